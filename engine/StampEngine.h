@@ -1,0 +1,96 @@
+#pragma once
+// The stamping engine: the working image and its text attributes, the codec
+// object of the last load, the text anchor, the folder listing, and the
+// routines that load, stamp, save and run a batch. It reaches the desktop only
+// through StampOptions and StampHost.
+
+#include "engine/Bitmap.h"
+#include "engine/FolderListing.h"
+#include "engine/JpegImage.h"
+#include "engine/StampHost.h"
+#include "engine/StampOptions.h"
+#include "engine/TextDrawing.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vellumark {
+
+struct TextAnchorPoint {
+    int32_t X = 0;
+    int32_t Y = 0;
+    bool operator==(const TextAnchorPoint&) const = default;
+};
+
+// The anchor rule, in 80-bit extended arithmetic rounded after each step.
+TextAnchorPoint ComputeTextAnchor(OffsetUnitKind unit, int32_t offsetX, int32_t offsetY, int32_t width,
+                                  int32_t height);
+
+// folder part + base + "_New" + extension, "/" separating folders.
+std::string RenamedOutputPath(const std::string& name);
+
+class StampEngine {
+public:
+    // Reads the host's pixels per inch and display depth once, here.
+    StampEngine(StampOptions& options, StampHost& host);
+    ~StampEngine();
+    StampEngine(const StampEngine&) = delete;
+    StampEngine& operator=(const StampEngine&) = delete;
+
+    // Loads a JPEG file into the working image and computes the text anchor.
+    // A call from outside a run while a run is in progress does nothing.
+    void LoadWorkingImage(const std::string& path);
+    // Draws the stamp text at the anchor with the text attributes.
+    void DrawStampText();
+
+    // Names the output of the listed bare name and writes it.
+    void SaveStamped(const std::string& name);
+    // Applies the output options, hands over the picture, applies the
+    // existence rule and writes.
+    void WriteJpeg(const std::string& path);
+
+    // The "Start" action. A call while a run is in progress does nothing.
+    void StampRun();
+    void StampFile(int index);
+    bool Running() const { return running_; }
+
+    // Releases the codec object (window close). While a run is in progress the
+    // release waits until the run has ended.
+    void ReleaseWorkingJpeg();
+
+    FolderListing& Listing() { return listing_; }
+    const FolderListing& Listing() const { return listing_; }
+    const Bitmap& WorkingImage() const { return workingImage_; }
+    // True once a load has reached its decoding step.
+    bool HasHeldPicture() const { return hasHeldPicture_; }
+    const TextAttributes& Attributes() const { return attributes_; }
+    TextAnchorPoint TextAnchor() const { return anchor_; }
+    int32_t KeptWidth() const { return keptWidth_; }
+    int32_t KeptHeight() const { return keptHeight_; }
+    const TJPEGImage* WorkingJpeg() const { return workingJpeg_.get(); }
+    int PixelsPerInch() const { return pixelsPerInch_; }
+
+private:
+    void LoadWorkingImageNow(const std::string& path);
+    void SetTextAttributes();
+    uint32_t ResolveColor(int32_t colorValue);
+
+    StampOptions& options_;
+    StampHost& host_;
+    int pixelsPerInch_;
+    uint8_t defaultPixelFormat_;
+    FolderListing listing_;
+    Bitmap workingImage_;
+    bool hasHeldPicture_ = false;
+    std::unique_ptr<TJPEGImage> workingJpeg_;
+    TextAttributes attributes_;
+    TextRenderer renderer_;
+    TextAnchorPoint anchor_;
+    int32_t keptWidth_ = 0;
+    int32_t keptHeight_ = 0;
+    bool running_ = false;
+    bool releasePending_ = false;
+};
+
+} // namespace vellumark

@@ -1,0 +1,59 @@
+#pragma once
+// Drawing one line of text onto a Bitmap with FreeType, HarfBuzz and
+// fontconfig: the text attributes of the working image's drawing surface and
+// the renderer that applies them.
+
+#include "engine/Bitmap.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vellumark {
+
+struct TextAttributes {
+    // Family name, resolved through fontconfig to the nearest installed face.
+    std::string FontName = "MS Sans Serif";
+    // Pixels: > 0 the em height, < 0 minus the cell height (ascent + descent),
+    // 0 the face's default height.
+    int32_t PixelHeight = 11;
+    // Colour values (red + 256 * green + 65536 * blue); system colours are
+    // resolved before drawing.
+    uint32_t TextColor = 0x000000;
+    uint32_t BoxColor = 0xFFFFFF;
+    bool Opaque = false;
+    bool Clipped = false;
+};
+
+// FontSize points at pixelsPerInch, halves away from zero; the sign is kept.
+int32_t PixelHeightForPoints(int32_t points, int pixelsPerInch);
+
+// Measurements of a line of text, in pixels.
+struct TextExtent {
+    int advanceWidth = 0;
+    int ascent = 0;
+    int descent = 0;
+};
+
+class TextRenderer {
+public:
+    TextRenderer();
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    // Draws utf8 as one line, the top-left of its first character cell at
+    // (x, y), baseline at y + ascent. Cut at the picture's edges; no wrapping,
+    // line breaks and tabs are not interpreted. On an indexed picture the
+    // colours become the nearest palette entries.
+    void Draw(Bitmap& target, const TextAttributes& attributes, int32_t x, int32_t y, std::string_view utf8);
+
+    TextExtent Measure(const TextAttributes& attributes, std::string_view utf8);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace vellumark

@@ -1,0 +1,250 @@
+#include "tests/support/TestSupport.h"
+
+#include "engine/WholeNumber.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <jpeglib.h>
+#include <setjmp.h>
+#include <stdexcept>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace vellumark::test {
+
+TempDir::TempDir()
+{
+    std::string pattern = (fs::temp_directory_path() / "vellumark-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    // Read-only folders would stop the removal of what they hold.
+    for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+CurrentDirGuard::CurrentDirGuard() : saved_(fs::current_path()) {}
+CurrentDirGuard::~CurrentDirGuard()
+{
+    std::error_code ec;
+    fs::current_path(saved_, ec);
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+namespace {
+
+struct ThrowingError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+};
+
+void ErrorExit(j_common_ptr cinfo)
+{
+    longjmp(reinterpret_cast<ThrowingError*>(cinfo->err)->jump, 1);
+}
+
+} // namespace
+
+std::vector<uint8_t> MakeJpeg(const JpegFixture& f)
+{
+    jpeg_compress_struct cinfo {};
+    ThrowingError err {};
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = ErrorExit;
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    std::vector<uint8_t> row(static_cast<size_t>(f.width) * static_cast<size_t>(f.components));
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        free(out);
+        throw std::runtime_error("fixture encoding failed");
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &out, &outSize);
+    cinfo.image_width = static_cast<JDIMENSION>(f.width);
+    cinfo.image_height = static_cast<JDIMENSION>(f.height);
+    cinfo.input_components = f.components;
+    cinfo.in_color_space = f.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, f.quality, TRUE);
+    if (f.progressive)
+        jpeg_simple_progression(&cinfo);
+    cinfo.arith_code = f.arithmetic ? TRUE : FALSE;
+    cinfo.restart_interval = static_cast<unsigned int>(f.restartInterval);
+    cinfo.density_unit = static_cast<UINT8>(f.densityUnit);
+    cinfo.X_density = static_cast<UINT16>(f.xDensity);
+    cinfo.Y_density = static_cast<UINT16>(f.yDensity);
+    jpeg_start_compress(&cinfo, TRUE);
+    for (const auto& [marker, payload] : f.markers)
+        jpeg_write_marker(&cinfo, marker, payload.data(), static_cast<unsigned int>(payload.size()));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = static_cast<int>(cinfo.next_scanline);
+        for (int x = 0; x < f.width; ++x) {
+            uint8_t* p = row.data() + static_cast<size_t>(x) * static_cast<size_t>(f.components);
+            if (f.pixel) {
+                f.pixel(x, y, p);
+            } else {
+                for (int c = 0; c < f.components; ++c)
+                    p[c] = static_cast<uint8_t>((x * 255 / std::max(1, f.width - 1) + c * 60 + y * 3) & 0xFF);
+            }
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<uint8_t> result(out, out + outSize);
+    free(out);
+    return result;
+}
+
+void WriteJpeg(const std::string& path, const JpegFixture& fixture)
+{
+    WriteBytes(path, MakeJpeg(fixture));
+}
+
+DecodedJpeg DecodeJpegStream(const std::vector<uint8_t>& jpeg)
+{
+    jpeg_decompress_struct cinfo {};
+    ThrowingError err {};
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = ErrorExit;
+    err.mgr.emit_message = [](j_common_ptr, int) {};
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        throw std::runtime_error("fixture decoding failed");
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    DecodedJpeg result;
+    result.progressive = jpeg_has_multiple_scans(&cinfo);
+    jpeg_start_decompress(&cinfo);
+    result.width = static_cast<int>(cinfo.output_width);
+    result.height = static_cast<int>(cinfo.output_height);
+    result.components = cinfo.output_components;
+    const size_t rowBytes = static_cast<size_t>(result.width) * static_cast<size_t>(result.components);
+    result.samples.resize(rowBytes * static_cast<size_t>(result.height));
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW rows[1] = {result.samples.data() + rowBytes * cinfo.output_scanline};
+        jpeg_read_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return result;
+}
+
+void FakeOptions::Log(const char* name)
+{
+    reads.emplace_back(name);
+    if (onRead)
+        onRead(name);
+}
+
+// Each read logs first and then returns the value current after the hook, so a
+// hook can model a change the user makes at that moment.
+#define VM_READ(Type, Name, field)                                                                                    \
+    Type FakeOptions::Name()                                                                                          \
+    {                                                                                                                 \
+        Log(#Name);                                                                                                   \
+        return field;                                                                                                 \
+    }
+VM_READ(std::string, StampText, stampText)
+VM_READ(std::string, FontName, fontName)
+VM_READ(int32_t, TextColor, textColor)
+VM_READ(int32_t, BackgroundColor, backgroundColor)
+VM_READ(bool, OpaqueBackground, opaqueBackground)
+VM_READ(int32_t, OffsetX, offsetX)
+VM_READ(int32_t, OffsetY, offsetY)
+VM_READ(OffsetUnitKind, OffsetUnit, offsetUnit)
+VM_READ(bool, RenameOutput, renameOutput)
+VM_READ(bool, OverwriteExisting, overwriteExisting)
+VM_READ(bool, FileScopeSelectedFiles, selectedFiles)
+VM_READ(bool, FileScopeAllFiles, allFiles)
+VM_READ(int32_t, PixelFormat, pixelFormat)
+VM_READ(int32_t, Performance, performance)
+VM_READ(bool, ProgressiveDisplay, progressiveDisplay)
+VM_READ(bool, ProgressiveEncoding, progressiveEncoding)
+VM_READ(int32_t, Grayscale, grayscale)
+VM_READ(int32_t, CompressionQuality, compressionQuality)
+#undef VM_READ
+
+int32_t FakeOptions::FontSize()
+{
+    Log("FontSize");
+    return StrToInt(fontSizeText);
+}
+
+void FakeHost::ProcessEvents()
+{
+    calls.emplace_back("ProcessEvents");
+    ++processEventsCount;
+    if (onProcessEvents)
+        onProcessEvents();
+}
+void FakeHost::PictureChanged() { calls.emplace_back("PictureChanged"); }
+void FakeHost::RepaintPreview() { calls.emplace_back("RepaintPreview"); }
+void FakeHost::InvalidatePreview() { calls.emplace_back("InvalidatePreview"); }
+bool FakeHost::Confirm(const std::string& message)
+{
+    calls.emplace_back("Confirm");
+    questions.push_back(message);
+    if (onConfirm)
+        onConfirm();
+    if (!answers.empty()) {
+        const bool a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+    return answer;
+}
+void FakeHost::SetCaption(const std::string& caption)
+{
+    calls.emplace_back("SetCaption");
+    captions.push_back(caption);
+}
+PointerShape FakeHost::Pointer() { return pointer; }
+void FakeHost::SetPointer(PointerShape shape)
+{
+    pointer = shape;
+    pointerHistory.push_back(shape);
+}
+PixelSize FakeHost::PreviewAreaSize() { return previewSize; }
+uint32_t FakeHost::SystemColor(int index)
+{
+    calls.emplace_back("SystemColor");
+    return systemColor(index);
+}
+int FakeHost::ScreenPixelsPerInchY() { return pixelsPerInch; }
+int FakeHost::DisplayBitsPerPixel() { return bitsPerPixel; }
+
+} // namespace vellumark::test

@@ -1,0 +1,160 @@
+#pragma once
+// Fixtures shared by the engine tests: a temporary folder, JPEG files made
+// with libjpeg-turbo itself, and fakes of the window's two interfaces.
+
+#include "engine/StampHost.h"
+#include "engine/StampOptions.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vellumark::test {
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents (read-only entries included) on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Keeps the process's current directory and restores it on destruction.
+class CurrentDirGuard {
+public:
+    CurrentDirGuard();
+    ~CurrentDirGuard();
+
+private:
+    std::filesystem::path saved_;
+};
+
+std::vector<uint8_t> ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+struct JpegFixture {
+    int width = 64;
+    int height = 48;
+    int components = 3; // 1 for grayscale
+    int quality = 90;
+    bool progressive = false;
+    bool arithmetic = false;
+    int restartInterval = 0;
+    // Fills one pixel: components samples at out. Default: a smooth gradient.
+    std::function<void(int x, int y, uint8_t* out)> pixel;
+    // Extra markers written after the JFIF header: {marker, payload}.
+    std::vector<std::pair<int, std::vector<uint8_t>>> markers;
+    // JFIF density (unit 0 = none).
+    int densityUnit = 0;
+    int xDensity = 1;
+    int yDensity = 1;
+};
+
+// Encodes the fixture with libjpeg-turbo and returns the JPEG stream.
+std::vector<uint8_t> MakeJpeg(const JpegFixture& fixture);
+void WriteJpeg(const std::string& path, const JpegFixture& fixture);
+
+// Decodes a JPEG stream with libjpeg-turbo's defaults into RGB or gray samples.
+struct DecodedJpeg {
+    int width = 0;
+    int height = 0;
+    int components = 0;
+    bool progressive = false;
+    std::vector<uint8_t> samples;
+};
+DecodedJpeg DecodeJpegStream(const std::vector<uint8_t>& jpeg);
+
+// Options with public fields at the window's defaults; every read is logged
+// by name, so tests can check the order and moments of reading.
+class FakeOptions : public StampOptions {
+public:
+    std::string stampText = "Vellumark";
+    std::string fontSizeText = "12";
+    std::string fontName = "DejaVu Sans";
+    int32_t textColor = 0;
+    int32_t backgroundColor = 16777215;
+    bool opaqueBackground = false;
+    int32_t offsetX = 5;
+    int32_t offsetY = 5;
+    OffsetUnitKind offsetUnit = OffsetUnitKind::Percent;
+    bool renameOutput = true;
+    bool overwriteExisting = false;
+    bool selectedFiles = true;
+    bool allFiles = false;
+    int32_t pixelFormat = 0;
+    int32_t performance = 0;
+    bool progressiveDisplay = false;
+    bool progressiveEncoding = false;
+    int32_t grayscale = 0;
+    int32_t compressionQuality = 90;
+
+    std::vector<std::string> reads;
+    // Runs after each read with the option's name, to change options mid-run.
+    std::function<void(const std::string&)> onRead;
+
+    std::string StampText() override;
+    int32_t FontSize() override;
+    std::string FontName() override;
+    int32_t TextColor() override;
+    int32_t BackgroundColor() override;
+    bool OpaqueBackground() override;
+    int32_t OffsetX() override;
+    int32_t OffsetY() override;
+    OffsetUnitKind OffsetUnit() override;
+    bool RenameOutput() override;
+    bool OverwriteExisting() override;
+    bool FileScopeSelectedFiles() override;
+    bool FileScopeAllFiles() override;
+    int32_t PixelFormat() override;
+    int32_t Performance() override;
+    bool ProgressiveDisplay() override;
+    bool ProgressiveEncoding() override;
+    int32_t Grayscale() override;
+    int32_t CompressionQuality() override;
+
+private:
+    void Log(const char* name);
+};
+
+// A host that records what it was asked; events run the onProcessEvents hook.
+class FakeHost : public StampHost {
+public:
+    std::vector<std::string> calls;
+    std::vector<std::string> questions;
+    std::vector<std::string> captions;
+    bool answer = true;
+    std::vector<bool> answers; // consumed first, then `answer`
+    PointerShape pointer = PointerShape::Normal;
+    std::vector<PointerShape> pointerHistory;
+    PixelSize previewSize{471, 387};
+    int pixelsPerInch = 96;
+    int bitsPerPixel = 24;
+    std::function<uint32_t(int)> systemColor = [](int) { return 0x808080u; };
+    std::function<void()> onProcessEvents;
+    std::function<void()> onConfirm;
+    int processEventsCount = 0;
+
+    void ProcessEvents() override;
+    void PictureChanged() override;
+    void RepaintPreview() override;
+    void InvalidatePreview() override;
+    bool Confirm(const std::string& message) override;
+    void SetCaption(const std::string& caption) override;
+    PointerShape Pointer() override;
+    void SetPointer(PointerShape shape) override;
+    PixelSize PreviewAreaSize() override;
+    uint32_t SystemColor(int index) override;
+    int ScreenPixelsPerInchY() override;
+    int DisplayBitsPerPixel() override;
+};
+
+} // namespace vellumark::test
