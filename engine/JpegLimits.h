@@ -1,0 +1,19 @@
+#pragma once
+// What a JPEG may ask of the decoder before it is refused. A header can
+// declare up to 65500 x 65500 pixels in a few bytes, and a progressive stream
+// can repeat near-empty scans that each cost a pass over the whole picture;
+// these caps keep such files from exhausting memory or time, while leaving
+// room for every ordinary photograph and panorama.
+
+#include <cstdint>
+
+namespace vellumark {
+
+// 2^28 pixels (about 268 megapixels): 768 MB as a 24-bit picture, plus what
+// the library keeps for a progressive source.
+constexpr uint64_t kMaxJpegPixels = uint64_t{1} << 28;
+
+// Ordinary encoders write about ten scans; libjpeg-turbo's own fuzzers stop at 500.
+constexpr int kMaxJpegScans = 500;
+
+} // namespace vellumark
