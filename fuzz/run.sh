@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs each fuzz harness for a bounded time on its seed corpus and prints the
+# executions and findings. Usage: fuzz/run.sh <build-dir> [seconds-per-harness]
+set -euo pipefail
+build_dir=${1:-build-fuzz}
+seconds=${2:-180}
+"$build_dir/fuzz/make_seeds" "$build_dir/fuzz/seeds"
+status=0
+for harness in "$build_dir"/fuzz/*_fuzzer; do
+  [ -x "$harness" ] || continue
+  name=$(basename "$harness" _fuzzer)
+  corpus="$build_dir/fuzz/corpus-$name"
+  seeds="$build_dir/fuzz/seeds/$name"
+  artifacts="$build_dir/fuzz/artifacts-$name/"
+  mkdir -p "$corpus" "$artifacts"
+  [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
+  log="$build_dir/fuzz/$name.log"
+  echo "== $name: ${seconds}s"
+  if "$harness" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
+       -artifact_prefix="$artifacts" -print_final_stats=1 "$corpus" >"$log" 2>&1; then
+    result="no findings"
+  else
+    result="FINDING (see $artifacts)"
+    status=1
+  fi
+  runs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}' | tail -1)
+  echo "   executions: ${runs:-?}; corpus: $(ls "$corpus" | wc -l) inputs; $result"
+done
+exit $status
