@@ -1,1 +1,60 @@
-// Implemented in a following change.
+// Naming the output of a stamped file and writing it under the overwrite rule.
+
+#include "engine/StampEngine.h"
+
+#include <sys/stat.h>
+
+namespace vellumark {
+
+namespace {
+
+// A folder of that name does not count; a symbolic link counts by what it
+// points to.
+bool FileExists(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+std::string RenamedOutputPath(const std::string& name)
+{
+    const size_t slash = name.rfind('/');
+    const size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot < baseStart)
+        dot = name.size();
+    return name.substr(0, dot) + "_New" + name.substr(dot);
+}
+
+void StampEngine::SaveStamped(const std::string& name)
+{
+    const bool rename = options_.RenameOutput();
+    WriteJpeg(rename ? RenamedOutputPath(name) : name);
+    host_.ProcessEvents();
+}
+
+void StampEngine::WriteJpeg(const std::string& path)
+{
+    if (!workingJpeg_)
+        workingJpeg_ = std::make_unique<TJPEGImage>(defaultPixelFormat_);
+    TJPEGImage& jpeg = *workingJpeg_;
+    jpeg.SetPixelFormat(options_.PixelFormat());
+    jpeg.SetPerformance(options_.Performance());
+    jpeg.SetProgressiveDisplay(options_.ProgressiveDisplay() ? 1 : 0);
+    jpeg.SetGrayscale(options_.Grayscale());
+    jpeg.SetProgressiveEncoding(options_.ProgressiveEncoding() ? 1 : 0);
+    jpeg.SetCompressionQuality(options_.CompressionQuality());
+    jpeg.ReplaceImage(workingImage_);
+
+    bool write = true;
+    if (FileExists(path) && !options_.OverwriteExisting())
+        write = host_.Confirm("File Exists. Overwrite?");
+    // A refused overwrite encodes nothing and is no failure.
+    if (write)
+        jpeg.SaveJpegFile(path);
+    host_.ProcessEvents();
+}
+
+} // namespace vellumark

@@ -1,1 +1,33 @@
-// Implemented in a following change.
+#include "engine/StampEngine.h"
+
+namespace vellumark {
+
+StampEngine::StampEngine(StampOptions& options, StampHost& host)
+    : options_(options),
+      host_(host),
+      pixelsPerInch_(host.ScreenPixelsPerInchY()),
+      defaultPixelFormat_(TJPEGImage::DefaultPixelFormatForDepth(host.DisplayBitsPerPixel())),
+      listing_(host)
+{
+}
+
+StampEngine::~StampEngine() = default;
+
+void StampEngine::ReleaseWorkingJpeg()
+{
+    // The running file still needs its codec object until its save is done.
+    if (running_) {
+        releasePending_ = true;
+        return;
+    }
+    workingJpeg_.reset();
+}
+
+uint32_t StampEngine::ResolveColor(int32_t colorValue)
+{
+    if (colorValue < 0)
+        return host_.SystemColor(colorValue & 0xFF) & 0xFFFFFFu;
+    return static_cast<uint32_t>(colorValue) & 0xFFFFFFu;
+}
+
+} // namespace vellumark

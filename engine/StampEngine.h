@@ -72,6 +72,10 @@ public:
     int PixelsPerInch() const { return pixelsPerInch_; }
 
 private:
+    // Marks a run in progress, holds the listing, and performs a release that
+    // was asked for meanwhile once the run has ended, also on failure.
+    class RunScope;
+
     void LoadWorkingImageNow(const std::string& path);
     void SetTextAttributes();
     uint32_t ResolveColor(int32_t colorValue);
@@ -85,6 +89,10 @@ private:
     bool hasHeldPicture_ = false;
     std::unique_ptr<TJPEGImage> workingJpeg_;
     TextAttributes attributes_;
+    // The colour values as read at the run's start; a system colour is
+    // resolved again at every drawing, as its current value may change.
+    int32_t textColorValue_ = 0x000000;
+    int32_t boxColorValue_ = 0xFFFFFF;
     TextRenderer renderer_;
     TextAnchorPoint anchor_;
     int32_t keptWidth_ = 0;

@@ -1,1 +1,115 @@
-// Implemented in a following change.
+// The "Start" action: the text attributes once, then every file of the scope
+// in list order, then a re-list so that the new files show.
+
+#include "engine/StampEngine.h"
+
+namespace vellumark {
+
+class StampEngine::RunScope {
+public:
+    explicit RunScope(StampEngine& engine) : engine_(engine), wasHeld_(engine.listing_.Held())
+    {
+        engine_.running_ = true;
+        // The run addresses entries by position and opens them by bare name.
+        engine_.listing_.SetHeld(true);
+    }
+    ~RunScope()
+    {
+        ReleaseListing();
+        engine_.running_ = false;
+        if (engine_.releasePending_) {
+            engine_.releasePending_ = false;
+            engine_.workingJpeg_.reset();
+        }
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+    void ReleaseListing() { engine_.listing_.SetHeld(wasHeld_); }
+
+private:
+    StampEngine& engine_;
+    bool wasHeld_;
+};
+
+namespace {
+
+// The first maxChars characters of a UTF-8 text, never splitting one.
+std::string FirstCharacters(const std::string& text, size_t maxChars)
+{
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (chars == maxChars)
+                return text.substr(0, i);
+            ++chars;
+        }
+    }
+    return text;
+}
+
+// Typeface names longer than this are cut, as the desktop's font record holds no more.
+constexpr size_t kMaxFontNameChars = 31;
+
+} // namespace
+
+void StampEngine::SetTextAttributes()
+{
+    const int32_t points = options_.FontSize();
+    if (!hasHeldPicture_) {
+        // The attributes need a surface; the preview shows it until the first load.
+        const PixelSize size = host_.PreviewAreaSize();
+        workingImage_.ResetWhite(size.width, size.height);
+        host_.PictureChanged();
+    }
+    attributes_.PixelHeight = PixelHeightForPoints(points, pixelsPerInch_);
+    const std::string fontName = options_.FontName();
+    if (!fontName.empty())
+        attributes_.FontName = FirstCharacters(fontName, kMaxFontNameChars);
+    attributes_.Clipped = true;
+    textColorValue_ = options_.TextColor();
+    attributes_.TextColor = ResolveColor(textColorValue_);
+    boxColorValue_ = options_.BackgroundColor();
+    attributes_.BoxColor = ResolveColor(boxColorValue_);
+    attributes_.Opaque = options_.OpaqueBackground();
+}
+
+void StampEngine::StampRun()
+{
+    if (running_)
+        return;
+    RunScope scope(*this);
+    SetTextAttributes();
+
+    if (options_.FileScopeSelectedFiles()) {
+        if (listing_.SelectedCount() < 2) {
+            StampFile(listing_.FocusIndex());
+        } else {
+            const int count = listing_.Count();
+            for (int i = 0; i < count; ++i) {
+                if (listing_.Selected(i))
+                    StampFile(i);
+            }
+        }
+    }
+    if (options_.FileScopeAllFiles()) {
+        const int count = listing_.Count();
+        for (int i = 0; i < count; ++i)
+            StampFile(i);
+    }
+
+    scope.ReleaseListing();
+    listing_.Reread();
+}
+
+void StampEngine::StampFile(int index)
+{
+    // A copy: the listing may change while events are processed.
+    const std::string name = listing_.Name(index);
+    host_.SetCaption(name);
+    LoadWorkingImageNow(name);
+    DrawStampText();
+    SaveStamped(name);
+}
+
+} // namespace vellumark
