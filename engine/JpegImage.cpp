@@ -89,7 +89,9 @@ int ShownNumber(int code)
     }
 }
 
-[[noreturn]] void ThrowFailure(const ErrorManager& err)
+// memoryMessage says what could not be done when the library runs out of
+// memory for its own buffers, which its bare number would not tell the user.
+[[noreturn]] void ThrowFailure(const ErrorManager& err, const char* memoryMessage)
 {
     switch (err.failure) {
     case Failure::TooManyScans:
@@ -99,8 +101,14 @@ int ShownNumber(int code)
     case Failure::Library:
         break;
     }
+    if (err.pub.msg_code == JERR_OUT_OF_MEMORY)
+        throw EOutOfMemory(memoryMessage);
     throw EJPEG(ShownNumber(err.pub.msg_code));
 }
+
+constexpr const char* kReadMemoryMessage = "Not enough memory to read the JPEG file";
+constexpr const char* kDecodeMemoryMessage = "Not enough memory to decode the picture";
+constexpr const char* kEncodeMemoryMessage = "Not enough memory to encode the picture";
 
 class DecompressGuard {
 public:
@@ -203,7 +211,7 @@ void ParseHeader(const std::vector<uint8_t>& stream)
     cinfo.err = InitErrors(err);
     DecompressGuard guard(cinfo);
     if (setjmp(err.jump))
-        ThrowFailure(err);
+        ThrowFailure(err, kReadMemoryMessage);
     jpeg_create_decompress(&cinfo);
     ParseHeaderSteps(cinfo, stream);
 }
@@ -328,7 +336,7 @@ void Decode(DecodeJob& job)
     cinfo.err = InitErrors(err);
     DecompressGuard guard(cinfo);
     if (setjmp(err.jump))
-        ThrowFailure(err);
+        ThrowFailure(err, kDecodeMemoryMessage);
     jpeg_create_decompress(&cinfo);
     DecodeSteps(cinfo, scanLimit, job);
 }
@@ -453,7 +461,7 @@ void Encode(EncodeJob& job)
     cinfo.err = InitErrors(err);
     CompressGuard guard(cinfo);
     if (setjmp(err.jump))
-        ThrowFailure(err);
+        ThrowFailure(err, kEncodeMemoryMessage);
     jpeg_create_compress(&cinfo);
     EncodeSteps(cinfo, dest, job);
 }
@@ -484,7 +492,7 @@ const Bitmap& TJPEGImage::DecodeJpeg()
     try {
         Decode(job);
     } catch (const std::bad_alloc&) {
-        throw EOutOfMemory("Not enough memory to decode the picture");
+        throw EOutOfMemory(kDecodeMemoryMessage);
     }
     image_ = std::move(job.image);
     hasImage_ = true;
@@ -522,7 +530,7 @@ void TJPEGImage::EncodeJpeg()
     try {
         Encode(job);
     } catch (const std::bad_alloc&) {
-        throw EOutOfMemory("Not enough memory to encode the picture");
+        throw EOutOfMemory(kEncodeMemoryMessage);
     }
     stream_ = std::move(job.out);
     hasStream_ = true;
