@@ -79,6 +79,10 @@ void CheckTargetWritable(const std::string& path)
     if (stat(target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode) || !IsWritableFile(target, st))
             throw EFCreateError(path);
+    } else if (errno != ENOENT) {
+        // A target that cannot even be examined (a loop of links, a name too
+        // long) cannot be replaced either.
+        throw EFCreateError(path);
     }
     const std::string folder = FolderOf(target);
     if (access(folder.c_str(), W_OK | X_OK) != 0)
@@ -93,8 +97,11 @@ void WriteFileSafely(const std::string& path, const uint8_t* data, size_t size)
     struct stat existing {};
     const bool replacing = stat(target.c_str(), &existing) == 0;
 
-    // Hidden, so that a listing made meanwhile never shows it.
-    std::string tempPath = FolderOf(target) + "/." + BareNameOf(target) + ".XXXXXX";
+    // Hidden, so that a listing made meanwhile never shows it; a short fixed
+    // stem when the target's own name leaves no room within NAME_MAX.
+    const std::string bareName = BareNameOf(target);
+    const std::string stem = bareName.size() + 8 <= NAME_MAX ? bareName : std::string("vellumark");
+    std::string tempPath = FolderOf(target) + "/." + stem + ".XXXXXX";
     std::vector<char> tempName(tempPath.begin(), tempPath.end());
     tempName.push_back('\0');
     const int fd = mkstemp(tempName.data());
@@ -122,14 +129,15 @@ void WriteFileSafely(const std::string& path, const uint8_t* data, size_t size)
             fail(ENOSPC);
         written += static_cast<size_t>(n);
     }
-    const mode_t mode = replacing ? (existing.st_mode & 07777) : DefaultFileMode();
-    if (fchmod(fd, mode) != 0)
-        fail(errno);
     if (replacing) {
         // Keeping the owner needs privileges; without them the file is ours.
+        // Done before fchmod, since a change of owner clears set-id bits.
         if (fchown(fd, existing.st_uid, existing.st_gid) != 0) {
         }
     }
+    const mode_t mode = replacing ? (existing.st_mode & 07777) : DefaultFileMode();
+    if (fchmod(fd, mode) != 0)
+        fail(errno);
     if (fsync(fd) != 0)
         fail(errno);
     if (close(fd) != 0) {

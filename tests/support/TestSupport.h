@@ -158,3 +158,17 @@ public:
 };
 
 } // namespace vellumark::test
+
+// Checks that statement throws exactly the kind Type (or a kind derived from
+// it) with the given message, in one assertion.
+#define EXPECT_THROW_MESSAGE(statement, Type, message)                                                                \
+    do {                                                                                                              \
+        bool vmThrown = false;                                                                                        \
+        try {                                                                                                         \
+            statement;                                                                                                \
+        } catch (const Type& vmError) {                                                                               \
+            vmThrown = true;                                                                                          \
+            EXPECT_EQ(std::string(vmError.what()), std::string(message));                                             \
+        }                                                                                                             \
+        EXPECT_TRUE(vmThrown) << #statement " did not throw " #Type;                                                  \
+    } while (false)

@@ -1,0 +1,245 @@
+#include "engine/SafeFileWriter.h"
+
+#include "engine/Errors.h"
+#include "tests/support/TestSupport.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace vellumark;
+using namespace vellumark::test;
+
+namespace {
+
+std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(seed + i * 7);
+    return bytes;
+}
+
+void Write(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    WriteFileSafely(path, bytes.data(), bytes.size());
+}
+
+std::vector<std::string> Names(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0);
+    return st.st_mode & 07777;
+}
+
+mode_t CurrentUmask()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+} // namespace
+
+TEST(SafeFileWriter, CreatesNewFileWithUsualModeAndLeavesNoTemporary)
+{
+    TempDir dir;
+    const auto data = Pattern(100000, 1);
+    Write(dir.File("new.jpg"), data);
+    EXPECT_EQ(ReadBytes(dir.File("new.jpg")), data);
+    EXPECT_EQ(ModeOf(dir.File("new.jpg")), 0666 & ~CurrentUmask());
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"new.jpg"});
+}
+
+TEST(SafeFileWriter, EmptyContentMakesEmptyFile)
+{
+    TempDir dir;
+    Write(dir.File("empty.jpg"), {});
+    EXPECT_TRUE(ReadBytes(dir.File("empty.jpg")).empty());
+}
+
+TEST(SafeFileWriter, ReplacesLongerFileAndKeepsPermissionBits)
+{
+    TempDir dir;
+    for (mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}, mode_t{0755}}) {
+        const std::string path = dir.File("photo.jpg");
+        WriteBytes(path, Pattern(5000, 9));
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        const auto data = Pattern(300, 3);
+        Write(path, data);
+        EXPECT_EQ(ReadBytes(path), data);
+        EXPECT_EQ(ModeOf(path), mode);
+        EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"photo.jpg"});
+    }
+}
+
+TEST(SafeFileWriter, BareNameLandsInCurrentDirectory)
+{
+    TempDir dir;
+    CurrentDirGuard guard;
+    fs::current_path(dir.Path());
+    const auto data = Pattern(10, 5);
+    Write("bare.jpg", data);
+    EXPECT_EQ(ReadBytes(dir.File("bare.jpg")), data);
+}
+
+TEST(SafeFileWriter, NameAtTheLengthLimitStillGetsATemporary)
+{
+    TempDir dir;
+    const std::string name = std::string(NAME_MAX - 4, 'n') + ".jpg";
+    const auto data = Pattern(10, 5);
+    Write(dir.File(name), data);
+    EXPECT_EQ(ReadBytes(dir.File(name)), data);
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{name});
+}
+
+// Targets that cannot be replaced fail before anything is written, and stay as
+// they were.
+TEST(SafeFileWriter, UnwritableTargetsFailWithCannotCreate)
+{
+    TempDir dir;
+    const std::string readOnly = dir.File("photo_New.jpg");
+    const auto original = Pattern(2000, 4);
+    WriteBytes(readOnly, original);
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    fs::create_directory(dir.File("folder.jpg"));
+
+    for (const std::string& path : {readOnly, dir.File("folder.jpg"), dir.File("missing/x.jpg"),
+                                    dir.File("photo_New.jpg/x.jpg")}) {
+        SCOPED_TRACE(path);
+        EXPECT_THROW_MESSAGE(CheckTargetWritable(path), EFCreateError, "Cannot create file " + path);
+        EXPECT_THROW_MESSAGE(Write(path, Pattern(10, 1)), EFCreateError, "Cannot create file " + path);
+    }
+    EXPECT_EQ(ReadBytes(readOnly), original);
+    EXPECT_TRUE(fs::is_directory(dir.File("folder.jpg")));
+    EXPECT_TRUE(fs::is_empty(dir.File("folder.jpg")));
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"folder.jpg", "photo_New.jpg"}));
+}
+
+TEST(SafeFileWriter, ExistingWritableAndNewTargetsPassTheCheck)
+{
+    TempDir dir;
+    WriteBytes(dir.File("a.jpg"), {1});
+    EXPECT_NO_THROW(CheckTargetWritable(dir.File("a.jpg")));
+    EXPECT_NO_THROW(CheckTargetWritable(dir.File("b.jpg")));
+}
+
+TEST(SafeFileWriter, SymbolicLinkIsKeptAndItsTargetReplaced)
+{
+    TempDir dir;
+    fs::create_directory(dir.File("real"));
+    const std::string real = dir.File("real/photo.jpg");
+    WriteBytes(real, Pattern(50, 2));
+    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+    // A relative link, and a chain of two links.
+    fs::create_symlink("real/photo.jpg", dir.File("link.jpg"));
+    fs::create_symlink(dir.File("link.jpg"), dir.File("chain.jpg"));
+
+    const auto first = Pattern(70, 8);
+    Write(dir.File("link.jpg"), first);
+    EXPECT_TRUE(fs::is_symlink(dir.File("link.jpg")));
+    EXPECT_EQ(ReadBytes(real), first);
+    EXPECT_EQ(ModeOf(real), 0640);
+
+    const auto second = Pattern(90, 6);
+    Write(dir.File("chain.jpg"), second);
+    EXPECT_TRUE(fs::is_symlink(dir.File("chain.jpg")));
+    EXPECT_TRUE(fs::is_symlink(dir.File("link.jpg")));
+    EXPECT_EQ(ReadBytes(real), second);
+    EXPECT_EQ(Names(dir.File("real")), std::vector<std::string>{"photo.jpg"});
+}
+
+TEST(SafeFileWriter, LinkToReadOnlyFileFailsAndLeavesIt)
+{
+    TempDir dir;
+    const auto original = Pattern(40, 1);
+    WriteBytes(dir.File("real.jpg"), original);
+    ASSERT_EQ(chmod(dir.File("real.jpg").c_str(), 0444), 0);
+    fs::create_symlink("real.jpg", dir.File("link.jpg"));
+    EXPECT_THROW_MESSAGE(Write(dir.File("link.jpg"), Pattern(10, 1)), EFCreateError,
+                         "Cannot create file " + dir.File("link.jpg"));
+    EXPECT_EQ(ReadBytes(dir.File("real.jpg")), original);
+}
+
+TEST(SafeFileWriter, LoopOfLinksFailsWithCannotCreate)
+{
+    TempDir dir;
+    fs::create_symlink("b.jpg", dir.File("a.jpg"));
+    fs::create_symlink("a.jpg", dir.File("b.jpg"));
+    EXPECT_THROW_MESSAGE(Write(dir.File("a.jpg"), Pattern(10, 1)), EFCreateError,
+                         "Cannot create file " + dir.File("a.jpg"));
+    EXPECT_TRUE(fs::is_symlink(dir.File("a.jpg")));
+}
+
+// A small tmpfs fills up for real: the write fails with "Disk full", the
+// original is left byte for byte and no temporary file remains.
+TEST(SafeFileWriter, FullDiskLeavesOriginalAndNoTemporary)
+{
+    TempDir dir;
+    const std::string mountPoint = dir.File("small");
+    fs::create_directory(mountPoint);
+    if (mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): " << strerror(errno);
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount(path.c_str()); }
+    } unmount{mountPoint};
+
+    const std::string target = mountPoint + "/photo.jpg";
+    const auto original = Pattern(64 * 1024, 3);
+    WriteBytes(target, original);
+    EXPECT_THROW_MESSAGE(Write(target, Pattern(512 * 1024, 5)), EInOutError, "Disk full");
+    EXPECT_EQ(ReadBytes(target), original);
+    EXPECT_EQ(Names(mountPoint), std::vector<std::string>{"photo.jpg"});
+
+    // A new file that does not fit leaves nothing behind either.
+    EXPECT_THROW_MESSAGE(Write(mountPoint + "/new.jpg", Pattern(512 * 1024, 5)), EInOutError, "Disk full");
+    EXPECT_EQ(Names(mountPoint), std::vector<std::string>{"photo.jpg"});
+}
+
+// A file size limit makes write fail with EFBIG, which is no full disk.
+TEST(SafeFileWriter, OtherWriteFailureIsStreamWriteError)
+{
+    TempDir dir;
+    const std::string target = dir.File("photo.jpg");
+    const auto original = Pattern(1000, 3);
+    WriteBytes(target, original);
+
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool thrown = false;
+    std::string message;
+    try {
+        Write(target, Pattern(64 * 1024, 5));
+    } catch (const EWriteError& e) {
+        thrown = true;
+        message = e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(message, "Stream write error");
+    EXPECT_EQ(ReadBytes(target), original);
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"photo.jpg"});
+}
