@@ -1,8 +1,18 @@
 #include "engine/TextDrawing.h"
 
+#include "engine/Errors.h"
+#include "engine/FontFace.h"
+#include "engine/FontResolver.h"
+#include "engine/GlyphPainter.h"
 #include "engine/Rounding.h"
 
+#include FT_OUTLINE_H
+
+#include <algorithm>
 #include <limits>
+#include <map>
+#include <string>
+#include <utility>
 
 namespace vellumark {
 
@@ -10,23 +20,198 @@ int32_t PixelHeightForPoints(int32_t points, int pixelsPerInch)
 {
     const long double pixels = static_cast<long double>(points) * pixelsPerInch / 72.0L;
     const int64_t rounded = RoundHalfAwayFromZero(pixels);
-    if (rounded > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (rounded < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(rounded);
+    return static_cast<int32_t>(std::clamp<int64_t>(rounded, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
 }
 
-struct TextRenderer::Impl {};
+namespace {
+
+// FreeType hands span positions to the painter as 16-bit numbers, so a glyph
+// wider than this on the picture is rasterised in slices.
+constexpr int64_t kSliceWidth = 16384;
+
+// Distinct font files kept loaded; beyond this the cache starts afresh.
+constexpr size_t kMaxCachedFaces = 16;
+
+int64_t FloorDiv64(int64_t v)
+{
+    return v >= 0 ? v / 64 : -((-v + 63) / 64);
+}
+
+int64_t CeilDiv64(int64_t v)
+{
+    return -FloorDiv64(-v);
+}
+
+struct SpanTarget {
+    GlyphPainter* painter;
+    int left;   // picture column of raster x 0
+    int bottom; // picture row just below raster row 0
+};
+
+void PaintSpans(int y, int count, const FT_Span* spans, void* user)
+{
+    const auto* target = static_cast<const SpanTarget*>(user);
+    const int row = target->bottom - 1 - y;
+    for (int i = 0; i < count; ++i)
+        target->painter->BlendSpan(target->left + spans[i].x, row, spans[i].len, spans[i].coverage);
+}
+
+struct LibraryHolder {
+    FT_Library library = nullptr;
+    LibraryHolder()
+    {
+        if (FT_Init_FreeType(&library) != 0)
+            throw Exception("Cannot start the font engine");
+    }
+    ~LibraryHolder() { FT_Done_FreeType(library); }
+    LibraryHolder(const LibraryHolder&) = delete;
+    LibraryHolder& operator=(const LibraryHolder&) = delete;
+};
+
+} // namespace
+
+struct TextRenderer::Impl {
+    // Declared first so that it is released after every face.
+    LibraryHolder freetype;
+    std::map<std::pair<std::string, int>, std::unique_ptr<FontFace>> faces;
+    std::map<std::string, FontFace*> byName;
+
+    // The last shaped line: a batch run draws the same text on every file.
+    const FontFace* runFace = nullptr;
+    int runEm = 0;
+    std::string runText;
+    GlyphRun run;
+
+    FontFace& FaceFor(const std::string& name);
+    const GlyphRun& RunFor(FontFace& face, std::string_view utf8);
+    void DrawGlyph(Bitmap& target, GlyphPainter& painter, FT_Outline* outline, int64_t originX, int64_t originY);
+};
+
+FontFace& TextRenderer::Impl::FaceFor(const std::string& name)
+{
+    if (auto it = byName.find(name); it != byName.end())
+        return *it->second;
+
+    ResolvedFont font = ResolveFont(name);
+    auto key = std::make_pair(font.path, font.faceIndex);
+    auto it = faces.find(key);
+    if (it == faces.end()) {
+        if (faces.size() >= kMaxCachedFaces) {
+            byName.clear();
+            faces.clear();
+            runFace = nullptr;
+        }
+        std::unique_ptr<FontFace> face;
+        try {
+            face = std::make_unique<FontFace>(freetype.library, font);
+        } catch (const Exception&) {
+            // A file fontconfig lists but FreeType cannot use: fall back to
+            // the default face rather than leave the text undrawable.
+            font = ResolveFont("sans-serif");
+            key = std::make_pair(font.path, font.faceIndex);
+            if (auto fallback = faces.find(key); fallback != faces.end())
+                return *(byName[name] = fallback->second.get());
+            face = std::make_unique<FontFace>(freetype.library, font);
+        }
+        it = faces.emplace(key, std::move(face)).first;
+    }
+    return *(byName[name] = it->second.get());
+}
+
+const GlyphRun& TextRenderer::Impl::RunFor(FontFace& face, std::string_view utf8)
+{
+    if (runFace != &face || runEm != face.Em() || runText != utf8) {
+        runFace = nullptr;
+        run = face.Shape(utf8);
+        runText.assign(utf8);
+        runEm = face.Em();
+        runFace = &face;
+    }
+    return run;
+}
+
+void TextRenderer::Impl::DrawGlyph(Bitmap& target, GlyphPainter& painter, FT_Outline* outline, int64_t originX,
+                                   int64_t originY)
+{
+    // originX/originY: the glyph's origin in 1/64 pixels, y downward from the
+    // picture's top. Only the part of the glyph on the picture is rasterised,
+    // so neither far-off anchors nor huge letters cost or overflow anything.
+    FT_BBox box;
+    FT_Outline_Get_CBox(outline, &box);
+    const int64_t left = std::max<int64_t>(FloorDiv64(originX + box.xMin), 0);
+    const int64_t right = std::min<int64_t>(CeilDiv64(originX + box.xMax), target.Width());
+    const int64_t top = std::max<int64_t>(FloorDiv64(originY - box.yMax), 0);
+    const int64_t bottom = std::min<int64_t>(CeilDiv64(originY - box.yMin), target.Height());
+    if (left >= right || top >= bottom)
+        return;
+
+    for (int64_t sliceLeft = left; sliceLeft < right; sliceLeft += kSliceWidth) {
+        const int64_t sliceRight = std::min(right, sliceLeft + kSliceWidth);
+        // Raster coordinates: x from the slice's left, y upward from the
+        // bottom row of the visible part.
+        const FT_Pos dx = static_cast<FT_Pos>(originX - sliceLeft * 64);
+        const FT_Pos dy = static_cast<FT_Pos>(bottom * 64 - originY);
+        SpanTarget spanTarget{&painter, static_cast<int>(sliceLeft), static_cast<int>(bottom)};
+
+        FT_Raster_Params params{};
+        params.source = outline;
+        params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+        params.gray_spans = PaintSpans;
+        params.user = &spanTarget;
+        params.clip_box.xMin = 0;
+        params.clip_box.yMin = 0;
+        params.clip_box.xMax = static_cast<FT_Pos>(sliceRight - sliceLeft);
+        params.clip_box.yMax = static_cast<FT_Pos>(bottom - top);
+
+        FT_Outline_Translate(outline, dx, dy);
+        FT_Outline_Render(freetype.library, outline, &params);
+        FT_Outline_Translate(outline, -dx, -dy);
+    }
+}
 
 TextRenderer::TextRenderer() : impl_(std::make_unique<Impl>()) {}
 TextRenderer::~TextRenderer() = default;
 
-void TextRenderer::Draw(Bitmap&, const TextAttributes&, int32_t, int32_t, std::string_view) {}
-
-TextExtent TextRenderer::Measure(const TextAttributes&, std::string_view)
+void TextRenderer::Draw(Bitmap& target, const TextAttributes& attributes, int32_t x, int32_t y,
+                        std::string_view utf8)
 {
-    return {};
+    if (utf8.empty() || target.Empty() || target.Width() <= 0 || target.Height() <= 0)
+        return;
+    if (target.Layout() == PixelLayout::Indexed8 && target.Palette().empty())
+        return;
+
+    FontFace& face = impl_->FaceFor(attributes.FontName);
+    const CellMetrics cell = face.SetPixelHeight(attributes.PixelHeight);
+    const GlyphRun& run = impl_->RunFor(face, utf8);
+
+    if (attributes.Opaque) {
+        GlyphPainter box(target, attributes.BoxColor);
+        const int64_t width = FloorDiv64(run.advance + 32);
+        box.FillRect(x, y, static_cast<int64_t>(x) + width, static_cast<int64_t>(y) + cell.ascent + cell.descent);
+    }
+
+    GlyphPainter ink(target, attributes.TextColor);
+    const int64_t originX = static_cast<int64_t>(x) * 64;
+    const int64_t baseline = (static_cast<int64_t>(y) + cell.ascent) * 64;
+    for (const PlacedGlyph& glyph : run.glyphs) {
+        if (FT_Outline* outline = face.Outline(glyph.glyph))
+            impl_->DrawGlyph(target, ink, outline, originX + glyph.x, baseline - glyph.y);
+    }
+}
+
+TextExtent TextRenderer::Measure(const TextAttributes& attributes, std::string_view utf8)
+{
+    FontFace& face = impl_->FaceFor(attributes.FontName);
+    const CellMetrics cell = face.SetPixelHeight(attributes.PixelHeight);
+    TextExtent extent;
+    extent.ascent = cell.ascent;
+    extent.descent = cell.descent;
+    if (!utf8.empty()) {
+        const int64_t width = FloorDiv64(impl_->RunFor(face, utf8).advance + 32);
+        extent.advanceWidth = static_cast<int>(std::clamp<int64_t>(width, 0, std::numeric_limits<int>::max()));
+    }
+    return extent;
 }
 
 } // namespace vellumark

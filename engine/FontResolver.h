@@ -1,0 +1,19 @@
+#pragma once
+// Finding the font file for a family name through fontconfig: regular weight,
+// upright, outline fonts preferred. A name that is not installed gives
+// fontconfig's nearest face, so every name resolves to something drawable.
+
+#include <string>
+
+namespace vellumark {
+
+struct ResolvedFont {
+    std::string path;   // font file
+    int faceIndex = 0;  // face inside a collection file
+    std::string family; // the family the file belongs to
+};
+
+// Throws vellumark::Exception when fontconfig knows no font at all.
+ResolvedFont ResolveFont(const std::string& family);
+
+} // namespace vellumark
