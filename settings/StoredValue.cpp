@@ -1,0 +1,119 @@
+#include "settings/StoredValue.h"
+
+#include "engine/Rounding.h"
+#include "engine/WholeNumber.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace vellumark {
+
+namespace {
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+// Checks the shape of a decimal number; from_chars alone would also take
+// "inf", "nan" and hexadecimal forms.
+bool IsDecimalNumber(std::string_view text)
+{
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    size_t digits = 0;
+    while (i < text.size() && IsDigit(text[i]))
+        ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && IsDigit(text[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        size_t exponentDigits = 0;
+        while (i < text.size() && IsDigit(text[i]))
+            ++i, ++exponentDigits;
+        if (exponentDigits == 0)
+            return false;
+    }
+    return i == text.size();
+}
+
+} // namespace
+
+std::string EncodeFlag(bool value)
+{
+    return value ? "True" : "False";
+}
+
+std::optional<bool> DecodeFlag(std::string_view text)
+{
+    if (EqualsNoCase(text, "True"))
+        return true;
+    if (EqualsNoCase(text, "False"))
+        return false;
+    return std::nullopt;
+}
+
+std::string EncodeWholeNumber(int32_t value)
+{
+    return std::to_string(value);
+}
+
+int32_t DecodeWholeNumber(std::string_view text)
+{
+    return StrToIntDef(text, 0);
+}
+
+std::string EncodeNumber(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 18);
+    return std::string(buffer, result.ptr);
+}
+
+std::optional<double> DecodeNumber(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    if (!IsDecimalNumber(text))
+        return std::nullopt;
+    if (text.front() == '+')
+        text.remove_prefix(1);
+    long double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    const long double rounded = RoundHalfEven(value);
+    if (std::fabs(rounded) > static_cast<long double>(std::numeric_limits<double>::max()))
+        return std::nullopt;
+    return static_cast<double>(rounded);
+}
+
+} // namespace vellumark
