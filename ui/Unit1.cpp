@@ -1,1 +1,444 @@
-// Implemented in a following change.
+#include "ui/Unit1.h"
+
+#include "engine/Errors.h"
+#include "engine/Rounding.h"
+#include "engine/WholeNumber.h"
+#include "ui/ConfirmDialog.h"
+#include "ui/EditableChoice.h"
+#include "ui/FormScaling.h"
+#include "ui/HandlerGuard.h"
+#include "ui/SystemColors.h"
+#include "ui/controls/Pictures.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QUrl>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using vellumark::OffsetUnitKind;
+using vellumark::PointerShape;
+
+namespace {
+
+constexpr const char* kFileMask = "*.jpg";
+
+int PrimaryScreenPixelsPerInch()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+}
+
+void SetTextColor(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Active, QPalette::WindowText, color);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+// The length in bytes of an existing file, opened for reading only: a
+// read-only photo can be previewed as well as stamped. Opened without
+// blocking so that a listed FIFO cannot hang the window.
+int64_t FileLength(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw vellumark::EInOutError::FromErrno(errno);
+    struct stat info {};
+    const int status = ::fstat(fd, &info);
+    const int error = errno;
+    ::close(fd);
+    if (status != 0)
+        throw vellumark::EInOutError::FromErrno(error);
+    return static_cast<int64_t>(info.st_size);
+}
+
+} // namespace
+
+template <class Handler>
+void TForm1::RunHandler(Handler&& handler)
+{
+    vellumark::RunGuarded(this, std::forward<Handler>(handler));
+}
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent), pixelsPerInch_(PrimaryScreenPixelsPerInch()), engine_(*this, *this)
+{
+    setFont(vellumark::WindowFont(pixelsPerInch_));
+    setupUi(this);
+    setWindowIcon(QuillIcon());
+    SetUpLooks();
+
+    pixelFormatChoice_ = new vellumark::EditableChoice(ComboBox1);
+    performanceChoice_ = new vellumark::EditableChoice(ComboBox3);
+    grayscaleChoice_ = new vellumark::EditableChoice(ComboBox4);
+    ColorComboBox2->setColorValue(16777215);
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 0);
+
+    const vellumark::ScaleRatio ratio = vellumark::FormScaleFor(pixelsPerInch_);
+    vellumark::ScaleForm(this, ratio);
+    sizeLabelRight_ = vellumark::ScaleBy(197, ratio);
+    Splitter1->setSizes({vellumark::ScaleBy(477, ratio), vellumark::ScaleBy(216, ratio)});
+    PlaceSizeLabel();
+    move(kDesignedLeft, kDesignedTop);
+
+    Image1->setBitmap(&engine_.WorkingImage());
+    FileListBox1->setListing(&engine_.Listing());
+    engine_.Listing().SetEntriesChangedCallback([this] { FileListBox1->reloadFromListing(); });
+    RunHandler([this] { ListStartUpDirectory(); });
+
+    ConnectHandlers();
+    RunHandler([this] { FormCreate(); });
+}
+
+TForm1::~TForm1()
+{
+    // The controls outlive the engine by a moment; let go of what they borrow.
+    engine_.Listing().SetEntriesChangedCallback(nullptr);
+    FileListBox1->setListing(nullptr);
+    Image1->setBitmap(nullptr);
+    if (pointer_ == PointerShape::Busy)
+        QApplication::restoreOverrideCursor();
+}
+
+void TForm1::SetUpLooks()
+{
+    const QColor blue(0x00, 0x00, 0xFF);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             Label2, Label4, Label5, Label6, Label7, Label8, Label9, Label10, CheckBox1, CheckBox2, CheckBox3,
+             CheckBox4, CheckBox5, CheckBox6, RadioButton1, RadioButton2, RadioButton3, RadioButton4})
+        SetTextColor(control, blue);
+    SetTextColor(Label1, QColor(0x80, 0x80, 0x80));
+    SetTextColor(GroupBox1, QColor(0x00, 0x00, 0x00));
+
+    // Labels are sized to their text, keeping their designed places.
+    for (QLabel* label : {Label2, Label4, Label5, Label6, Label7, Label8, Label9, Label10}) {
+        const QPoint place = label->pos();
+        label->adjustSize();
+        label->move(place);
+    }
+}
+
+void TForm1::ConnectHandlers()
+{
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { RunHandler([this] { CheckBox1Click(); }); });
+    connect(Button5, &QPushButton::clicked, this, [this] {
+        RunHandler([this] { Button5Click(); });
+        CloseIfRequestedDuringRun();
+    });
+    connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
+    connect(Edit2, &QLineEdit::textChanged, this, [this] { RunHandler([this] { Edit2Change(); }); });
+    connect(RxSlider1, &StepSlider::valueChanged, this, [this] { RunHandler([this] { RxSlider1Change(); }); });
+    connect(DirectoryEdit1, &QLineEdit::textChanged, this,
+            [this] { RunHandler([this] { DirectoryEdit1Change(); }); });
+    connect(FileListBox1, &FileListBox::userClicked, this, [this] { RunHandler([this] { FileListBox1Click(); }); });
+    connect(RxSpeedButton1, &GlobeButton::clicked, this, [this] { RunHandler([this] { RxSpeedButton1Click(); }); });
+}
+
+void TForm1::ListStartUpDirectory()
+{
+    vellumark::FolderListing& listing = engine_.Listing();
+    if (listing.Mask() != kFileMask)
+        listing.SetMask(kFileMask);
+    else
+        listing.Reread();
+}
+
+void TForm1::PlaceSizeLabel()
+{
+    Label1->adjustSize();
+    Label1->move(sizeLabelRight_ - Label1->width(), Label1->y());
+}
+
+void TForm1::SetRunControlsEnabled(bool enabled)
+{
+    Button5->setEnabled(enabled);
+    DirectoryEdit1->setEnabled(enabled);
+    FileListBox1->setEnabled(enabled);
+}
+
+void TForm1::CloseIfRequestedDuringRun()
+{
+    if (closeRequestedDuringRun_ && !engine_.Running()) {
+        closeRequestedDuringRun_ = false;
+        close();
+    }
+}
+
+// --- Event handlers --------------------------------------------------------
+
+void TForm1::CheckBox1Click()
+{
+    Image1->setStretch(CheckBox1->isChecked());
+}
+
+void TForm1::Button5Click()
+{
+    if (engine_.Running())
+        return;
+    // Start, the folder box and the list stay disabled until the run has
+    // ended, however it ends; the focus goes back to Start.
+    struct RunControls {
+        TForm1& form;
+        bool startHadFocus;
+        explicit RunControls(TForm1& f) : form(f), startHadFocus(f.Button5->hasFocus())
+        {
+            form.SetRunControlsEnabled(false);
+        }
+        ~RunControls()
+        {
+            form.SetRunControlsEnabled(true);
+            if (startHadFocus)
+                form.Button5->setFocus();
+        }
+    } runControls(*this);
+    engine_.StampRun();
+}
+
+void TForm1::Button1Click()
+{
+    close();
+}
+
+void TForm1::FormCreate()
+{
+    pixelFormatChoice_->select(0);
+    performanceChoice_->select(0);
+    grayscaleChoice_->select(0);
+    Edit2->setText(QString::number(RxSlider1->value()));
+}
+
+void TForm1::Edit2Change()
+{
+    RxSlider1->setValue(vellumark::StrToInt(Edit2->text().toStdString()));
+}
+
+void TForm1::RxSlider1Change()
+{
+    Edit2->setText(QString::number(RxSlider1->value()));
+}
+
+void TForm1::DirectoryEdit1Change()
+{
+    // The run addresses its files by listed position and bare name.
+    if (engine_.Running())
+        return;
+    engine_.Listing().SetFolder(QFile::encodeName(DirectoryEdit1->text()).toStdString());
+}
+
+void TForm1::FormClose()
+{
+    engine_.ReleaseWorkingJpeg();
+}
+
+void TForm1::FileListBox1Click()
+{
+    // The running file owns the working image until it is saved.
+    if (engine_.Running())
+        return;
+    const std::string path = engine_.Listing().SelectedPath();
+    // A Ctrl+click that deselected the current item leaves nothing to show:
+    // the size label and the preview stay as they are.
+    if (path.empty())
+        return;
+    const int64_t length = FileLength(path);
+    const auto kilobytes = static_cast<qint64>(vellumark::RoundHalfEven(static_cast<long double>(length) / 1024));
+    Label1->setText(QString::number(kilobytes) + QStringLiteral(" kb"));
+    PlaceSizeLabel();
+    engine_.LoadWorkingImage(engine_.Listing().SelectedPath());
+}
+
+void TForm1::RxSpeedButton1Click()
+{
+    // Nothing is reported when no browser opens the address.
+    QDesktopServices::openUrl(QUrl(QStringLiteral(VELLUMARK_HOME_PAGE)));
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // The run still uses the codec object and the working image: close once
+    // it has ended.
+    if (engine_.Running()) {
+        closeRequestedDuringRun_ = true;
+        event->ignore();
+        return;
+    }
+    RunHandler([this] { FormClose(); });
+    event->accept();
+}
+
+// --- StampOptions ------------------------------------------------------------
+
+std::string TForm1::StampText()
+{
+    return Edit1->text().toStdString();
+}
+
+int32_t TForm1::FontSize()
+{
+    return vellumark::StrToInt(Edit3->text().toStdString());
+}
+
+std::string TForm1::FontName()
+{
+    return FontComboBox1->fontName().left(31).toStdString();
+}
+
+int32_t TForm1::TextColor()
+{
+    return ColorComboBox1->colorValue();
+}
+
+int32_t TForm1::BackgroundColor()
+{
+    return ColorComboBox2->colorValue();
+}
+
+bool TForm1::OpaqueBackground()
+{
+    return CheckBox6->isChecked();
+}
+
+int32_t TForm1::OffsetX()
+{
+    return vellumark::RoundHalfEvenToInt32(RxSpinEdit1->value());
+}
+
+int32_t TForm1::OffsetY()
+{
+    return vellumark::RoundHalfEvenToInt32(RxSpinEdit2->value());
+}
+
+OffsetUnitKind TForm1::OffsetUnit()
+{
+    return RadioButton1->isChecked() ? OffsetUnitKind::Percent : OffsetUnitKind::Pixels;
+}
+
+bool TForm1::RenameOutput()
+{
+    return CheckBox2->isChecked();
+}
+
+bool TForm1::OverwriteExisting()
+{
+    return CheckBox5->isChecked();
+}
+
+bool TForm1::FileScopeSelectedFiles()
+{
+    return RadioButton3->isChecked();
+}
+
+bool TForm1::FileScopeAllFiles()
+{
+    return RadioButton4->isChecked();
+}
+
+int32_t TForm1::PixelFormat()
+{
+    return pixelFormatChoice_->index();
+}
+
+int32_t TForm1::Performance()
+{
+    return performanceChoice_->index();
+}
+
+bool TForm1::ProgressiveDisplay()
+{
+    return CheckBox3->isChecked();
+}
+
+bool TForm1::ProgressiveEncoding()
+{
+    return CheckBox4->isChecked();
+}
+
+int32_t TForm1::Grayscale()
+{
+    return grayscaleChoice_->index();
+}
+
+int32_t TForm1::CompressionQuality()
+{
+    return RxSlider1->value();
+}
+
+// --- StampHost ---------------------------------------------------------------
+
+void TForm1::ProcessEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void TForm1::PictureChanged()
+{
+    Image1->pictureChanged();
+}
+
+void TForm1::RepaintPreview()
+{
+    Image1->repaint();
+}
+
+void TForm1::InvalidatePreview()
+{
+    Image1->update();
+}
+
+bool TForm1::Confirm(const std::string& message)
+{
+    return vellumark::ConfirmDialog::Ask(this, QString::fromStdString(message));
+}
+
+void TForm1::SetCaption(const std::string& caption)
+{
+    // Listed names are file-system bytes.
+    setWindowTitle(QFile::decodeName(QByteArray::fromStdString(caption)));
+}
+
+PointerShape TForm1::Pointer()
+{
+    return pointer_;
+}
+
+void TForm1::SetPointer(PointerShape shape)
+{
+    if (shape == pointer_)
+        return;
+    if (shape == PointerShape::Busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    pointer_ = shape;
+}
+
+vellumark::PixelSize TForm1::PreviewAreaSize()
+{
+    return {Image1->width(), Image1->height()};
+}
+
+uint32_t TForm1::SystemColor(int index)
+{
+    return vellumark::SystemColorValue(QApplication::palette(), index);
+}
+
+int TForm1::ScreenPixelsPerInchY()
+{
+    return pixelsPerInch_;
+}
+
+int TForm1::DisplayBitsPerPixel()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->depth() : 24;
+}

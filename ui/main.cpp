@@ -1,7 +1,52 @@
-#include <cstdio>
+// The program: the application object with its title, the main window, the
+// event loop. Closing the main window writes the settings, releases the codec
+// object and ends the loop.
 
-int main()
+#include "ui/ApplicationTitle.h"
+#include "ui/ErrorBox.h"
+#include "ui/Unit1.h"
+#include "ui/controls/Pictures.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <exception>
+#include <new>
+
+namespace {
+
+// A failure that escapes a handler's own guard (from painting, say) is shown
+// the same way instead of ending the program.
+class VellumarkApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::bad_alloc&) {
+            vellumark::ShowErrorBox(activeWindow(), QStringLiteral("Out of memory"));
+        } catch (const std::exception& failure) {
+            vellumark::ShowErrorBox(activeWindow(), QString::fromUtf8(failure.what()));
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
 {
-    std::puts("Vellumark: the window is not built yet; the engine and its tests are.");
+    VellumarkApplication application(argc, argv);
+    vellumark::SetApplicationTitle(
+        vellumark::ApplicationTitleFromProgramPath(QFile::decodeName(argc > 0 ? argv[0] : "Vellumark")));
+    QApplication::setWindowIcon(QuillIcon());
+
+    // The settings storage attaches itself while the window is created; the
+    // first show restores the stored choices.
+    TForm1 form;
+    form.show();
+    application.exec();
     return 0;
 }

@@ -1,0 +1,109 @@
+#include "ui/ConfirmDialog.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace vellumark {
+
+std::function<bool(const QString& message)> ConfirmDialog::interceptor;
+
+namespace {
+
+QScreen* DialogScreen(QWidget* parent)
+{
+    if (parent && parent->screen())
+        return parent->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+// The width of a standard dialog button (50 dialog units).
+int StandardButtonWidth(const QFontMetrics& metrics)
+{
+    return metrics.averageCharWidth() * 50 / 4;
+}
+
+} // namespace
+
+ConfirmDialog::ConfirmDialog(const QString& message, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ConfirmDialog"));
+    setWindowTitle(QStringLiteral("Confirm"));
+    setModal(true);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("ConfirmIcon"));
+    const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion, nullptr, this).pixmap(iconSize, iconSize));
+    icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    text_ = new QLabel(message, this);
+    text_->setObjectName(QStringLiteral("ConfirmMessage"));
+    text_->setTextFormat(Qt::PlainText);
+    text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const QScreen* screen = DialogScreen(parent);
+    const int wrapWidth = screen ? screen->availableGeometry().width() / 2 : 640;
+    if (text_->fontMetrics().horizontalAdvance(message) > wrapWidth) {
+        text_->setWordWrap(true);
+        text_->setFixedWidth(wrapWidth);
+    }
+
+    yes_ = new QPushButton(QStringLiteral("&Yes"), this);
+    yes_->setObjectName(QStringLiteral("ConfirmYes"));
+    no_ = new QPushButton(QStringLiteral("&No"), this);
+    no_->setObjectName(QStringLiteral("ConfirmNo"));
+    const int buttonWidth = StandardButtonWidth(fontMetrics());
+    yes_->setMinimumWidth(buttonWidth);
+    no_->setMinimumWidth(buttonWidth);
+    yes_->setDefault(true);
+    yes_->setAutoDefault(true);
+    no_->setAutoDefault(false);
+    connect(yes_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(no_, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addSpacing(12);
+    top->addWidget(text_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(yes_);
+    buttons->addWidget(no_);
+    buttons->addStretch(1);
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(top);
+    column->addSpacing(12);
+    column->addLayout(buttons);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    yes_->setFocus();
+}
+
+void ConfirmDialog::centerOnScreen()
+{
+    adjustSize();
+    if (const QScreen* screen = DialogScreen(parentWidget())) {
+        QRect area(QPoint(0, 0), size());
+        area.moveCenter(screen->geometry().center());
+        // Moving marks the dialog as placed, so Qt does not centre it over
+        // its parent instead.
+        move(area.topLeft());
+    }
+}
+
+bool ConfirmDialog::Ask(QWidget* parent, const QString& message)
+{
+    if (interceptor)
+        return interceptor(message);
+    // Escape and the title bar's close box reject, which answers no.
+    ConfirmDialog dialog(message, parent);
+    dialog.centerOnScreen();
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace vellumark

@@ -1,0 +1,106 @@
+#pragma once
+// The main window: a switchboard between its controls and the stamping
+// engine. It supplies the engine's options from the controls and the few
+// desktop services the engine needs, and runs every event handler through
+// one guard that shows failures in the error box.
+
+#include "engine/StampEngine.h"
+#include "engine/StampHost.h"
+#include "engine/StampOptions.h"
+#include "ui_Unit1.h"
+
+#include <QWidget>
+
+class QCloseEvent;
+
+namespace vellumark {
+class EditableChoice;
+}
+
+class TForm1 : public QWidget,
+               public Ui::TForm1,
+               public vellumark::StampOptions,
+               public vellumark::StampHost {
+    Q_OBJECT
+public:
+    static constexpr int kDesignedLeft = 47;
+    static constexpr int kDesignedTop = 55;
+
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    vellumark::StampEngine& Engine() { return engine_; }
+
+    // The event handlers, in the window's order. Each may throw; the window
+    // calls them through RunHandler.
+    void CheckBox1Click();
+    void Button5Click();
+    void Button1Click();
+    void FormCreate();
+    void Edit2Change();
+    void RxSlider1Change();
+    void DirectoryEdit1Change();
+    void FormClose();
+    void FileListBox1Click();
+    void RxSpeedButton1Click();
+
+    // StampOptions: each read returns the control's value at this moment.
+    std::string StampText() override;
+    int32_t FontSize() override;
+    std::string FontName() override;
+    int32_t TextColor() override;
+    int32_t BackgroundColor() override;
+    bool OpaqueBackground() override;
+    int32_t OffsetX() override;
+    int32_t OffsetY() override;
+    vellumark::OffsetUnitKind OffsetUnit() override;
+    bool RenameOutput() override;
+    bool OverwriteExisting() override;
+    bool FileScopeSelectedFiles() override;
+    bool FileScopeAllFiles() override;
+    int32_t PixelFormat() override;
+    int32_t Performance() override;
+    bool ProgressiveDisplay() override;
+    bool ProgressiveEncoding() override;
+    int32_t Grayscale() override;
+    int32_t CompressionQuality() override;
+
+    // StampHost.
+    void ProcessEvents() override;
+    void PictureChanged() override;
+    void RepaintPreview() override;
+    void InvalidatePreview() override;
+    bool Confirm(const std::string& message) override;
+    void SetCaption(const std::string& caption) override;
+    vellumark::PointerShape Pointer() override;
+    void SetPointer(vellumark::PointerShape shape) override;
+    vellumark::PixelSize PreviewAreaSize() override;
+    uint32_t SystemColor(int index) override;
+    int ScreenPixelsPerInchY() override;
+    int DisplayBitsPerPixel() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    template <class Handler>
+    void RunHandler(Handler&& handler);
+    void SetUpLooks();
+    void ConnectHandlers();
+    void ListStartUpDirectory();
+    // Label1 keeps its right edge and grows to the left.
+    void PlaceSizeLabel();
+    // What a run must not be disturbed by is disabled while it lasts.
+    void SetRunControlsEnabled(bool enabled);
+    void CloseIfRequestedDuringRun();
+
+    int pixelsPerInch_;
+    vellumark::StampEngine engine_;
+    // Owned by their combo boxes.
+    vellumark::EditableChoice* pixelFormatChoice_ = nullptr;
+    vellumark::EditableChoice* performanceChoice_ = nullptr;
+    vellumark::EditableChoice* grayscaleChoice_ = nullptr;
+    int sizeLabelRight_ = 197;
+    vellumark::PointerShape pointer_ = vellumark::PointerShape::Normal;
+    bool closeRequestedDuringRun_ = false;
+};
