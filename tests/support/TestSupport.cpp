@@ -163,6 +163,25 @@ DecodedJpeg DecodeJpegStream(const std::vector<uint8_t>& jpeg)
     return result;
 }
 
+int LuminanceDcQuantizer(const std::vector<uint8_t>& jpeg)
+{
+    jpeg_decompress_struct cinfo {};
+    ThrowingError err {};
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = ErrorExit;
+    err.mgr.emit_message = [](j_common_ptr, int) {};
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        throw std::runtime_error("fixture header reading failed");
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    const int dc = cinfo.quant_tbl_ptrs[0] ? cinfo.quant_tbl_ptrs[0]->quantval[0] : -1;
+    jpeg_destroy_decompress(&cinfo);
+    return dc;
+}
+
 void FakeOptions::Log(const char* name)
 {
     reads.emplace_back(name);

@@ -73,6 +73,10 @@ struct DecodedJpeg {
 };
 DecodedJpeg DecodeJpegStream(const std::vector<uint8_t>& jpeg);
 
+// The first entry (DC) of the stream's first quantization table, which tells
+// the quality a file was encoded with (quality 90: 3; 50: 16; 30: 27).
+int LuminanceDcQuantizer(const std::vector<uint8_t>& jpeg);
+
 // Options with public fields at the window's defaults; every read is logged
 // by name, so tests can check the order and moments of reading.
 class FakeOptions : public StampOptions {

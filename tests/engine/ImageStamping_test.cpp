@@ -1,0 +1,179 @@
+#include <cstring>
+#include "engine/Errors.h"
+#include "tests/engine/StampEngineFixture.h"
+
+using namespace vellumark;
+using namespace vellumark::test;
+
+namespace {
+
+struct AnchorCase {
+    OffsetUnitKind unit;
+    int32_t offsetX, offsetY, width, height;
+    TextAnchorPoint expected;
+};
+
+} // namespace
+
+TEST(TextAnchor, RoundsEachStepInExtendedPrecisionHalvesToEven)
+{
+    const auto P = OffsetUnitKind::Percent;
+    const auto X = OffsetUnitKind::Pixels;
+    const AnchorCase cases[] = {
+        // Halves go to even.
+        {P, 5, 0, 10, 100, {0, 100}},
+        {P, 5, 0, 30, 100, {2, 100}},
+        {P, 5, 0, 90, 100, {4, 100}},
+        {P, 0, 5, 100, 90, {0, 86}},
+        // Extended precision decides near-halves.
+        {P, 50, 0, 59, 100, {29, 100}},
+        {P, 95, 0, 30, 100, {29, 100}},
+        {P, 0, 50, 100, 15, {0, 7}},
+        // The defaults.
+        {P, 5, 5, 640, 480, {32, 456}},
+        {P, 5, 5, 1024, 768, {51, 730}},
+        // 100 % up is the top edge; negative offsets leave the picture.
+        {P, -10, 100, 200, 300, {-20, 0}},
+        // A product beyond 32 bits keeps its low 32 bits.
+        {P, 300000000, 0, 1000, 10, {static_cast<int32_t>(3000000000u), 10}},
+        // Pixels: straight, with a wrapping subtraction for Y.
+        {X, 5, 5, 640, 480, {5, 475}},
+        {X, -7, -3, 10, 10, {-7, 13}},
+        {X, 0, INT32_MIN, 10, 10, {0, static_cast<int32_t>(10u + 2147483648u)}},
+    };
+    for (const AnchorCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offsetX << "," << c.offsetY << " on " << c.width << "x" << c.height);
+        EXPECT_EQ(ComputeTextAnchor(c.unit, c.offsetX, c.offsetY, c.width, c.height), c.expected);
+    }
+}
+
+using ImageStamping = StampEngineTest;
+
+TEST_F(ImageStamping, LoadFollowsTheOrderOfSteps)
+{
+    WriteJpeg("photo.jpg", Photo(640, 480));
+    InterleaveReads();
+    Engine().LoadWorkingImage("photo.jpg");
+
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"PictureChanged", "read OffsetUnit", "read OffsetX",
+                                                    "read OffsetY", "RepaintPreview", "ProcessEvents"}));
+    EXPECT_EQ(Engine().WorkingImage().Width(), 640);
+    EXPECT_EQ(Engine().WorkingImage().Height(), 480);
+    EXPECT_EQ(Engine().WorkingImage().Layout(), PixelLayout::Rgb24);
+    EXPECT_EQ(Engine().KeptWidth(), 640);
+    EXPECT_EQ(Engine().KeptHeight(), 480);
+    EXPECT_EQ(Engine().TextAnchor(), (TextAnchorPoint{32, 456}));
+    EXPECT_TRUE(Engine().HasHeldPicture());
+    ASSERT_NE(Engine().WorkingJpeg(), nullptr);
+    EXPECT_EQ(Engine().WorkingJpeg()->State(), JpegState::Decoded);
+}
+
+TEST_F(ImageStamping, WorkingImageIsACopyOfTheDecodedPicture)
+{
+    WriteJpeg("photo.jpg", Photo());
+    Engine().LoadWorkingImage("photo.jpg");
+    const Bitmap& decoded = Engine().WorkingJpeg()->Image();
+    const Bitmap& working = Engine().WorkingImage();
+    ASSERT_EQ(working.Height(), decoded.Height());
+    EXPECT_NE(working.Bits(), decoded.Bits());
+    for (int y = 0; y < working.Height(); ++y)
+        EXPECT_EQ(std::memcmp(working.Row(y), decoded.Row(y), static_cast<size_t>(working.Width()) * 3), 0);
+}
+
+TEST_F(ImageStamping, EightBitDisplayDecodesColourToIndexedPicture)
+{
+    host.bitsPerPixel = 8;
+    WriteJpeg("photo.jpg", Photo());
+    Engine().LoadWorkingImage("photo.jpg");
+    EXPECT_EQ(Engine().WorkingImage().Layout(), PixelLayout::Indexed8);
+    EXPECT_LE(Engine().WorkingImage().Palette().size(), 236u);
+}
+
+TEST_F(ImageStamping, EachLoadMakesANewCodecObject)
+{
+    WriteJpeg("a.jpg", Photo());
+    Engine().LoadWorkingImage("a.jpg");
+    const TJPEGImage* first = Engine().WorkingJpeg();
+    WriteJpeg("b.jpg", Photo(30, 20));
+    Engine().LoadWorkingImage("b.jpg");
+    EXPECT_NE(Engine().WorkingJpeg(), first);
+    EXPECT_EQ(Engine().KeptWidth(), 30);
+}
+
+TEST_F(ImageStamping, FailedLoadKeepsPictureAnchorAndSize)
+{
+    WriteJpeg("good.jpg", Photo(640, 480));
+    WriteBytes("notjpeg.jpg", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A});
+    WriteBytes("empty.jpg", {});
+    Engine().LoadWorkingImage("good.jpg");
+    const Bitmap before = Engine().WorkingImage();
+
+    struct Failure {
+        std::string path;
+        std::string message;
+    };
+    for (const Failure& f : {Failure{"missing.jpg", "Cannot open file missing.jpg"},
+                             Failure{"notjpeg.jpg", "JPEG error #52"}, Failure{"empty.jpg", "JPEG error #41"}}) {
+        SCOPED_TRACE(f.path);
+        options.offsetX = 50; // would move the anchor if it were recomputed
+        const TJPEGImage* previous = Engine().WorkingJpeg();
+        EXPECT_THROW_MESSAGE(Engine().LoadWorkingImage(f.path), Exception, f.message);
+        EXPECT_EQ(Engine().TextAnchor(), (TextAnchorPoint{32, 456}));
+        EXPECT_EQ(Engine().KeptWidth(), 640);
+        EXPECT_EQ(Engine().KeptHeight(), 480);
+        ASSERT_EQ(Engine().WorkingImage().Width(), 640);
+        EXPECT_EQ(std::memcmp(Engine().WorkingImage().Bits(), before.Bits(), before.Stride() * 480), 0);
+        ASSERT_NE(Engine().WorkingJpeg(), nullptr);
+        EXPECT_NE(Engine().WorkingJpeg(), previous);
+        EXPECT_FALSE(Engine().WorkingJpeg()->HasImage());
+    }
+}
+
+TEST_F(ImageStamping, FailedFirstLoadLeavesNoPicture)
+{
+    EXPECT_THROW(Engine().LoadWorkingImage("missing.jpg"), EFOpenError);
+    EXPECT_TRUE(Engine().WorkingImage().Empty());
+    EXPECT_EQ(Engine().KeptWidth(), 0);
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(ImageStamping, DrawReadsTheTextDrawsAtTheAnchorAndInvalidates)
+{
+    WriteJpeg("white.jpg", WhitePhoto(200, 40));
+    options.offsetUnit = OffsetUnitKind::Pixels;
+    options.offsetX = 10;
+    options.offsetY = 40; // the text's top at the top edge
+    options.stampText = "HHHH";
+    Engine().LoadWorkingImage("white.jpg");
+    host.calls.clear();
+    options.reads.clear();
+    Engine().DrawStampText();
+
+    EXPECT_EQ(options.reads, std::vector<std::string>{"StampText"});
+    EXPECT_EQ(host.calls, std::vector<std::string>{"InvalidatePreview"});
+    const Bitmap& picture = Engine().WorkingImage();
+    EXPECT_GT(CountPixels(picture, [](uint32_t c) { return Red(c) < 100; }), 20);
+    // Nothing left of the anchor.
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < 10; ++x)
+            ASSERT_GT(Red(picture.PixelColor(x, y)), 200) << x << "," << y;
+}
+
+TEST_F(ImageStamping, EmptyTextChangesNothing)
+{
+    WriteJpeg("photo.jpg", Photo());
+    options.stampText = "";
+    Engine().LoadWorkingImage("photo.jpg");
+    const Bitmap before = Engine().WorkingImage();
+    Engine().DrawStampText();
+    EXPECT_EQ(std::memcmp(Engine().WorkingImage().Bits(), before.Bits(), before.Stride() * 48), 0);
+}
+
+TEST_F(ImageStamping, ReleaseOutsideARunReleasesAtOnce)
+{
+    WriteJpeg("photo.jpg", Photo());
+    Engine().LoadWorkingImage("photo.jpg");
+    Engine().ReleaseWorkingJpeg();
+    EXPECT_EQ(Engine().WorkingJpeg(), nullptr);
+    EXPECT_EQ(Engine().WorkingImage().Width(), 64);
+}
