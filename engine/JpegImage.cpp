@@ -506,8 +506,19 @@ int TJPEGImage::Height() const { return hasImage_ ? image_.Height() : 0; }
 
 void TJPEGImage::ReplaceImage(const Bitmap& image)
 {
-    Bitmap copy(image);
-    image_ = std::move(copy);
+    if (&image != &image_) {
+        const bool sameShape = hasImage_ && image_.Layout() == image.Layout() && image_.Width() == image.Width() &&
+                               image_.Height() == image.Height() && !image.Empty();
+        if (sameShape) {
+            // The stamped picture usually has the decoded one's shape: reusing
+            // its memory spares a fresh full-size allocation.
+            std::memcpy(image_.Bits(), image.Bits(), image.Stride() * static_cast<size_t>(image.Height()));
+            image_.SetPalette(image.Palette());
+        } else {
+            Bitmap copy(image);
+            image_ = std::move(copy);
+        }
+    }
     hasImage_ = true;
     stream_.clear();
     stream_.shrink_to_fit();
