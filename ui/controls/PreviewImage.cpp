@@ -1,0 +1,134 @@
+#include "ui/controls/PreviewImage.h"
+
+#include "engine/Bitmap.h"
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QPainter>
+
+PreviewImage::PreviewImage(QWidget* parent)
+    : QWidget(parent)
+{
+    resize(kDesignedWidth, kDesignedHeight);
+}
+
+void PreviewImage::setBitmap(const vellumark::Bitmap* bitmap)
+{
+    bitmap_ = bitmap;
+    pictureChanged();
+}
+
+void PreviewImage::pictureChanged()
+{
+    wrap();
+    if (!image_.isNull())
+        shownPicture_ = true;
+    fit();
+    update();
+}
+
+void PreviewImage::wrap()
+{
+    image_ = QImage();
+    if (!bitmap_ || bitmap_->Empty() || bitmap_->Width() <= 0 || bitmap_->Height() <= 0)
+        return;
+    // The pixels stay the engine's: the image is built on its buffer. The
+    // buffer is passed as writable so that setting the colour table does not
+    // make Qt copy a read-only buffer; nothing here writes to it.
+    auto* bits = const_cast<uchar*>(bitmap_->Bits());
+    const auto stride = static_cast<qsizetype>(bitmap_->Stride());
+    switch (bitmap_->Layout()) {
+    case vellumark::PixelLayout::Rgb24:
+        image_ = QImage(bits, bitmap_->Width(), bitmap_->Height(), stride, QImage::Format_RGB888);
+        break;
+    case vellumark::PixelLayout::Indexed8: {
+        image_ = QImage(bits, bitmap_->Width(), bitmap_->Height(), stride, QImage::Format_Indexed8);
+        QList<QRgb> table;
+        table.reserve(256);
+        for (const vellumark::PaletteEntry& e : bitmap_->Palette())
+            table.append(qRgb(e.red, e.green, e.blue));
+        // Indices beyond the palette show black rather than garbage.
+        while (table.size() < 256)
+            table.append(qRgb(0, 0, 0));
+        image_.setColorTable(table);
+        break;
+    }
+    case vellumark::PixelLayout::None:
+        break;
+    }
+}
+
+void PreviewImage::setStretch(bool stretch)
+{
+    if (stretch_ == stretch)
+        return;
+    stretch_ = stretch;
+    fit();
+    update();
+}
+
+QWidget* PreviewImage::viewport() const
+{
+    // Inside a scroll area the parent is its viewport.
+    QWidget* parent = parentWidget();
+    if (parent && qobject_cast<QAbstractScrollArea*>(parent->parentWidget()))
+        return parent;
+    return nullptr;
+}
+
+void PreviewImage::fit()
+{
+    QWidget* area = viewport();
+    if (area != watchedViewport_) {
+        if (watchedViewport_)
+            watchedViewport_->removeEventFilter(this);
+        watchedViewport_ = area;
+        if (area)
+            area->installEventFilter(this);
+    }
+    if (stretch_) {
+        if (area)
+            resize(area->size());
+        return;
+    }
+    if (!image_.isNull())
+        resize(image_.size());
+    else if (!shownPicture_)
+        resize(kDesignedWidth, kDesignedHeight);
+    else
+        resize(0, 0);
+}
+
+bool PreviewImage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == watchedViewport_ && event->type() == QEvent::Resize && stretch_)
+        resize(watchedViewport_->size());
+    return QWidget::eventFilter(watched, event);
+}
+
+void PreviewImage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The scroll area may have adopted this widget after construction.
+    fit();
+}
+
+QSize PreviewImage::sizeHint() const
+{
+    if (!image_.isNull())
+        return image_.size();
+    return QSize(kDesignedWidth, kDesignedHeight);
+}
+
+void PreviewImage::paintEvent(QPaintEvent*)
+{
+    if (image_.isNull())
+        return;
+    QPainter p(this);
+    if (stretch_) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(rect(), image_);
+    } else {
+        p.drawImage(0, 0, image_);
+    }
+}
