@@ -52,11 +52,22 @@ public:
     void SetEntriesChangedCallback(std::function<void()> callback) { entriesChanged_ = std::move(callback); }
 
 private:
+    // The names in the current directory that match mask, sorted.
+    std::vector<std::string> ListCurrentDirectory(const std::string& mask);
+    // Enters folder and lists it with mask; on failure goes back to Folder
+    // and changes nothing.
+    std::vector<std::string> ListFolder(const std::string& folder, const std::string& mask);
+    void ReplaceEntries(std::vector<std::string> entries);
+    // The entry of this name: the exact one, else the first without regard to case; -1 when none.
+    int FindEntry(const std::string& name) const;
+    void CheckIndex(int index) const;
+
     StampHost& host_;
     std::string folder_;
     std::string mask_;
     std::vector<std::string> entries_;
     std::vector<bool> selected_;
+    int selectedCount_ = 0;
     int focus_ = 0;
     bool held_ = false;
     std::function<void()> entriesChanged_;
