@@ -140,10 +140,12 @@ size_t FindMarker(const std::vector<uint8_t>& s, uint8_t marker)
     throw std::runtime_error("marker not found");
 }
 
-// A baseline stream whose frame header declares another size or precision.
+// A stream whose frame header declares another size or precision.
 std::vector<uint8_t> WithFrame(std::vector<uint8_t> s, int precision, int width, int height)
 {
-    const size_t sof = FindMarker(s, 0xC0);
+    const std::vector<int> markers = MarkersBeforeScan(s);
+    const bool progressive = std::find(markers.begin(), markers.end(), 0xC2) != markers.end();
+    const size_t sof = FindMarker(s, progressive ? 0xC2 : 0xC0);
     s[sof + 4] = static_cast<uint8_t>(precision);
     s[sof + 5] = static_cast<uint8_t>(height >> 8);
     s[sof + 6] = static_cast<uint8_t>(height);
@@ -734,12 +736,20 @@ TEST(JpegImage, ProgressiveFileWithEndlessScansIsStopped)
 TEST(JpegImageDeathTest, PictureBeyondTheMemoryAtHandFailsWithAClearMessage)
 {
     // In a child limited to 256 MB of address space, a 100-megapixel picture
-    // (300 MB as 24-bit) cannot be had: the child must see EOutOfMemory.
+    // cannot be had: 300 MB as 24-bit for a baseline source, and first the
+    // library's 320 MB of coefficients for a progressive one.
     TempDir dir;
-    const std::string path = dir.File("big.jpg");
-    WriteBytes(path, WithFrame(SmallJpeg(), 8, 12000, 9000));
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(DecodeWithLittleMemory(path), testing::ExitedWithCode(7), "Not enough memory");
+    for (bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        JpegFixture f;
+        f.width = f.height = 16;
+        f.progressive = progressive;
+        const std::string path = dir.File("big.jpg");
+        WriteBytes(path, WithFrame(MakeJpeg(f), 8, 12000, 9000));
+        EXPECT_EXIT(DecodeWithLittleMemory(path), testing::ExitedWithCode(7),
+                    progressive ? "Not enough memory to decode the picture" : "Not enough memory for a picture");
+    }
 }
 #endif
 
