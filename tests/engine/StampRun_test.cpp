@@ -1,0 +1,406 @@
+#include "engine/Errors.h"
+#include "tests/engine/StampEngineFixture.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace vellumark;
+using namespace vellumark::test;
+
+namespace {
+
+class StampRunTest : public StampEngineTest {
+protected:
+    // Writes the named photos and lists the folder.
+    void Files(std::initializer_list<std::string> names)
+    {
+        for (const std::string& name : names)
+            WriteJpeg(name, Photo());
+        List();
+    }
+
+    std::vector<std::string> Listed()
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < Engine().Listing().Count(); ++i)
+            names.push_back(Engine().Listing().Name(i));
+        return names;
+    }
+
+    std::vector<std::string> Outputs() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.Path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.find("_New") != std::string::npos)
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Stamped text stands out on a white picture at the top-left.
+    void TextAtTopLeft()
+    {
+        options.offsetUnit = OffsetUnitKind::Pixels;
+        options.offsetX = 2;
+        options.offsetY = 60;
+        options.stampText = "HHHH";
+    }
+};
+
+using Strings = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(StampRunTest, ReadsAndCallsInThePartsOrderForOneFile)
+{
+    Files({"a.jpg"});
+    InterleaveReads();
+    Engine().StampRun();
+    const Strings expected = {
+        "read FontSize", "PictureChanged", // the white surface: nothing loaded yet
+        "read FontName", "read TextColor", "read BackgroundColor", "read OpaqueBackground",
+        "read FileScopeSelectedFiles", "SetCaption", "PictureChanged", "read OffsetUnit", "read OffsetX",
+        "read OffsetY", "RepaintPreview", "ProcessEvents", "read StampText", "InvalidatePreview",
+        "read RenameOutput", "read PixelFormat", "read Performance", "read ProgressiveDisplay", "read Grayscale",
+        "read ProgressiveEncoding", "read CompressionQuality", "ProcessEvents", "ProcessEvents",
+        "read FileScopeAllFiles"};
+    EXPECT_EQ(host.calls, expected);
+    EXPECT_EQ(host.captions, Strings{"a.jpg"});
+    EXPECT_EQ(Outputs(), Strings{"a_New.jpg"});
+}
+
+TEST_F(StampRunTest, SelectedFilesStampsTheFocusOrExactlyTheSelection)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> selected;
+        int focus;
+        Strings stamped;
+    };
+    const Case cases[] = {
+        {"nothing selected after listing", {}, -2, {"a.jpg"}},
+        {"one selected, focus elsewhere", {2}, 1, {"b.jpg"}},
+        {"two selected, focus elsewhere", {0, 2}, 1, {"a.jpg", "c.jpg"}},
+        {"three selected", {3, 1, 2}, 0, {"b.jpg", "c.jpg", "d.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        fs::current_path(folder.Path());
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+            WriteJpeg(name, Photo());
+        Engine().Listing().SetFolder(folder.Path().string());
+        List();
+        for (int i : c.selected)
+            Engine().Listing().SetSelected(i, true);
+        if (c.focus >= 0)
+            Engine().Listing().SetFocusIndex(c.focus);
+        host.captions.clear();
+        Engine().StampRun();
+        EXPECT_EQ(host.captions, c.stamped);
+        for (const std::string& name : c.stamped)
+            EXPECT_TRUE(fs::exists(folder.Path() / RenamedOutputPath(name))) << name;
+        fs::current_path(dir.Path());
+        Engine().Listing().SetFolder(dir.Path().string());
+    }
+}
+
+TEST_F(StampRunTest, EmptyListingFailsWithSelectedFilesAndIsReListedWithAllFiles)
+{
+    List();
+    WriteJpeg("late.jpg", Photo()); // appears only if the folder is listed again
+    EXPECT_THROW_MESSAGE(Engine().StampRun(), EListError, "List index out of bounds (0)");
+    EXPECT_TRUE(host.captions.empty());
+    EXPECT_EQ(Engine().Listing().Count(), 0);
+    EXPECT_FALSE(Engine().Running());
+    EXPECT_FALSE(Engine().Listing().Held());
+
+    fs::remove("late.jpg");
+    List();
+    WriteJpeg("late.jpg", Photo());
+    options.selectedFiles = false;
+    options.allFiles = true;
+    Engine().StampRun();
+    EXPECT_TRUE(host.captions.empty());
+    EXPECT_EQ(Listed(), Strings{"late.jpg"});
+    EXPECT_TRUE(Outputs().empty());
+}
+
+TEST_F(StampRunTest, AllFilesWritesEachAndListsThemOnlyAfterTheRun)
+{
+    Files({"c.jpg", "a.jpg", "b.jpg"});
+    options.selectedFiles = false;
+    options.allFiles = true;
+    std::vector<int> countsDuringRun;
+    host.onProcessEvents = [&] { countsDuringRun.push_back(Engine().Listing().Count()); };
+    Engine().StampRun();
+    EXPECT_EQ(host.captions, (Strings{"a.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_EQ(Outputs(), (Strings{"a_New.jpg", "b_New.jpg", "c_New.jpg"}));
+    EXPECT_TRUE(std::all_of(countsDuringRun.begin(), countsDuringRun.end(), [](int n) { return n == 3; }));
+    EXPECT_EQ(Listed(), (Strings{"a.jpg", "a_New.jpg", "b.jpg", "b_New.jpg", "c.jpg", "c_New.jpg"}));
+    EXPECT_EQ(host.captions.back(), "c.jpg");
+}
+
+TEST_F(StampRunTest, FailureAtTheSecondFileEndsTheRunKeepingTheFirstOutput)
+{
+    Files({"a.jpg", "c.jpg", "d.jpg", "e.jpg"});
+    WriteBytes("b.jpg", {'n', 'o', 't', ' ', 'j', 'p', 'e', 'g'});
+    List();
+    const auto untouched = ReadBytes("c.jpg");
+    options.selectedFiles = false;
+    options.allFiles = true;
+    EXPECT_THROW_MESSAGE(Engine().StampRun(), EJPEG, "JPEG error #52");
+    EXPECT_EQ(Outputs(), Strings{"a_New.jpg"});
+    EXPECT_EQ(ReadBytes("c.jpg"), untouched);
+    EXPECT_EQ(Listed(), (Strings{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}));
+    EXPECT_EQ(host.captions, (Strings{"a.jpg", "b.jpg"}));
+    EXPECT_FALSE(Engine().Running());
+    EXPECT_FALSE(Engine().Listing().Held());
+}
+
+TEST_F(StampRunTest, RefusedOverwriteIsNoFailure)
+{
+    Files({"a.jpg", "b.jpg"});
+    WriteBytes("a_New.jpg", {1});
+    options.selectedFiles = false;
+    options.allFiles = true;
+    host.answer = false;
+    Engine().StampRun();
+    EXPECT_EQ(ReadBytes("a_New.jpg"), std::vector<uint8_t>{1});
+    EXPECT_TRUE(Exists("b_New.jpg"));
+}
+
+TEST_F(StampRunTest, ScopeSwitchedToAllFilesDuringSelectedPassContinuesWithAllFiles)
+{
+    Files({"a.jpg", "b.jpg", "c.jpg"});
+    options.overwriteExisting = true;
+    options.onRead = [&](const std::string& name) {
+        if (name == "RenameOutput") {
+            options.selectedFiles = false;
+            options.allFiles = true;
+        }
+    };
+    Engine().StampRun();
+    EXPECT_EQ(host.captions, (Strings{"a.jpg", "a.jpg", "b.jpg", "c.jpg"}));
+}
+
+TEST_F(StampRunTest, QualityChangedMidRunAffectsLaterFilesOnly)
+{
+    Files({"a.jpg", "b.jpg", "c.jpg"});
+    options.selectedFiles = false;
+    options.allFiles = true;
+    // The slider moves once the first file is written.
+    host.onProcessEvents = [&] {
+        if (Exists("a_New.jpg"))
+            options.compressionQuality = 30;
+    };
+    Engine().StampRun();
+    EXPECT_EQ(LuminanceDcQuantizer(ReadBytes("a_New.jpg")), 3);
+    EXPECT_EQ(LuminanceDcQuantizer(ReadBytes("b_New.jpg")), 27);
+    EXPECT_EQ(LuminanceDcQuantizer(ReadBytes("c_New.jpg")), 27);
+}
+
+TEST_F(StampRunTest, TextColourIsReadOnceAtTheRunsStart)
+{
+    WriteJpeg("a.jpg", WhitePhoto(200, 60));
+    WriteJpeg("b.jpg", WhitePhoto(200, 60));
+    List();
+    TextAtTopLeft();
+    options.selectedFiles = false;
+    options.allFiles = true;
+    options.onRead = [&](const std::string& name) {
+        if (name == "StampText")
+            options.textColor = 0x0000FF; // red, from now on
+    };
+    Engine().StampRun();
+    EXPECT_EQ(std::count(options.reads.begin(), options.reads.end(), "TextColor"), 1);
+    const Bitmap& last = Engine().WorkingImage(); // b.jpg, stamped
+    EXPECT_GT(CountPixels(last, [](uint32_t c) { return Red(c) < 80 && Green(c) < 80; }), 20);
+    EXPECT_EQ(CountPixels(last, [](uint32_t c) { return Red(c) > 150 && Green(c) < 80; }), 0);
+}
+
+// A system colour is looked up at every drawing, so a change of the desktop's
+// colour scheme during a run shows in the files stamped after it.
+TEST_F(StampRunTest, SystemColourIsResolvedAtEachDrawing)
+{
+    WriteJpeg("a.jpg", WhitePhoto(200, 60));
+    WriteJpeg("b.jpg", WhitePhoto(200, 60));
+    List();
+    TextAtTopLeft();
+    options.selectedFiles = false;
+    options.allFiles = true;
+    options.textColor = static_cast<int32_t>(0x80000008u); // system colour 8
+    std::vector<int> indexes;
+    uint32_t current = 0x0000FF; // red
+    host.systemColor = [&](int index) {
+        indexes.push_back(index);
+        return current;
+    };
+    int redPixelsOfFirst = -1;
+    options.onRead = [&](const std::string& name) {
+        if (name == "RenameOutput" && redPixelsOfFirst < 0) {
+            redPixelsOfFirst =
+                CountPixels(Engine().WorkingImage(), [](uint32_t c) { return Red(c) > 150 && Blue(c) < 80; });
+            current = 0xFF0000; // blue
+        }
+    };
+    Engine().StampRun();
+    EXPECT_GT(redPixelsOfFirst, 20);
+    EXPECT_TRUE(std::all_of(indexes.begin(), indexes.end(), [](int i) { return i == 8; }));
+    EXPECT_GT(CountPixels(Engine().WorkingImage(), [](uint32_t c) { return Blue(c) > 150 && Red(c) < 80; }), 20);
+}
+
+TEST_F(StampRunTest, RenameSwitchedOffMidRunWritesOverTheRemainingSources)
+{
+    Files({"a.jpg", "b.jpg", "c.jpg"});
+    const auto bBefore = ReadBytes("b.jpg");
+    options.selectedFiles = false;
+    options.allFiles = true;
+    options.overwriteExisting = true;
+    host.onProcessEvents = [&] {
+        if (Exists("a_New.jpg"))
+            options.renameOutput = false;
+    };
+    Engine().StampRun();
+    EXPECT_EQ(Outputs(), Strings{"a_New.jpg"});
+    EXPECT_NE(ReadBytes("b.jpg"), bBefore);
+    EXPECT_TRUE(host.questions.empty());
+}
+
+TEST_F(StampRunTest, InvalidFontSizeEndsTheRunBeforeAnythingIsTouched)
+{
+    Files({"a.jpg"});
+    options.fontSizeText = "abc";
+    host.calls.clear();
+    EXPECT_THROW_MESSAGE(Engine().StampRun(), EConvertError, "'abc' is not a valid integer value");
+    EXPECT_EQ(options.reads, Strings{"FontSize"});
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_TRUE(Engine().WorkingImage().Empty());
+    EXPECT_TRUE(Outputs().empty());
+    EXPECT_FALSE(Engine().Running());
+}
+
+TEST_F(StampRunTest, FirstRunWithoutPreviewGivesAWhiteSurfaceOfThePreviewSize)
+{
+    Files({"a.jpg"});
+    host.previewSize = {300, 200};
+    Bitmap surface;
+    options.onRead = [&](const std::string& name) {
+        if (name == "FontName")
+            surface = Engine().WorkingImage();
+    };
+    Engine().StampRun();
+    EXPECT_EQ(surface.Width(), 300);
+    EXPECT_EQ(surface.Height(), 200);
+    EXPECT_EQ(CountPixels(surface, [](uint32_t c) { return c != 0xFFFFFF; }), 0);
+    EXPECT_EQ(Engine().WorkingImage().Width(), 64); // then the file's picture
+
+    // Once a picture was held, a later run keeps it until its first load.
+    surface = Bitmap();
+    Engine().StampRun();
+    EXPECT_EQ(surface.Width(), 64);
+}
+
+TEST_F(StampRunTest, AttributesFollowTheRunsOptions)
+{
+    Files({"a.jpg"});
+    options.fontSizeText = "-12";
+    options.fontName = std::string(40, 'F');
+    options.opaqueBackground = true;
+    options.backgroundColor = 0x00FF00;
+    Engine().StampRun();
+    const TextAttributes& a = Engine().Attributes();
+    EXPECT_EQ(a.PixelHeight, -16);
+    EXPECT_EQ(a.FontName, std::string(31, 'F'));
+    EXPECT_TRUE(a.Opaque);
+    EXPECT_TRUE(a.Clipped);
+    EXPECT_EQ(a.BoxColor, 0x00FF00u);
+
+    options.fontName = "";
+    options.fontSizeText = "10";
+    Engine().StampRun();
+    EXPECT_EQ(Engine().Attributes().FontName, std::string(31, 'F'));
+    EXPECT_EQ(Engine().Attributes().PixelHeight, 13);
+}
+
+// Opaque box mode with nothing to draw leaves the picture as decoded: the
+// output is the plain round trip.
+TEST_F(StampRunTest, OpaqueEmptyTextOutputIsThePlainRoundTrip)
+{
+    Files({"a.jpg"});
+    options.stampText = "";
+    options.opaqueBackground = true;
+    Engine().StampRun();
+    TJPEGImage reference;
+    reference.LoadJpegFile("a.jpg");
+    const Bitmap decoded = reference.DecodeJpeg();
+    reference.ReplaceImage(decoded);
+    reference.EncodeJpeg();
+    EXPECT_EQ(ReadBytes("a_New.jpg"), reference.Stream());
+}
+
+TEST_F(StampRunTest, NestedRunPreviewLoadAndFolderChangeAreRefusedDuringARun)
+{
+    Files({"a.jpg", "b.jpg"});
+    fs::create_directory("sub");
+    WriteJpeg("sub/other.jpg", Photo(20, 10));
+    const std::string folder = Engine().Listing().Folder();
+    options.selectedFiles = false;
+    options.allFiles = true;
+    std::vector<int> widthsInside;
+    host.onProcessEvents = [&] {
+        EXPECT_TRUE(Engine().Running());
+        Engine().StampRun();
+        Engine().LoadWorkingImage("sub/other.jpg");
+        Engine().Listing().SetFolder("sub");
+        widthsInside.push_back(Engine().WorkingImage().Width());
+        EXPECT_EQ(fs::current_path(), fs::path(folder));
+    };
+    Engine().StampRun();
+    host.onProcessEvents = nullptr;
+    EXPECT_EQ(std::count(options.reads.begin(), options.reads.end(), "FontSize"), 1);
+    EXPECT_TRUE(std::all_of(widthsInside.begin(), widthsInside.end(), [](int w) { return w == 64; }));
+    EXPECT_EQ(host.captions, (Strings{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(Engine().Listing().Folder(), folder);
+    EXPECT_FALSE(Engine().Running());
+
+    // After the run the same calls work again.
+    Engine().LoadWorkingImage("sub/other.jpg");
+    EXPECT_EQ(Engine().WorkingImage().Width(), 20);
+}
+
+TEST_F(StampRunTest, ReleaseDuringARunWaitsForItsEnd)
+{
+    Files({"a.jpg", "b.jpg"});
+    options.selectedFiles = false;
+    options.allFiles = true;
+    bool released = false;
+    std::vector<bool> heldInside;
+    host.onProcessEvents = [&] {
+        if (!released) {
+            Engine().ReleaseWorkingJpeg();
+            released = true;
+        }
+        heldInside.push_back(Engine().WorkingJpeg() != nullptr);
+    };
+    Engine().StampRun();
+    EXPECT_TRUE(std::all_of(heldInside.begin(), heldInside.end(), [](bool h) { return h; }));
+    EXPECT_TRUE(Exists("a_New.jpg"));
+    EXPECT_TRUE(Exists("b_New.jpg"));
+    EXPECT_EQ(Engine().WorkingJpeg(), nullptr);
+}
+
+TEST_F(StampRunTest, ReleaseDuringAFailedRunHappensWhenItEnds)
+{
+    WriteBytes("a.jpg", {1, 2, 3});
+    List();
+    options.onRead = [&](const std::string& name) {
+        if (name == "FileScopeSelectedFiles")
+            Engine().ReleaseWorkingJpeg();
+    };
+    EXPECT_THROW(Engine().StampRun(), EJPEG);
+    EXPECT_EQ(Engine().WorkingJpeg(), nullptr);
+}
