@@ -6,7 +6,6 @@
 #include FT_OUTLINE_H
 #include <hb-ft.h>
 
-#include <climits>
 
 namespace vellumark {
 
@@ -72,40 +71,20 @@ FontFace::~FontFace()
 CellMetrics FontFace::SetPixelHeight(int32_t pixelHeight)
 {
     const CellMetrics cell = CellMetricsFor(pixelHeight, design_);
-    if (cell.em != em_) {
-        if (FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(cell.em)) != 0)
-            throw Exception("Cannot scale the font");
-        em_ = cell.em;
-        ClearOutlines();
-        if (hbFont_)
-            hb_ft_font_changed(hbFont_);
-    }
+    SetEm(cell.em);
     return cell;
 }
 
-GlyphRun FontFace::Shape(std::string_view utf8)
+void FontFace::SetEm(int em)
 {
-    hb_buffer_t* buffer = hb_buffer_create();
-    const int length = utf8.size() > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(utf8.size());
-    hb_buffer_add_utf8(buffer, utf8.data(), length, 0, length);
-    hb_buffer_guess_segment_properties(buffer);
-    hb_shape(hbFont_, buffer, nullptr, 0);
-
-    unsigned count = 0;
-    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
-    GlyphRun run;
-    run.glyphs.reserve(count);
-    int64_t penX = 0;
-    int64_t penY = 0;
-    for (unsigned i = 0; i < count; ++i) {
-        run.glyphs.push_back({infos[i].codepoint, penX + positions[i].x_offset, penY + positions[i].y_offset});
-        penX += positions[i].x_advance;
-        penY += positions[i].y_advance;
-    }
-    run.advance = penX;
-    hb_buffer_destroy(buffer);
-    return run;
+    if (em == em_)
+        return;
+    if (FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(em)) != 0)
+        throw Exception("Cannot scale the font");
+    em_ = em;
+    ClearOutlines();
+    if (hbFont_)
+        hb_ft_font_changed(hbFont_);
 }
 
 FT_Outline* FontFace::Outline(uint32_t glyph)

@@ -13,24 +13,10 @@
 #include <hb.h>
 
 #include <cstdint>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace vellumark {
-
-// A glyph of a shaped line: its origin relative to the line's start on the
-// baseline, in 1/64 pixels, x to the right and y upward.
-struct PlacedGlyph {
-    uint32_t glyph = 0;
-    int64_t x = 0;
-    int64_t y = 0;
-};
-
-struct GlyphRun {
-    std::vector<PlacedGlyph> glyphs;
-    int64_t advance = 0; // 1/64 pixels
-};
 
 class FontFace {
 public:
@@ -47,11 +33,16 @@ public:
     // Scales the face for a pixel height (the rule of CellMetricsFor) and
     // returns the cell.
     CellMetrics SetPixelHeight(int32_t pixelHeight);
+    // Scales the face to em pixels per em (1 to kLargestEmPixels).
+    void SetEm(int em);
     int Em() const { return em_; }
 
-    // Shapes utf8 as one line at the current size; invalid sequences become
-    // U+FFFD, control characters are glyphs like any other.
-    GlyphRun Shape(std::string_view utf8);
+    uint32_t GlyphIndex(uint32_t character) const { return FT_Get_Char_Index(face_, character); }
+    bool HasCharacter(uint32_t character) const { return GlyphIndex(character) != 0; }
+
+    // Shapes the buffer's text with this face at the current size; the
+    // buffer's direction and script must be set.
+    void ShapeInto(hb_buffer_t* buffer) { hb_shape(hbFont_, buffer, nullptr, 0); }
 
     // The glyph's outline at the current size, origin at (0, 0), y upward;
     // nullptr for a glyph without one. Valid until the size changes.

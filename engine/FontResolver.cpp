@@ -23,9 +23,7 @@ std::string StringOf(FcPattern* pattern, const char* object)
     return reinterpret_cast<const char*>(value);
 }
 
-} // namespace
-
-ResolvedFont ResolveFont(const std::string& family)
+PatternPtr MatchFor(const std::string& family, uint32_t character)
 {
     // The name goes in as a family value, not through FcNameParse, so that
     // characters such as ':' or '-' in a name are never read as pattern syntax.
@@ -38,23 +36,47 @@ ResolvedFont ResolveFont(const std::string& family)
     FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
     FcPatternAddBool(pattern.get(), FC_OUTLINE, FcTrue);
     FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+    if (character != 0) {
+        FcCharSet* wanted = FcCharSetCreate();
+        FcCharSetAddChar(wanted, character);
+        FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted);
+        FcCharSetDestroy(wanted);
+    }
     FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
 
     FcResult result = FcResultNoMatch;
     PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
-    if (!match)
+    if (!match || StringOf(match.get(), FC_FILE).empty())
         throw Exception("No font is installed");
+    return match;
+}
 
+ResolvedFont FontOf(FcPattern* match)
+{
     ResolvedFont font;
-    font.path = StringOf(match.get(), FC_FILE);
-    font.family = StringOf(match.get(), FC_FAMILY);
+    font.path = StringOf(match, FC_FILE);
+    font.family = StringOf(match, FC_FAMILY);
     int index = 0;
-    if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch)
+    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch)
         font.faceIndex = index;
-    if (font.path.empty())
-        throw Exception("No font is installed");
     return font;
+}
+
+} // namespace
+
+ResolvedFont ResolveFont(const std::string& family)
+{
+    return FontOf(MatchFor(family, 0).get());
+}
+
+std::optional<ResolvedFont> ResolveFontForCharacter(const std::string& family, uint32_t character)
+{
+    PatternPtr match = MatchFor(family, character);
+    FcCharSet* has = nullptr;
+    if (FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &has) != FcResultMatch || !FcCharSetHasChar(has, character))
+        return std::nullopt;
+    return FontOf(match.get());
 }
 
 } // namespace vellumark

@@ -3,6 +3,8 @@
 // upright, outline fonts preferred. A name that is not installed gives
 // fontconfig's nearest face, so every name resolves to something drawable.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vellumark {
@@ -15,5 +17,9 @@ struct ResolvedFont {
 
 // Throws vellumark::Exception when fontconfig knows no font at all.
 ResolvedFont ResolveFont(const std::string& family);
+
+// The face nearest to family that has the character, for characters the
+// family's own face lacks; nothing when no installed font has it.
+std::optional<ResolvedFont> ResolveFontForCharacter(const std::string& family, uint32_t character);
 
 } // namespace vellumark

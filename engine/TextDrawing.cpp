@@ -3,6 +3,7 @@
 #include "engine/Errors.h"
 #include "engine/FontFace.h"
 #include "engine/FontResolver.h"
+#include "engine/GlyphLayout.h"
 #include "engine/GlyphPainter.h"
 #include "engine/Rounding.h"
 
@@ -30,8 +31,10 @@ namespace {
 // wider than this on the picture is rasterised in slices.
 constexpr int64_t kSliceWidth = 16384;
 
-// Distinct font files kept loaded; beyond this the cache starts afresh.
+// Distinct font files and fallback choices kept; beyond these the cache
+// starts afresh.
 constexpr size_t kMaxCachedFaces = 16;
+constexpr size_t kMaxCachedFallbacks = 4096;
 
 int64_t FloorDiv64(int64_t v)
 {
@@ -76,59 +79,90 @@ struct TextRenderer::Impl {
     LibraryHolder freetype;
     std::map<std::pair<std::string, int>, std::unique_ptr<FontFace>> faces;
     std::map<std::string, FontFace*> byName;
+    // Faces for characters the named face lacks, per name; nullptr when no
+    // installed font has the character.
+    std::map<std::pair<std::string, uint32_t>, FontFace*> fallbacks;
 
-    // The last shaped line: a batch run draws the same text on every file.
-    const FontFace* runFace = nullptr;
-    int runEm = 0;
-    std::string runText;
-    GlyphRun run;
+    // The last laid-out line: a batch run draws the same text on every file.
+    const FontFace* lineFace = nullptr;
+    std::string lineName;
+    int lineEm = 0;
+    std::string lineText;
+    LineLayout line;
 
+    // Faces are dropped only here, before a call's work begins, so that no
+    // face in use goes away during it.
+    void LimitCache();
     FontFace& FaceFor(const std::string& name);
-    const GlyphRun& RunFor(FontFace& face, std::string_view utf8);
+    FontFace& FaceOf(const ResolvedFont& font);
+    FontFace* FallbackFor(const std::string& name, uint32_t character);
+    const LineLayout& LineFor(const std::string& name, FontFace& face, std::string_view utf8);
     void DrawGlyph(Bitmap& target, GlyphPainter& painter, FT_Outline* outline, int64_t originX, int64_t originY);
 };
+
+void TextRenderer::Impl::LimitCache()
+{
+    if (faces.size() <= kMaxCachedFaces && fallbacks.size() <= kMaxCachedFallbacks)
+        return;
+    lineFace = nullptr;
+    fallbacks.clear();
+    byName.clear();
+    faces.clear();
+}
+
+FontFace& TextRenderer::Impl::FaceOf(const ResolvedFont& font)
+{
+    const auto key = std::make_pair(font.path, font.faceIndex);
+    auto it = faces.find(key);
+    if (it == faces.end())
+        it = faces.emplace(key, std::make_unique<FontFace>(freetype.library, font)).first;
+    return *it->second;
+}
 
 FontFace& TextRenderer::Impl::FaceFor(const std::string& name)
 {
     if (auto it = byName.find(name); it != byName.end())
         return *it->second;
-
-    ResolvedFont font = ResolveFont(name);
-    auto key = std::make_pair(font.path, font.faceIndex);
-    auto it = faces.find(key);
-    if (it == faces.end()) {
-        if (faces.size() >= kMaxCachedFaces) {
-            byName.clear();
-            faces.clear();
-            runFace = nullptr;
-        }
-        std::unique_ptr<FontFace> face;
-        try {
-            face = std::make_unique<FontFace>(freetype.library, font);
-        } catch (const Exception&) {
-            // A file fontconfig lists but FreeType cannot use: fall back to
-            // the default face rather than leave the text undrawable.
-            font = ResolveFont("sans-serif");
-            key = std::make_pair(font.path, font.faceIndex);
-            if (auto fallback = faces.find(key); fallback != faces.end())
-                return *(byName[name] = fallback->second.get());
-            face = std::make_unique<FontFace>(freetype.library, font);
-        }
-        it = faces.emplace(key, std::move(face)).first;
+    FontFace* face = nullptr;
+    try {
+        face = &FaceOf(ResolveFont(name));
+    } catch (const Exception&) {
+        // A file fontconfig lists but FreeType cannot use: fall back to
+        // the default face rather than leave the text undrawable.
+        face = &FaceOf(ResolveFont("sans-serif"));
     }
-    return *(byName[name] = it->second.get());
+    return *(byName[name] = face);
 }
 
-const GlyphRun& TextRenderer::Impl::RunFor(FontFace& face, std::string_view utf8)
+FontFace* TextRenderer::Impl::FallbackFor(const std::string& name, uint32_t character)
 {
-    if (runFace != &face || runEm != face.Em() || runText != utf8) {
-        runFace = nullptr;
-        run = face.Shape(utf8);
-        runText.assign(utf8);
-        runEm = face.Em();
-        runFace = &face;
+    const auto key = std::make_pair(name, character);
+    if (auto it = fallbacks.find(key); it != fallbacks.end())
+        return it->second;
+    FontFace* face = nullptr;
+    try {
+        if (const auto font = ResolveFontForCharacter(name, character))
+            face = &FaceOf(*font);
+    } catch (const Exception&) {
+        // An unusable file: the character shows as the named face's missing glyph.
     }
-    return run;
+    return fallbacks[key] = face;
+}
+
+const LineLayout& TextRenderer::Impl::LineFor(const std::string& name, FontFace& face, std::string_view utf8)
+{
+    if (lineFace != &face || lineName != name || lineEm != face.Em() || lineText != utf8) {
+        lineFace = nullptr;
+        line = LayOutLine(utf8, face, [&](char32_t c) { return FallbackFor(name, c); });
+        lineText.assign(utf8);
+        lineName = name;
+        lineEm = face.Em();
+        lineFace = &face;
+    }
+    // Fallback faces may have been scaled for another line since.
+    for (const LaidOutGlyph& glyph : line.glyphs)
+        glyph.face->SetEm(face.Em());
+    return line;
 }
 
 void TextRenderer::Impl::DrawGlyph(Bitmap& target, GlyphPainter& painter, FT_Outline* outline, int64_t originX,
@@ -181,34 +215,36 @@ void TextRenderer::Draw(Bitmap& target, const TextAttributes& attributes, int32_
     if (target.Layout() == PixelLayout::Indexed8 && target.Palette().empty())
         return;
 
+    impl_->LimitCache();
     FontFace& face = impl_->FaceFor(attributes.FontName);
     const CellMetrics cell = face.SetPixelHeight(attributes.PixelHeight);
-    const GlyphRun& run = impl_->RunFor(face, utf8);
+    const LineLayout& line = impl_->LineFor(attributes.FontName, face, utf8);
 
     if (attributes.Opaque) {
         GlyphPainter box(target, attributes.BoxColor);
-        const int64_t width = FloorDiv64(run.advance + 32);
+        const int64_t width = FloorDiv64(line.advance + 32);
         box.FillRect(x, y, static_cast<int64_t>(x) + width, static_cast<int64_t>(y) + cell.ascent + cell.descent);
     }
 
     GlyphPainter ink(target, attributes.TextColor);
     const int64_t originX = static_cast<int64_t>(x) * 64;
     const int64_t baseline = (static_cast<int64_t>(y) + cell.ascent) * 64;
-    for (const PlacedGlyph& glyph : run.glyphs) {
-        if (FT_Outline* outline = face.Outline(glyph.glyph))
+    for (const LaidOutGlyph& glyph : line.glyphs) {
+        if (FT_Outline* outline = glyph.face->Outline(glyph.glyph))
             impl_->DrawGlyph(target, ink, outline, originX + glyph.x, baseline - glyph.y);
     }
 }
 
 TextExtent TextRenderer::Measure(const TextAttributes& attributes, std::string_view utf8)
 {
+    impl_->LimitCache();
     FontFace& face = impl_->FaceFor(attributes.FontName);
     const CellMetrics cell = face.SetPixelHeight(attributes.PixelHeight);
     TextExtent extent;
     extent.ascent = cell.ascent;
     extent.descent = cell.descent;
     if (!utf8.empty()) {
-        const int64_t width = FloorDiv64(impl_->RunFor(face, utf8).advance + 32);
+        const int64_t width = FloorDiv64(impl_->LineFor(attributes.FontName, face, utf8).advance + 32);
         extent.advanceWidth = static_cast<int>(std::clamp<int64_t>(width, 0, std::numeric_limits<int>::max()));
     }
     return extent;

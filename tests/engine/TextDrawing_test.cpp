@@ -1,13 +1,16 @@
 #include "engine/TextDrawing.h"
 
+#include "engine/FontFace.h"
 #include "engine/FontMetrics.h"
 #include "engine/FontResolver.h"
+#include "engine/GlyphLayout.h"
 #include "engine/GlyphPainter.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -490,6 +493,117 @@ TEST(TextRendererDraw, CachedSizesGiveTheSamePixelsAsAFreshRenderer)
     reused.Draw(again, Attributes(16), 3, 3, "Stamp");
     TextRenderer().Draw(fresh, Attributes(16), 3, 3, "Stamp");
     EXPECT_EQ(Pixels(again), Pixels(fresh));
+}
+
+} // namespace
+} // namespace vellumark
+
+namespace vellumark {
+namespace {
+
+// --- Line layout: direction and fallback faces ---
+
+class LineLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(FT_Init_FreeType(&library_), 0); }
+    void TearDown() override
+    {
+        faces_.clear();
+        FT_Done_FreeType(library_);
+    }
+    FontFace& Face(const char* family)
+    {
+        faces_.push_back(std::make_unique<FontFace>(library_, ResolveFont(family)));
+        faces_.back()->SetEm(20);
+        return *faces_.back();
+    }
+    static std::vector<uint32_t> GlyphsOf(FontFace& face, const std::u32string& visual)
+    {
+        std::vector<uint32_t> glyphs;
+        for (char32_t c : visual)
+            glyphs.push_back(face.GlyphIndex(c));
+        return glyphs;
+    }
+    static std::vector<uint32_t> GlyphsOf(const LineLayout& line)
+    {
+        std::vector<uint32_t> glyphs;
+        for (const LaidOutGlyph& g : line.glyphs)
+            glyphs.push_back(g.glyph);
+        return glyphs;
+    }
+
+    FT_Library library_ = nullptr;
+    std::vector<std::unique_ptr<FontFace>> faces_;
+};
+
+TEST_F(LineLayoutTest, RightToLeftPiecesAreReversedNumbersAreNot)
+{
+    FontFace& sans = Face("DejaVu Sans");
+    const auto none = [](char32_t) -> FontFace* { return nullptr; };
+    struct Case {
+        const char* logical;
+        std::u32string visual;
+    } cases[] = {
+        {"AB 12 \xd7\x90\xd7\x91\xd7\x92", U"AB 12 \u05d2\u05d1\u05d0"},  // left-to-right line
+        {"\xd7\x90\xd7\x91 12", U"12 \u05d1\u05d0"},                     // right-to-left line
+        {"\xd7\x90\xd7\x91 AB", U"AB \u05d1\u05d0"},
+        {"x\ty", U"x\ty"},
+    };
+    for (const Case& c : cases) {
+        const LineLayout line = LayOutLine(c.logical, sans, none);
+        EXPECT_EQ(GlyphsOf(line), GlyphsOf(sans, c.visual)) << c.logical;
+        for (size_t i = 1; i < line.glyphs.size(); ++i)
+            EXPECT_GT(line.glyphs[i].x, line.glyphs[i - 1].x) << c.logical << " glyph " << i;
+    }
+}
+
+TEST_F(LineLayoutTest, MissingCharactersComeFromAFaceThatHasThem)
+{
+    FontFace& serif = Face("DejaVu Serif");
+    FontFace& sans = Face("DejaVu Sans");
+    ASSERT_FALSE(serif.HasCharacter(0x0645));
+    ASSERT_TRUE(sans.HasCharacter(0x0645));
+    int asked = 0;
+    const LineLayout line = LayOutLine("A \xd9\x85", serif, [&](char32_t c) {
+        ++asked;
+        EXPECT_EQ(c, U'\u0645');
+        return &sans;
+    });
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(line.glyphs.size(), 3u);
+    EXPECT_EQ(line.glyphs[0].face, &serif);
+    EXPECT_EQ(line.glyphs[2].face, &sans);
+    EXPECT_NE(line.glyphs[2].glyph, 0u);
+
+    const LineLayout without = LayOutLine("A \xd9\x85", serif, [](char32_t) -> FontFace* { return nullptr; });
+    EXPECT_EQ(without.glyphs.back().face, &serif);
+    EXPECT_EQ(without.glyphs.back().glyph, 0u); // the missing-glyph box
+}
+
+TEST(ResolveFontForCharacter, FindsACoveringFaceOrNone)
+{
+    EXPECT_EQ(ResolveFontForCharacter("DejaVu Serif", 'A')->family, "DejaVu Serif");
+    const auto arabic = ResolveFontForCharacter("DejaVu Serif", 0x0645);
+    ASSERT_TRUE(arabic.has_value());
+    EXPECT_NE(arabic->family, "DejaVu Serif");
+    EXPECT_FALSE(ResolveFontForCharacter("DejaVu Sans", 0x0378).has_value()); // unassigned
+}
+
+TEST(TextRendererDraw, ArabicInASerifFaceIsDrawnFromAFallback)
+{
+    TextRenderer renderer;
+    TextAttributes serif = Attributes(30);
+    serif.FontName = "DejaVu Serif";
+    const char* word = "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7"; // مرحبا
+    TextAttributes fallback = serif;
+    fallback.FontName = ResolveFontForCharacter("DejaVu Serif", 0x0645)->family;
+    Bitmap a, b;
+    a.ResetWhite(150, 50);
+    b.ResetWhite(150, 50);
+    renderer.Draw(a, serif, 2, 2, word);
+    renderer.Draw(b, fallback, 2, 2, word);
+    EXPECT_GT(InkedBox(a, kWhite).count, 50);
+    EXPECT_EQ(Pixels(a), Pixels(b));
 }
 
 } // namespace
