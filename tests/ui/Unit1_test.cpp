@@ -1,0 +1,750 @@
+// The main window against the real engine: first-start state, the quality box
+// and slider, the size label, preview failures, the stretch toggle, runs with
+// the overwrite question, and what a run does to handlers that come in the
+// middle of it. Dialogs are answered through their test hooks.
+
+#include "tests/support/TestSupport.h"
+#include "ui/ApplicationTitle.h"
+#include "ui/ConfirmDialog.h"
+#include "ui/ErrorBox.h"
+#include "ui/FormScaling.h"
+#include "ui/SystemColors.h"
+#include "ui/Unit1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+
+using vellumark::test::JpegFixture;
+using vellumark::test::ReadBytes;
+using vellumark::test::TempDir;
+using vellumark::test::WriteBytes;
+
+namespace {
+
+struct ErrorRecord {
+    QString title;
+    QString text;
+};
+
+// Records every error box and confirmation instead of showing them.
+class DialogRecorder {
+public:
+    DialogRecorder()
+    {
+        vellumark::errorBoxInterceptor = [this](const QString& title, const QString& text) {
+            errors.push_back({title, text});
+        };
+        vellumark::ConfirmDialog::interceptor = [this](const QString& message) {
+            questions.push_back(message);
+            if (onQuestion)
+                onQuestion();
+            return answer;
+        };
+    }
+    ~DialogRecorder()
+    {
+        vellumark::errorBoxInterceptor = nullptr;
+        vellumark::ConfirmDialog::interceptor = nullptr;
+    }
+    QStringList errorTexts() const
+    {
+        QStringList texts;
+        for (const ErrorRecord& e : errors)
+            texts << e.text;
+        return texts;
+    }
+
+    std::vector<ErrorRecord> errors;
+    QStringList questions;
+    bool answer = true;
+    std::function<void()> onQuestion;
+};
+
+QString Native(const std::filesystem::path& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
+void WriteJpegFile(const TempDir& dir, const std::string& name, int width, int height)
+{
+    JpegFixture fixture;
+    fixture.width = width;
+    fixture.height = height;
+    vellumark::test::WriteJpeg(dir.File(name), fixture);
+}
+
+// Clicks the list item with this name as the user would.
+void ClickListItem(TForm1& form, const QString& name, Qt::KeyboardModifiers modifiers = {})
+{
+    QAbstractItemModel* model = form.FileListBox1->model();
+    const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+    QVERIFY2(!found.isEmpty(), qPrintable(name));
+    const QRect rect = form.FileListBox1->visualRect(found.first());
+    QTest::mouseClick(form.FileListBox1->viewport(), Qt::LeftButton, modifiers, rect.center());
+}
+
+// A window that lists `folder`, shown so that its layout is real.
+struct ShownForm {
+    explicit ShownForm(const QString& folder = QString())
+    {
+        form = std::make_unique<TForm1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        if (!folder.isEmpty())
+            form->DirectoryEdit1->setText(folder);
+    }
+    ~ShownForm()
+    {
+        if (form && form->isVisible())
+            form->close();
+    }
+    std::unique_ptr<TForm1> form;
+};
+
+} // namespace
+
+class Unit1Test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void firstStartState();
+    void designedGeometry();
+    void storedControlsAreFoundByName();
+    void scalesLayoutByTextHeight();
+
+    void qualityBox_data();
+    void qualityBox();
+    void typingIntoQualityBox();
+    void sliderRewritesQualityBox();
+    void typedChoiceReadsMinusOne();
+
+    void sizeLabel_data();
+    void sizeLabel();
+    void previewMissingFile();
+    void previewNotAJpeg();
+    void previewReadOnlyFile();
+    void deselectingClickKeepsPreview();
+    void stretchToggle();
+
+    void runAnswersOverwriteQuestion_data();
+    void runAnswersOverwriteQuestion();
+    void runFailureIsShown();
+    void nestedStartPreviewAndFolderChangeDoNothing();
+    void closeDuringRunWaitsForTheRun();
+    void closeReleasesWorkingJpeg();
+
+    void errorBoxText_data();
+    void errorBoxText();
+    void errorBoxLooks();
+    void confirmDialogAnswers_data();
+    void confirmDialogAnswers();
+    void applicationTitle_data();
+    void applicationTitle();
+    void systemColors();
+
+private:
+    std::unique_ptr<vellumark::test::CurrentDirGuard> dirGuard_;
+};
+
+void Unit1Test::init()
+{
+    dirGuard_ = std::make_unique<vellumark::test::CurrentDirGuard>();
+}
+
+void Unit1Test::cleanup()
+{
+    dirGuard_.reset();
+}
+
+void Unit1Test::firstStartState()
+{
+    DialogRecorder dialogs;
+    ShownForm shown;
+    TForm1& form = *shown.form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Vellumark 1.2 31.10.2001"));
+    QCOMPARE(form.Edit2->text(), QStringLiteral("90"));
+    QCOMPARE(form.Label1->text(), QStringLiteral("0"));
+    QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("24 bit"));
+    QCOMPARE(form.ComboBox3->currentText(), QStringLiteral("Quality"));
+    QCOMPARE(form.ComboBox4->currentText(), QStringLiteral("RGB"));
+    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);
+
+    // The options as the engine reads them.
+    QCOMPARE(form.StampText(), std::string("Vellumark"));
+    QCOMPARE(form.FontSize(), 12);
+    QCOMPARE(form.TextColor(), 0);
+    QCOMPARE(form.BackgroundColor(), 16777215);
+    QCOMPARE(form.OpaqueBackground(), false);
+    QCOMPARE(form.OffsetX(), 5);
+    QCOMPARE(form.OffsetY(), 5);
+    QVERIFY(form.OffsetUnit() == vellumark::OffsetUnitKind::Percent);
+    QCOMPARE(form.RenameOutput(), true);
+    QCOMPARE(form.OverwriteExisting(), false);
+    QCOMPARE(form.FileScopeSelectedFiles(), true);
+    QCOMPARE(form.FileScopeAllFiles(), false);
+    QCOMPARE(form.PixelFormat(), 0);
+    QCOMPARE(form.Performance(), 0);
+    QCOMPARE(form.Grayscale(), 0);
+    QCOMPARE(form.ProgressiveDisplay(), false);
+    QCOMPARE(form.ProgressiveEncoding(), false);
+    QCOMPARE(form.CompressionQuality(), 90);
+    QCOMPARE(form.Engine().Listing().Mask(), std::string("*.jpg"));
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+}
+
+void Unit1Test::designedGeometry()
+{
+    if (qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()) != 96)
+        QSKIP("the designed sizes hold at 96 pixels per inch");
+    DialogRecorder dialogs;
+    ShownForm shown;
+    TForm1& form = *shown.form;
+    QCOMPARE(form.size(), QSize(696, 453));
+    QCOMPARE(form.pos(), QPoint(47, 55));
+    QCOMPARE(form.Panel1->geometry(), QRect(0, 0, 696, 41));
+    QCOMPARE(form.Panel2->geometry(), QRect(0, 0, 477, 393));
+    QCOMPARE(form.Panel3->geometry(), QRect(480, 0, 216, 393));
+    QCOMPARE(form.Splitter1->geometry(), QRect(0, 41, 696, 393));
+    QCOMPARE(form.StatusBar1->geometry(), QRect(0, 434, 696, 19));
+    QCOMPARE(form.ScrollBox1->geometry(), QRect(1, 1, 475, 391));
+    QCOMPARE(form.PageControl1->geometry(), QRect(1, 1, 214, 391));
+    QCOMPARE(form.Edit1->geometry(), QRect(8, 12, 465, 21));
+    QCOMPARE(form.Button5->geometry(), QRect(480, 8, 105, 25));
+    QCOMPARE(form.Label1->geometry().right() + 1, 197);
+    QCOMPARE(form.Label1->y(), 344);
+
+    // Only the preview area follows the window's size.
+    form.resize(800, 500);
+    QTRY_COMPARE(form.Panel3->width(), 216);
+    QCOMPARE(form.Panel2->size(), QSize(581, 440));
+    QCOMPARE(form.Panel1->size(), QSize(800, 41));
+    QCOMPARE(form.StatusBar1->size(), QSize(800, 19));
+}
+
+void Unit1Test::storedControlsAreFoundByName()
+{
+    DialogRecorder dialogs;
+    TForm1 form;
+    QCOMPARE(form.metaObject()->className(), "TForm1");
+    const std::pair<const char*, const char*> stored[] = {
+        {"CheckBox2", "Checked"},     {"CheckBox3", "Checked"},      {"CheckBox4", "Checked"},
+        {"CheckBox5", "Checked"},     {"DirectoryEdit1", "Text"},    {"Edit1", "Text"},
+        {"Edit2", "Text"},            {"Edit3", "Text"},             {"FontComboBox1", "FontName"},
+        {"RadioButton1", "Checked"},  {"RadioButton2", "Checked"},   {"RxSlider1", "Value"},
+        {"RxSpinEdit1", "Value"},     {"RxSpinEdit2", "Value"},      {"CheckBox1", "Checked"},
+        {"ColorComboBox1", "ColorValue"}, {"ColorComboBox2", "ColorValue"}, {"CheckBox6", "Checked"},
+    };
+    for (const auto& [name, property] : stored) {
+        QObject* control = form.findChild<QObject*>(QString::fromLatin1(name));
+        QVERIFY2(control, name);
+        const QMetaObject* meta = control->metaObject();
+        bool found = false;
+        for (int i = 0; i < meta->propertyCount(); ++i)
+            found = found || QString::fromLatin1(meta->property(i).name()).compare(
+                                 QString::fromLatin1(property), Qt::CaseInsensitive) == 0;
+        QVERIFY2(found, property);
+    }
+    QCOMPARE(form.GroupBox5->title(), QStringLiteral(" Обрабатывать "));
+    QCOMPARE(form.Label2->text(), QStringLiteral("Смещение по осям  X и Y"));
+}
+
+void Unit1Test::scalesLayoutByTextHeight()
+{
+    DialogRecorder dialogs;
+    TForm1 form;
+    const QRect edit1 = form.Edit1->geometry();
+    const QRect image = form.Image1->geometry();
+    const vellumark::ScaleRatio ratio{16, 13};
+    vellumark::ScaleForm(&form, ratio);
+    QCOMPARE(form.Edit1->geometry(), QRect(10, 15, 572, 26)); // 8, 12, 465, 21 by 16/13
+    QVERIFY(edit1 != form.Edit1->geometry());
+    QCOMPARE(form.Image1->size(), QSize(vellumark::ScaleBy(image.width(), ratio), vellumark::ScaleBy(image.height(), ratio)));
+    QCOMPARE(form.Panel1->maximumHeight(), 50);
+    QCOMPARE(form.StatusBar1->minimumHeight(), 23);
+    QCOMPARE(form.size(), QSize(857, 558));
+    QCOMPARE(vellumark::FormScaleFor(96).identity(), true);
+    QVERIFY(vellumark::FormScaleFor(192).numerator > vellumark::FormScaleFor(192).denominator);
+}
+
+void Unit1Test::qualityBox_data()
+{
+    QTest::addColumn<int>("sliderBefore");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("boxAfter");
+    QTest::addColumn<int>("sliderAfter");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("above the range") << 90 << "150" << "100" << 100 << "";
+    QTest::newRow("zero") << 90 << "0" << "1" << 1 << "";
+    QTest::newRow("negative") << 90 << "-5" << "1" << 1 << "";
+    QTest::newRow("hexadecimal") << 50 << "$5A" << "90" << 90 << "";
+    QTest::newRow("same value stays as typed") << 100 << "150" << "150" << 100 << "";
+    QTest::newRow("leading zero same value") << 100 << "0100" << "0100" << 100 << "";
+    QTest::newRow("empty") << 90 << "" << "" << 90 << "'' is not a valid integer value.";
+    QTest::newRow("letters") << 90 << "9a" << "9a" << 90 << "'9a' is not a valid integer value.";
+    QTest::newRow("trailing blank") << 90 << "50 " << "50 " << 90 << "'50 ' is not a valid integer value.";
+}
+
+void Unit1Test::qualityBox()
+{
+    QFETCH(int, sliderBefore);
+    QFETCH(QString, typed);
+    QFETCH(QString, boxAfter);
+    QFETCH(int, sliderAfter);
+    QFETCH(QString, error);
+
+    DialogRecorder dialogs;
+    TForm1 form;
+    form.RxSlider1->setValue(sliderBefore);
+    QCOMPARE(form.Edit2->text(), QString::number(sliderBefore));
+    form.Edit2->setText(typed);
+    QCOMPARE(form.Edit2->text(), boxAfter);
+    QCOMPARE(form.RxSlider1->value(), sliderAfter);
+    QCOMPARE(form.CompressionQuality(), sliderAfter);
+    QCOMPARE(dialogs.errorTexts(), error.isEmpty() ? QStringList() : QStringList{error});
+}
+
+void Unit1Test::typingIntoQualityBox()
+{
+    DialogRecorder dialogs;
+    ShownForm shown;
+    TForm1& form = *shown.form;
+    form.PageControl1->setCurrentWidget(form.TabSheet3);
+    form.Edit2->setFocus();
+    form.Edit2->selectAll();
+    QTest::keyClick(form.Edit2, Qt::Key_Backspace);
+    QCOMPARE(dialogs.errorTexts(), QStringList{"'' is not a valid integer value."});
+    QCOMPARE(form.RxSlider1->value(), 90);
+    QTest::keyClicks(form.Edit2, "150");
+    QCOMPARE(form.Edit2->text(), QStringLiteral("100"));
+    QCOMPARE(form.RxSlider1->value(), 100);
+    QCOMPARE(dialogs.errors.size(), size_t(1));
+}
+
+void Unit1Test::sliderRewritesQualityBox()
+{
+    DialogRecorder dialogs;
+    TForm1 form;
+    QSignalSpy edits(form.Edit2, &QLineEdit::textChanged);
+    form.RxSlider1->setValue(42);
+    QCOMPARE(form.Edit2->text(), QStringLiteral("42"));
+    form.RxSlider1->stepUp();
+    QCOMPARE(form.Edit2->text(), QStringLiteral("50"));
+    form.RxSlider1->setValue(250);
+    QCOMPARE(form.Edit2->text(), QStringLiteral("100"));
+    QCOMPARE(edits.count(), 3);
+}
+
+void Unit1Test::typedChoiceReadsMinusOne()
+{
+    DialogRecorder dialogs;
+    ShownForm shown;
+    TForm1& form = *shown.form;
+    form.PageControl1->setCurrentWidget(form.TabSheet3);
+    form.ComboBox4->setFocus();
+    QTest::keyClicks(form.ComboBox4->lineEdit(), "x");
+    QCOMPARE(form.Grayscale(), -1);
+    QCOMPARE(form.PixelFormat(), 0);
+    form.ComboBox4->setCurrentIndex(1);
+    QCOMPARE(form.Grayscale(), 1);
+    form.FormCreate();
+    QCOMPARE(form.Grayscale(), 0);
+    QCOMPARE(form.ComboBox4->count(), 2);
+}
+
+void Unit1Test::sizeLabel_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("512 is half, to even 0") << 512 << "0 kb";
+    QTest::newRow("513") << 513 << "1 kb";
+    QTest::newRow("1536 is one and a half, to even 2") << 1536 << "2 kb";
+    QTest::newRow("2560 is two and a half, to even 2") << 2560 << "2 kb";
+}
+
+void Unit1Test::sizeLabel()
+{
+    QFETCH(int, bytes);
+    QFETCH(QString, label);
+    TempDir dir;
+    WriteBytes(dir.File("plain.jpg"), std::vector<uint8_t>(static_cast<size_t>(bytes), 0));
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    ClickListItem(form, "plain.jpg");
+    QCOMPARE(form.Label1->text(), label);
+    QCOMPARE(form.Label1->geometry().right() + 1, 197);
+    // The bytes are no JPEG: the label has changed, then the codec's error shows.
+    QCOMPARE(dialogs.errorTexts(), QStringList{"JPEG error #52."});
+}
+
+void Unit1Test::previewMissingFile()
+{
+    TempDir dir;
+    WriteJpegFile(dir, "a.jpg", 40, 30);
+    WriteJpegFile(dir, "b.jpg", 20, 10);
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    ClickListItem(form, "a.jpg");
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+    const QString label = form.Label1->text();
+    QCOMPARE(form.Engine().WorkingImage().Width(), 40);
+
+    std::filesystem::remove(dir.File("b.jpg"));
+    ClickListItem(form, "b.jpg");
+    QCOMPARE(dialogs.errorTexts(), QStringList{"File not found."});
+    QCOMPARE(form.Label1->text(), label);
+    QCOMPARE(form.Engine().WorkingImage().Width(), 40);
+}
+
+void Unit1Test::previewNotAJpeg()
+{
+    TempDir dir;
+    WriteJpegFile(dir, "a.jpg", 40, 30);
+    WriteBytes(dir.File("b.jpg"), std::vector<uint8_t>(3000, 'x'));
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    ClickListItem(form, "a.jpg");
+    const auto anchor = form.Engine().TextAnchor();
+    ClickListItem(form, "b.jpg");
+    QCOMPARE(dialogs.errorTexts(), QStringList{"JPEG error #52."});
+    QCOMPARE(form.Label1->text(), QStringLiteral("3 kb"));
+    QCOMPARE(form.Engine().WorkingImage().Width(), 40);
+    QCOMPARE(form.Engine().WorkingImage().Height(), 30);
+    QVERIFY(form.Engine().TextAnchor() == anchor);
+    QCOMPARE(form.Image1->image().width(), 40);
+}
+
+void Unit1Test::previewReadOnlyFile()
+{
+    // Opening for reading only is enough to measure the file. (Run as root
+    // the permission bits do not stop a write open; the test then only shows
+    // that the read-only file previews.)
+    TempDir dir;
+    WriteJpegFile(dir, "locked.jpg", 24, 16);
+    ::chmod(dir.File("locked.jpg").c_str(), 0444);
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    ClickListItem(form, "locked.jpg");
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+    QCOMPARE(form.Engine().WorkingImage().Width(), 24);
+    QVERIFY(form.Label1->text().endsWith(QStringLiteral(" kb")));
+}
+
+void Unit1Test::deselectingClickKeepsPreview()
+{
+    TempDir dir;
+    WriteJpegFile(dir, "a.jpg", 40, 30);
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    ClickListItem(form, "a.jpg");
+    const QString label = form.Label1->text();
+    ::unlink(dir.File("a.jpg").c_str());
+    // Ctrl+click deselects the current item: nothing to measure or show.
+    ClickListItem(form, "a.jpg", Qt::ControlModifier);
+    QCOMPARE(form.Engine().Listing().SelectedPath(), std::string());
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+    QCOMPARE(form.Label1->text(), label);
+    QCOMPARE(form.Engine().WorkingImage().Width(), 40);
+}
+
+void Unit1Test::stretchToggle()
+{
+    TempDir dir;
+    WriteJpegFile(dir, "big.jpg", 900, 700);
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    form.CheckBox1->setChecked(true);
+    QVERIFY(form.Image1->stretch());
+    ClickListItem(form, "big.jpg");
+    QTRY_COMPARE(form.Image1->size(), form.ScrollBox1->viewport()->size());
+    form.CheckBox1->click();
+    QVERIFY(!form.Image1->stretch());
+    QTRY_COMPARE(form.Image1->size(), QSize(900, 700));
+    QCOMPARE(form.Engine().WorkingImage().Width(), 900);
+}
+
+void Unit1Test::runAnswersOverwriteQuestion_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("yes replaces") << true;
+    QTest::newRow("no keeps") << false;
+}
+
+void Unit1Test::runAnswersOverwriteQuestion()
+{
+    QFETCH(bool, answer);
+    TempDir dir;
+    WriteJpegFile(dir, "a.jpg", 40, 30);
+    WriteBytes(dir.File("a_New.jpg"), {'o', 'l', 'd'});
+    const auto source = ReadBytes(dir.File("a.jpg"));
+    DialogRecorder dialogs;
+    dialogs.answer = answer;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    form.Button5->click();
+    QCOMPARE(dialogs.questions, QStringList{"File Exists. Overwrite?"});
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+    QCOMPARE(form.windowTitle(), QStringLiteral("a.jpg"));
+    QCOMPARE(ReadBytes(dir.File("a.jpg")), source);
+    const auto output = ReadBytes(dir.File("a_New.jpg"));
+    if (answer) {
+        QCOMPARE(vellumark::test::DecodeJpegStream(output).width, 40);
+    } else {
+        QCOMPARE(output, (std::vector<uint8_t>{'o', 'l', 'd'}));
+    }
+    QVERIFY(form.Button5->isEnabled());
+    QVERIFY(form.FileListBox1->isEnabled());
+    QVERIFY(form.DirectoryEdit1->isEnabled());
+}
+
+void Unit1Test::runFailureIsShown()
+{
+    TempDir dir;
+    WriteJpegFile(dir, "a.jpg", 40, 30);
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    form.Edit3->setText("abc");
+    form.Button5->click();
+    QCOMPARE(dialogs.errorTexts(), QStringList{"'abc' is not a valid integer value."});
+    QCOMPARE(dialogs.errors.front().title, vellumark::ApplicationTitle());
+    QVERIFY(!std::filesystem::exists(dir.File("a_New.jpg")));
+    QVERIFY(form.Button5->isEnabled());
+}
+
+void Unit1Test::nestedStartPreviewAndFolderChangeDoNothing()
+{
+    TempDir dir;
+    TempDir other;
+    WriteJpegFile(dir, "a.jpg", 40, 30);
+    WriteJpegFile(dir, "b.jpg", 600, 400);
+    WriteJpegFile(other, "c.jpg", 8, 8);
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    ClickListItem(form, "a.jpg");
+    const QString label = form.Label1->text();
+    const std::string listed = form.Engine().Listing().Folder();
+
+    bool ranInside = false;
+    QTimer::singleShot(0, &form, [&] {
+        ranInside = form.Engine().Running();
+        QVERIFY(!form.Button5->isEnabled());
+        QVERIFY(!form.FileListBox1->isEnabled());
+        QVERIFY(!form.DirectoryEdit1->isEnabled());
+        form.Button5Click(); // a second Start
+        form.Engine().Listing().SetSelected(0, false);
+        form.Engine().Listing().SetSelected(1, true);
+        form.Engine().Listing().SetFocusIndex(1);
+        form.FileListBox1Click(); // a preview of b.jpg
+        form.DirectoryEdit1->setText(Native(other.Path())); // a folder change
+    });
+    form.Button5->click();
+
+    QVERIFY(ranInside);
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+    QVERIFY(dialogs.questions.isEmpty()); // a nested run would have met a_New.jpg
+    QCOMPARE(form.Label1->text(), label);
+    QCOMPARE(form.Engine().WorkingImage().Width(), 40);
+    QCOMPARE(form.Engine().Listing().Folder(), listed);
+    QVERIFY(std::filesystem::exists(dir.File("a_New.jpg")));
+    QVERIFY(!std::filesystem::exists(dir.File("b_New.jpg")));
+    QVERIFY(!std::filesystem::exists(other.File("c_New.jpg")));
+    QVERIFY(form.Button5->isEnabled());
+}
+
+void Unit1Test::closeDuringRunWaitsForTheRun()
+{
+    TempDir dir;
+    WriteJpegFile(dir, "a.jpg", 40, 30);
+    WriteJpegFile(dir, "b.jpg", 20, 10);
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    form.RadioButton4->setChecked(true);
+
+    bool visibleAfterClose = false;
+    QTimer::singleShot(0, &form, [&] {
+        form.close();
+        visibleAfterClose = form.isVisible() && form.Engine().Running();
+    });
+    form.Button5->click();
+
+    QVERIFY(visibleAfterClose);
+    // The run went on to its end, then the window closed.
+    QVERIFY(std::filesystem::exists(dir.File("a_New.jpg")));
+    QVERIFY(std::filesystem::exists(dir.File("b_New.jpg")));
+    QVERIFY(!form.isVisible());
+    QVERIFY(form.Engine().WorkingJpeg() == nullptr);
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+}
+
+void Unit1Test::closeReleasesWorkingJpeg()
+{
+    TempDir dir;
+    WriteJpegFile(dir, "a.jpg", 40, 30);
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    ClickListItem(form, "a.jpg");
+    QVERIFY(form.Engine().WorkingJpeg() != nullptr);
+    form.Button1->click();
+    QVERIFY(!form.isVisible());
+    QVERIFY(form.Engine().WorkingJpeg() == nullptr);
+    QVERIFY(QFile::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Vellumark.ini")));
+}
+
+void Unit1Test::errorBoxText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "File access denied" << "File access denied.";
+    QTest::newRow("full stop") << "Done." << "Done.";
+    QTest::newRow("parenthesis") << "List index out of bounds (3)" << "List index out of bounds (3)";
+    QTest::newRow("exclamation") << "Stop!" << "Stop!";
+    QTest::newRow("hyphen is below the full stop") << "a -" << "a -";
+    QTest::newRow("slash is above it") << "a/" << "a/.";
+    QTest::newRow("quote") << "'%s' is not a valid integer value" << "'%s' is not a valid integer value.";
+    QTest::newRow("empty") << "" << "";
+}
+
+void Unit1Test::errorBoxText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(vellumark::ErrorBoxText(message), shown);
+}
+
+void Unit1Test::errorBoxLooks()
+{
+    vellumark::SetApplicationTitle(QStringLiteral("Photo"));
+    QString title;
+    QString text;
+    QStringList buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        for (QAbstractButton* button : box->buttons())
+            buttons << button->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    vellumark::ShowErrorBox(nullptr, QStringLiteral("File not found"));
+    QCOMPARE(title, QStringLiteral("Photo"));
+    QCOMPARE(text, QStringLiteral("File not found."));
+    QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(buttons, QStringList{"OK"});
+    vellumark::SetApplicationTitle(QStringLiteral("Unit1_test"));
+}
+
+void Unit1Test::confirmDialogAnswers_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Enter chooses Yes") << 0 << true;
+    QTest::newRow("Escape chooses No") << 1 << false;
+    QTest::newRow("No button") << 2 << false;
+    QTest::newRow("closing the dialog") << 3 << false;
+    QTest::newRow("Yes button") << 4 << true;
+}
+
+void Unit1Test::confirmDialogAnswers()
+{
+    QFETCH(int, action);
+    QFETCH(bool, answer);
+    QString title;
+    QStringList buttons;
+    bool yesIsDefault = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<vellumark::ConfirmDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        title = dialog->windowTitle();
+        buttons << dialog->yesButton()->text() << dialog->noButton()->text();
+        yesIsDefault = dialog->yesButton()->isDefault();
+        switch (action) {
+        case 0: QTest::keyClick(dialog, Qt::Key_Return); break;
+        case 1: QTest::keyClick(dialog, Qt::Key_Escape); break;
+        case 2: dialog->noButton()->click(); break;
+        case 3: dialog->close(); break;
+        default: dialog->yesButton()->click(); break;
+        }
+    });
+    QCOMPARE(vellumark::ConfirmDialog::Ask(nullptr, QStringLiteral("File Exists. Overwrite?")), answer);
+    QCOMPARE(title, QStringLiteral("Confirm"));
+    QCOMPARE(buttons, (QStringList{"&Yes", "&No"}));
+    QVERIFY(yesIsDefault);
+}
+
+void Unit1Test::applicationTitle_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("upper case") << "PHOTO.EXE" << "Photo";
+    QTest::newRow("two dots") << "image.stamp.exe" << "image";
+    QTest::newRow("with folder") << "/usr/local/bin/Vellumark" << "Vellumark";
+    QTest::newRow("relative") << "./build/ui/VELLUMARK" << "Vellumark";
+    QTest::newRow("first character kept") << "xRAY" << "xray";
+    QTest::newRow("leading dot") << ".hidden" << "";
+}
+
+void Unit1Test::applicationTitle()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, title);
+    QCOMPARE(vellumark::ApplicationTitleFromProgramPath(program), title);
+}
+
+void Unit1Test::systemColors()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Active, QPalette::Button, QColor(0x11, 0x22, 0x33));
+    palette.setColor(QPalette::Active, QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
+    palette.setColor(QPalette::Active, QPalette::Highlight, QColor(0x00, 0x00, 0x80));
+    palette.setColor(QPalette::Active, QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE1));
+    QCOMPARE(vellumark::SystemColorValue(palette, 15), 0x332211u); // button face
+    QCOMPARE(vellumark::SystemColorValue(palette, 5), 0xFFFFFFu);  // window
+    QCOMPARE(vellumark::SystemColorValue(palette, 13), 0x800000u); // highlight
+    QCOMPARE(vellumark::SystemColorValue(palette, 24), 0xE1FFFFu); // info background
+    QCOMPARE(vellumark::SystemColorValue(palette, 25), 0u);
+    QCOMPARE(vellumark::SystemColorValue(palette, 200), 0u);
+}
+
+int main(int argc, char** argv)
+{
+    // Never the user's display or settings.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    QApplication application(argc, argv);
+    vellumark::SetApplicationTitle(QStringLiteral("Unit1_test"));
+    Unit1Test test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "Unit1_test.moc"
