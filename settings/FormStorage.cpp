@@ -1,1 +1,344 @@
-// Implemented in a following change.
+#include "settings/FormStorage.h"
+
+#include "engine/Rounding.h"
+#include "settings/ProfileFile.h"
+#include "settings/StoredValue.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMetaProperty>
+#include <QScreen>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+
+#include <optional>
+
+namespace vellumark {
+
+namespace {
+
+// The stored choices, component and property joined by ".", in the order
+// their keys are read and written.
+const char* const kStoredProps[] = {
+    "CheckBox2.Checked",   "CheckBox3.Checked",    "CheckBox4.Checked",         "CheckBox5.Checked",
+    "DirectoryEdit1.Text", "Edit1.Text",           "Edit2.Text",                "Edit3.Text",
+    "FontComboBox1.FontName", "RadioButton1.Checked", "RadioButton2.Checked",   "RxSlider1.Value",
+    "RxSpinEdit1.Value",   "RxSpinEdit2.Value",    "CheckBox1.Checked",         "ColorComboBox1.ColorValue",
+    "ColorComboBox2.ColorValue", "CheckBox6.Checked",
+};
+
+enum class ValueKind { Flag, Text, WholeNumber, Number };
+
+std::optional<ValueKind> KindOf(const QMetaProperty& property)
+{
+    switch (property.metaType().id()) {
+    case QMetaType::Bool:
+        return ValueKind::Flag;
+    case QMetaType::QString:
+        return ValueKind::Text;
+    case QMetaType::Int: // colour values too: they are stored as whole numbers
+        return ValueKind::WholeNumber;
+    case QMetaType::Double:
+        return ValueKind::Number;
+    default:
+        return std::nullopt;
+    }
+}
+
+// A name that matches exactly wins over one that matches without regard to case.
+QObject* FindComponent(QWidget* window, const QString& name)
+{
+    QObject* match = nullptr;
+    for (QObject* child : window->findChildren<QObject*>()) {
+        const QString childName = child->objectName();
+        if (childName == name)
+            return child;
+        if (!match && childName.compare(name, Qt::CaseInsensitive) == 0)
+            match = child;
+    }
+    return match;
+}
+
+std::optional<QMetaProperty> FindProperty(const QObject* component, const QString& name)
+{
+    const QMetaObject* meta = component->metaObject();
+    std::optional<QMetaProperty> match;
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        const QString propertyName = QString::fromLatin1(property.name());
+        if (propertyName == name)
+            return property;
+        if (!match && propertyName.compare(name, Qt::CaseInsensitive) == 0)
+            match = property;
+    }
+    return match;
+}
+
+std::string FourNumbers(int a, int b, int c, int d)
+{
+    return QStringLiteral("%1,%2,%3,%4").arg(a).arg(b).arg(c).arg(d).toStdString();
+}
+
+} // namespace
+
+struct TFormStorage::StoredProperty {
+    std::string key;
+    QPointer<QObject> component;
+    QMetaProperty property;
+    ValueKind kind;
+
+    // The control's current value as it is written to the file.
+    std::string StoredForm() const
+    {
+        const QVariant value = property.read(component);
+        switch (kind) {
+        case ValueKind::Flag:
+            return EncodeFlag(value.toBool());
+        case ValueKind::Text:
+            return value.toString().toStdString();
+        case ValueKind::WholeNumber:
+            return EncodeWholeNumber(value.toInt());
+        case ValueKind::Number:
+            return EncodeNumber(value.toDouble());
+        }
+        return {};
+    }
+
+    // The value to set for a text read from the file; nothing when the text
+    // leaves the control as it is.
+    std::optional<QVariant> Decode(const std::string& text) const
+    {
+        switch (kind) {
+        case ValueKind::Flag:
+            if (const auto flag = DecodeFlag(text))
+                return QVariant(*flag);
+            return std::nullopt;
+        case ValueKind::Text:
+            return QVariant(QString::fromStdString(text));
+        case ValueKind::WholeNumber:
+            return QVariant(static_cast<int>(DecodeWholeNumber(text)));
+        case ValueKind::Number:
+            if (const auto number = DecodeNumber(text))
+                return QVariant(*number);
+            return std::nullopt;
+        }
+        return std::nullopt;
+    }
+};
+
+TFormStorage::TFormStorage(QWidget* window, ErrorReporter reportError)
+    : QObject(window), window_(window), reportError_(std::move(reportError))
+{
+    setObjectName(QStringLiteral("FormStorage1"));
+    Bind();
+    window->installEventFilter(this);
+}
+
+TFormStorage::~TFormStorage() = default;
+
+QString TFormStorage::IniSection() const
+{
+    if (!window_)
+        return QString();
+    const QString className = QString::fromLatin1(window_->metaObject()->className());
+    const qsizetype colons = className.lastIndexOf(QLatin1String("::"));
+    return colons < 0 ? className : className.mid(colons + 2);
+}
+
+QStringList TFormStorage::StoredProps() const
+{
+    QStringList list;
+    for (const char* entry : kStoredProps)
+        list << QString::fromLatin1(entry);
+    return list;
+}
+
+std::string TFormStorage::IniFilePath() const
+{
+    return ProfileFilePath(IniFileName().toStdString());
+}
+
+void TFormStorage::Bind()
+{
+    for (const QString& entry : StoredProps()) {
+        const QString componentName = entry.section(QLatin1Char('.'), 0, 0);
+        const QString propertyName = entry.section(QLatin1Char('.'), 1);
+        QObject* component = FindComponent(window_, componentName);
+        if (!component)
+            continue;
+        const auto property = FindProperty(component, propertyName);
+        if (!property || !property->isReadable() || !property->isWritable())
+            continue;
+        const auto kind = KindOf(*property);
+        if (!kind)
+            continue;
+        properties_.push_back(
+            {(componentName + QLatin1Char('_') + propertyName).toStdString(), component, *property, *kind});
+    }
+}
+
+bool TFormStorage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_) {
+        // A Show the window system sends when the window is de-iconified is
+        // no showing of the window.
+        if (event->type() == QEvent::Show && !event->spontaneous())
+            RestoreSettings();
+        else if (event->type() == QEvent::Close)
+            SaveSettings();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TFormStorage::RestoreSettings()
+{
+    if (!window_)
+        return;
+    saved_ = false;
+    try {
+        const ProfileSection section = ProfileSection::Load(IniFilePath(), IniSection().toStdString());
+        if (DecodeWholeNumber(section.ReadString("FormVersion", "")) >= Version()) {
+            RestoreState(DecodeWholeNumber(section.ReadString("ShowCmd", "")));
+            restored_ = true;
+            for (const StoredProperty& entry : properties_)
+                RestoreProperty(entry, section);
+        }
+    } catch (const std::exception& e) {
+        Report(QString::fromStdString(e.what()));
+    }
+    // The maximized position (minus the sizing frame) is taken from the
+    // frame when the keys are written, as only then is the frame known.
+    restored_ = true;
+}
+
+void TFormStorage::RestoreState(int showCmd)
+{
+    QWidget* window = window_;
+    const Qt::WindowStates normal =
+        window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+    switch (showCmd) {
+    case 2:
+    case 6:
+    case 7:
+        window->setWindowState(normal);
+        // Minimizing during the first show would be undone by it; the event
+        // loop runs the request once start-up has finished.
+        QTimer::singleShot(0, window, [window] { window->showMinimized(); });
+        break;
+    case 3:
+        window->setWindowState(normal | Qt::WindowMaximized);
+        break;
+    default:
+        window->setWindowState(normal);
+        break;
+    }
+}
+
+void TFormStorage::RestoreProperty(const StoredProperty& entry, const ProfileSection& section)
+{
+    try {
+        if (!entry.component)
+            return;
+        const std::string text = section.ReadString(entry.key, entry.StoredForm());
+        if (const auto value = entry.Decode(text))
+            entry.property.write(entry.component, *value);
+    } catch (...) {
+        // A choice that cannot be set keeps the control's value, in silence.
+    }
+}
+
+void TFormStorage::WriteKeys(ProfileText& text) const
+{
+    const std::string section = IniSection().toStdString();
+    const auto write = [&](const std::string& key, const std::string& value) {
+        text.WriteString(section, key, value);
+    };
+    QWidget* window = window_;
+
+    const Qt::WindowStates state = window->windowState();
+    const bool minimized = state.testFlag(Qt::WindowMinimized);
+    const bool maximized = state.testFlag(Qt::WindowMaximized);
+    // 2 is "restore to maximized": minimized from the maximized state.
+    const int flags = minimized && maximized ? 2 : 0;
+    const int showCmd = minimized ? 2 : maximized ? 3 : 1;
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int pixelsPerInch = screen ? RoundHalfEvenToInt32(screen->logicalDotsPerInchY()) : 96;
+    const QSize screenSize = screen ? screen->geometry().size() : QSize();
+    const QString sizeSuffix = QStringLiteral("(%1x%2)").arg(screenSize.width()).arg(screenSize.height());
+
+    // The frame's margins around the client area; the sizing frame is the
+    // left and bottom border (the top one holds the title bar).
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    const int marginLeft = client.left() - frame.left();
+    const int marginTop = client.top() - frame.top();
+    const int marginRight = frame.right() - client.right();
+    const int marginBottom = frame.bottom() - client.bottom();
+    // The minimized position is not known here.
+    const std::string minMaxPos = FourNumbers(-1, -1, -marginLeft, -marginBottom);
+
+    QRect normal = window->normalGeometry();
+    if (!normal.isValid())
+        normal = client;
+    normal.adjust(-marginLeft, -marginTop, marginRight, marginBottom);
+    const std::string normPos =
+        FourNumbers(normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height());
+
+    write("FormVersion", EncodeWholeNumber(Version()));
+    write("Flags", EncodeWholeNumber(flags));
+    write("ShowCmd", EncodeWholeNumber(showCmd));
+    write("PixelsPerInch", EncodeWholeNumber(pixelsPerInch));
+    write("MinMaxPos" + sizeSuffix.toStdString(), minMaxPos);
+    write("MinMaxPos", minMaxPos);
+    write("NormPos" + sizeSuffix.toStdString(), normPos);
+    write("NormPos", normPos);
+    write("Visible", destroying_ ? "1" : "0");
+
+    for (const StoredProperty& entry : properties_) {
+        if (!entry.component)
+            continue;
+        const std::string value = entry.StoredForm();
+        if (value.empty() && entry.kind != ValueKind::Text)
+            continue;
+        write(entry.key, value);
+    }
+}
+
+void TFormStorage::SaveSettings()
+{
+    if (!restored_ || !window_)
+        return;
+    try {
+        const std::string path = IniFilePath();
+        ProfileText text = ProfileText::LoadForWriting(path);
+        WriteKeys(text);
+        text.Save(path);
+        saved_ = true;
+    } catch (const std::exception& e) {
+        Report(QString::fromStdString(e.what()));
+    }
+}
+
+void TFormStorage::WindowDestroying()
+{
+    if (!window_)
+        return;
+    window_->removeEventFilter(this);
+    if (!saved_) {
+        destroying_ = true;
+        SaveSettings();
+        destroying_ = false;
+    }
+    // The window is going: nothing more is restored or saved.
+    window_ = nullptr;
+}
+
+void TFormStorage::Report(const QString& message) const
+{
+    if (reportError_)
+        reportError_(message);
+}
+
+} // namespace vellumark

@@ -1,0 +1,106 @@
+#pragma once
+// The window's form storage: restores the stored choices and the window state
+// from "Vellumark.ini" when the window is shown, and writes them when the
+// window is asked to close and, if no save completed, while it is destroyed.
+//
+// Attaching, in TForm1's constructor after the child controls exist (after
+// setupUi) and before FormCreate:
+//
+//     storage_ = new vellumark::TFormStorage(this, [this](const QString& message) {
+//         ShowErrorBox(message); // the window's standard error box
+//     });
+//
+// The storage becomes a child of the window named "FormStorage1", binds the
+// stored properties to the window's children at once, and installs an event
+// filter on the window: a Show event sent by show()/setVisible (not one the
+// window system sends on de-iconifying) runs RestoreSettings before the
+// window's own showEvent; a Close event runs SaveSettings before the window's
+// own closeEvent, so the window must not refuse a close after the save.
+//
+// Qt gives no destroy event while the children still exist, so TForm1's
+// destructor body calls
+//
+//     storage_->WindowDestroying();
+//
+// as its first statement; it saves once more, with "Visible" 1, only when no
+// save completed since the restore.
+//
+// The section is the window's class name ("TForm1"; a namespace qualifier is
+// left out). The file is ProfileFilePath("Vellumark.ini"). A restore reads the
+// file once and looks its keys up in that snapshot; a save reads the file
+// once, changes its keys in memory and replaces the file once, so a failed
+// save leaves the previous file whole.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace vellumark {
+
+class ProfileSection;
+class ProfileText;
+
+class TFormStorage : public QObject {
+    Q_OBJECT
+
+public:
+    using ErrorReporter = std::function<void(const QString& message)>;
+
+    // The options the storage is built with; only the window state is stored.
+    enum FormPlacementOption { fpState = 0x1 };
+
+    // reportError shows a failure the storage reports itself ("Unable to
+    // write to Vellumark.ini"); it may be empty.
+    TFormStorage(QWidget* window, ErrorReporter reportError);
+    ~TFormStorage() override;
+
+    // Restores the state and the stored choices; reports nothing: a missing
+    // or unreadable file, section or key keeps the control's value, and a
+    // failure while one choice is set ends that choice in silence.
+    void RestoreSettings();
+    // Writes every key; does nothing before a restore. A failure to write is
+    // reported through the error reporter and leaves the saved flag off.
+    void SaveSettings();
+    // For TForm1's destructor: the save at destruction, only if none completed.
+    void WindowDestroying();
+
+    QString IniFileName() const { return QStringLiteral("Vellumark.ini"); }
+    QString IniSection() const;
+    int Options() const { return fpState; }
+    int Version() const { return 0; }
+    QStringList StoredProps() const;
+    // The full path of the settings file, as it is now.
+    std::string IniFilePath() const;
+
+    bool Restored() const { return restored_; }
+    bool Saved() const { return saved_; }
+    bool Destroying() const { return destroying_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct StoredProperty;
+
+    void Bind();
+    void RestoreState(int showCmd);
+    void RestoreProperty(const StoredProperty& entry, const ProfileSection& section);
+    void WriteKeys(ProfileText& text) const;
+    void Report(const QString& message) const;
+
+    QPointer<QWidget> window_;
+    ErrorReporter reportError_;
+    std::vector<StoredProperty> properties_;
+    bool restored_ = false;
+    bool saved_ = false;
+    bool destroying_ = false;
+};
+
+} // namespace vellumark
