@@ -122,13 +122,11 @@ void FileListBox::reloadFromListing()
 
 void FileListBox::userChanged()
 {
-    // One user action can change both the selection and the current item;
-    // inside an input event the click is reported once, after it.
-    if (inputDepth_ > 0) {
+    // One user action can change both the selection and the current item, so
+    // the click is reported once, after the input event. Changes made from
+    // code are handed to the listing but not reported.
+    if (inputDepth_ > 0)
         pendingClick_ = true;
-        return;
-    }
-    emit userClicked();
 }
 
 void FileListBox::handleInput(const std::function<void()>& base)
@@ -165,4 +163,10 @@ void FileListBox::mouseDoubleClickEvent(QMouseEvent* event)
 void FileListBox::keyPressEvent(QKeyEvent* event)
 {
     handleInput([&] { QListView::keyPressEvent(event); });
+}
+
+void FileListBox::timerEvent(QTimerEvent* event)
+{
+    // Auto-scrolling while the user drags a selection past the edge.
+    handleInput([&] { QListView::timerEvent(event); });
 }

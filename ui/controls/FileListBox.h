@@ -1,7 +1,8 @@
 #pragma once
 // The file list: a list view over the engine's FolderListing. The user's
-// selection and current-item changes are handed to the listing and followed
-// by userClicked(); refilling from code raises nothing.
+// selection and current-item changes (mouse and keyboard) are handed to the
+// listing and followed by one userClicked(); changes made from code, refills
+// included, are handed on but raise nothing.
 
 #include <QListView>
 
@@ -37,6 +38,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     void userChanged();

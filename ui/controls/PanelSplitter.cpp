@@ -23,7 +23,9 @@ protected:
         if (event->button() != Qt::LeftButton)
             return;
         dragging_ = true;
-        pressOffset_ = qRound(event->position().x());
+        // Measured from the handle's logical place: the handle widget itself
+        // may be wider than the handle to be easier to grab.
+        pressOffset_ = qRound(mapToParent(event->position()).x()) - logicalLeft();
         grabKeyboard();
         showLine(event);
     }
@@ -53,6 +55,11 @@ protected:
     }
 
 private:
+    int logicalLeft() const
+    {
+        return owner_->contentsRect().left() + owner_->sizes().value(0);
+    }
+
     int wantedRightWidth(QMouseEvent* event) const
     {
         const int handleLeft = qRound(mapToParent(event->position()).x()) - pressOffset_;
