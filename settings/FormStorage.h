@@ -23,7 +23,14 @@
 //     storage_->WindowDestroying();
 //
 // as its first statement; it saves once more, with "Visible" 1, only when no
-// save completed since the restore.
+// save completed since the restore, and then lets go of the window: later
+// events, calls and a second WindowDestroying do nothing.
+//
+// A failure of a control's setter during the restore (an exception escaping
+// QMetaProperty::write) ends that choice in silence; failures the window's
+// own change handlers show (the folder box's listing error) are theirs to
+// show. Session end needs nothing more: Qt closes the windows then, and the
+// Close event saves.
 //
 // The section is the window's class name ("TForm1"; a namespace qualifier is
 // left out). The file is ProfileFilePath("Vellumark.ini"). A restore reads the
@@ -68,7 +75,8 @@ public:
     // Writes every key; does nothing before a restore. A failure to write is
     // reported through the error reporter and leaves the saved flag off.
     void SaveSettings();
-    // For TForm1's destructor: the save at destruction, only if none completed.
+    // For TForm1's destructor body, while the children still exist: the save
+    // at destruction, only if none completed.
     void WindowDestroying();
 
     QString IniFileName() const { return QStringLiteral("Vellumark.ini"); }
