@@ -717,7 +717,14 @@ TEST(JpegImage, ProgressiveFileWithEndlessScansIsStopped)
     EXPECT_EQ(ok.DecodeJpeg().Width(), 16);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer reserves far more address space than the limit allows
+// (GCC says so with __SANITIZE_ADDRESS__, clang with __has_feature).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VM_UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(VM_UNDER_ADDRESS_SANITIZER)
 [[noreturn]] void DecodeWithLittleMemory(const std::string& path)
 {
     const rlimit limit {256u << 20, 256u << 20};

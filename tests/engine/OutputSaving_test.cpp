@@ -216,7 +216,7 @@ TEST_F(OutputSaving, FullDiskKeepsTheSourceWhole)
     JpegFixture noisy = Photo(640, 480);
     noisy.quality = 40;
     noisy.pixel = [](int x, int y, uint8_t* out) {
-        const uint32_t h = static_cast<uint32_t>(x * 73856093) ^ static_cast<uint32_t>(y * 19349663);
+        const uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
         out[0] = static_cast<uint8_t>(h);
         out[1] = static_cast<uint8_t>(h >> 8);
         out[2] = static_cast<uint8_t>(h >> 16);
