@@ -7,6 +7,7 @@
 #include "ui/EditableChoice.h"
 #include "ui/FormScaling.h"
 #include "ui/HandlerGuard.h"
+#include "ui/FormStyle.h"
 #include "ui/SystemColors.h"
 #include "ui/controls/Pictures.h"
 
@@ -119,6 +120,9 @@ void TForm1::SetUpLooks()
         SetTextColor(control, blue);
     SetTextColor(Label1, QColor(0x80, 0x80, 0x80));
     SetTextColor(GroupBox1, QColor(0x00, 0x00, 0x00));
+
+    vellumark::ApplyFormStyle(this);
+    PageControl1->setUsesScrollButtons(false);
 
     // Labels are sized to their text, keeping their designed places.
     for (QLabel* label : {Label2, Label4, Label5, Label6, Label7, Label8, Label9, Label10}) {
