@@ -17,7 +17,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QLineEdit>
 
 #include <cstring>
 
@@ -272,12 +275,19 @@ private slots:
 class PanelSplitterTest : public QObject {
     Q_OBJECT
 private:
+    // Both panes hold laid-out contents, as the window's panels do; their
+    // layout minimums must not limit the drag.
     struct Panes {
         PanelSplitter splitter;
-        QWidget* left = new QWidget;
-        QWidget* right = new QWidget;
+        QFrame* left = new QFrame;
+        QFrame* right = new QFrame;
         Panes()
         {
+            (new QVBoxLayout(left))->addWidget(new QScrollArea);
+            auto* tabs = new QTabWidget;
+            tabs->addTab(new QLineEdit, QStringLiteral("FileList"));
+            tabs->addTab(new QLineEdit, QStringLiteral("Text Option"));
+            (new QVBoxLayout(right))->addWidget(tabs);
             splitter.addWidget(left);
             splitter.addWidget(right);
             splitter.resize(696, 393);

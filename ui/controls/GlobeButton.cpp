@@ -65,9 +65,11 @@ void GlobeButton::paintEvent(QPaintEvent*)
 
 void GlobeButton::showHint()
 {
-    if (hint_.isEmpty() || !isVisible())
+    // A tooltip set on the button (as a form may do) is the hint.
+    const QString text = toolTip().isEmpty() ? hint_ : toolTip();
+    if (text.isEmpty() || !isVisible())
         return;
-    QToolTip::showText(mapToGlobal(QPoint(0, height() + 2)), hint_, this, rect(), kHintShownMs);
+    QToolTip::showText(mapToGlobal(QPoint(0, height() + 2)), text, this, rect(), kHintShownMs);
     hintVisible_ = true;
     hideTimer_.start();
 }

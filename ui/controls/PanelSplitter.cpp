@@ -109,15 +109,16 @@ void PanelSplitter::childEvent(QChildEvent* event)
 void PanelSplitter::setupChild(int index)
 {
     // The window's resizing goes to the preview area; the right column keeps
-    // its width and may collapse to nothing.
+    // its width and may collapse to nothing. Explicit minimum widths take the
+    // place of the panes' layout minimums, so that only the 30-pixel rules
+    // limit a drag.
     const bool right = index == count() - 1 && count() > 1;
     setStretchFactor(index, right ? 0 : 1);
     setCollapsible(index, right);
     QWidget* pane = widget(index);
-    if (!right && pane->minimumWidth() != kMinimumPane)
-        pane->setMinimumWidth(kMinimumPane);
-    if (right && pane->minimumWidth() == kMinimumPane)
-        pane->setMinimumWidth(0);
+    const int minimum = right ? 1 : kMinimumPane;
+    if (pane->minimumWidth() != minimum)
+        pane->setMinimumWidth(minimum);
 }
 
 int PanelSplitter::constrainRightWidth(int wanted) const
