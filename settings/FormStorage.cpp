@@ -133,6 +133,10 @@ TFormStorage::TFormStorage(QWidget* window, ErrorReporter reportError)
     setObjectName(QStringLiteral("FormStorage1"));
     Bind();
     window->installEventFilter(this);
+#ifndef QT_NO_SESSIONMANAGER
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(application, &QGuiApplication::commitDataRequest, this, [this] { SaveSettings(); });
+#endif
 }
 
 TFormStorage::~TFormStorage() = default;

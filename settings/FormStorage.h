@@ -29,8 +29,9 @@
 // A failure of a control's setter during the restore (an exception escaping
 // QMetaProperty::write) ends that choice in silence; failures the window's
 // own change handlers show (the folder box's listing error) are theirs to
-// show. Session end needs nothing more: Qt closes the windows then, and the
-// Close event saves.
+// show. When the desktop session ends (log-off, shutdown) the application's
+// commitDataRequest saves as a close request would, without the window's
+// close handler.
 //
 // The section is the window's class name ("TForm1"; a namespace qualifier is
 // left out). The file is ProfileFilePath("Vellumark.ini"). A restore reads the

@@ -27,29 +27,9 @@ bool IsBlank(char c)
     return static_cast<unsigned char>(c) <= 32;
 }
 
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 char LowerAscii(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    }
-    return true;
 }
 
 enum class LineKind { Blank, Comment, Section, Key, Other };
@@ -64,7 +44,7 @@ struct ParsedLine {
 ParsedLine ParseLine(std::string_view line)
 {
     ParsedLine parsed;
-    const std::string_view content = Trim(line);
+    const std::string_view content = TrimBlanks(line);
     if (content.empty())
         return parsed;
     if (content.front() == '[') {
@@ -73,7 +53,7 @@ ParsedLine ParseLine(std::string_view line)
         const size_t close = inner.rfind(']');
         if (close != std::string_view::npos)
             inner = inner.substr(0, close);
-        parsed.name = Trim(inner);
+        parsed.name = TrimBlanks(inner);
         return parsed;
     }
     if (content.front() == ';') {
@@ -86,8 +66,8 @@ ParsedLine ParseLine(std::string_view line)
         return parsed;
     }
     parsed.kind = LineKind::Key;
-    parsed.name = Trim(line.substr(0, equals));
-    parsed.value = Trim(line.substr(equals + 1));
+    parsed.name = TrimBlanks(line.substr(0, equals));
+    parsed.value = TrimBlanks(line.substr(equals + 1));
     parsed.valueStart = equals + 1;
     return parsed;
 }
@@ -165,6 +145,26 @@ int OpenRegularFile(const std::string& path, struct stat& st)
 
 } // namespace
 
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
 EProfileWriteError::EProfileWriteError(const std::string& path)
     : Exception(FormatMessage("Unable to write to %s", BareNameOf(path).c_str()))
 {
@@ -186,7 +186,7 @@ std::string ProfileFilePath(const std::string& fileName)
 
 std::string EncodeProfileValue(std::string_view value)
 {
-    std::string text(Trim(value));
+    std::string text(TrimBlanks(value));
     std::replace(text.begin(), text.end(), '\r', ' ');
     std::replace(text.begin(), text.end(), '\n', ' ');
     if (!text.empty() && ((text.front() == '"' && text.back() == '"') ||
@@ -199,7 +199,7 @@ std::string DecodeProfileValue(std::string_view value)
 {
     if (value.size() >= 2 && value.front() == value.back() && (value.front() == '"' || value.front() == '\''))
         value = value.substr(1, value.size() - 2);
-    value = Trim(value);
+    value = TrimBlanks(value);
     return std::string(value.substr(0, PrefixOfCharacters(value, kMaxValueCharacters)));
 }
 
@@ -254,7 +254,7 @@ private:
         if (parsed.kind == LineKind::Section) {
             if (inSection_) {
                 done_ = true;
-            } else if (!overflow_ && EqualsNoCase(parsed.name, section_)) {
+            } else if (!overflow_ && EqualsIgnoringCase(parsed.name, section_)) {
                 inSection_ = true;
                 out_.found_ = true;
             }
@@ -311,17 +311,17 @@ ProfileSection ProfileSection::Parse(std::string_view bytes, std::string_view se
 bool ProfileSection::HasKey(std::string_view key) const
 {
     return std::any_of(entries_.begin(), entries_.end(),
-                       [&](const auto& entry) { return EqualsNoCase(entry.first, key); });
+                       [&](const auto& entry) { return EqualsIgnoringCase(entry.first, key); });
 }
 
 std::string ProfileSection::ReadString(std::string_view key, std::string_view defaultValue) const
 {
     for (const auto& [name, value] : entries_) {
-        if (EqualsNoCase(name, key))
+        if (EqualsIgnoringCase(name, key))
             return DecodeProfileValue(value);
     }
     // The default is taken as a value found in the file would be.
-    return DecodeProfileValue(Trim(defaultValue));
+    return DecodeProfileValue(TrimBlanks(defaultValue));
 }
 
 ProfileText ProfileText::LoadForWriting(const std::string& path)
@@ -368,13 +368,13 @@ void ProfileText::WriteString(std::string_view section, std::string_view key, st
         if (parsed.kind == LineKind::Section) {
             if (inSection)
                 break;
-            if (EqualsNoCase(parsed.name, section)) {
+            if (EqualsIgnoringCase(parsed.name, section)) {
                 inSection = found = true;
                 insertAt = next;
                 insertAfterLineEnd = newline != std::string::npos;
             }
         } else if (inSection && (parsed.kind == LineKind::Key || parsed.kind == LineKind::Other)) {
-            if (parsed.kind == LineKind::Key && EqualsNoCase(parsed.name, key)) {
+            if (parsed.kind == LineKind::Key && EqualsIgnoringCase(parsed.name, key)) {
                 const size_t valueStart = pos + parsed.valueStart;
                 bytes_.replace(valueStart, next - valueStart, encoded + "\r\n");
                 return;

@@ -2,6 +2,7 @@
 
 #include "engine/Rounding.h"
 #include "engine/WholeNumber.h"
+#include "settings/ProfileFile.h"
 
 #include <charconv>
 #include <cmath>
@@ -11,26 +12,9 @@ namespace vellumark {
 
 namespace {
 
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-bool IsBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
 }
 
 // Checks the shape of a decimal number; from_chars alone would also take
@@ -72,9 +56,9 @@ std::string EncodeFlag(bool value)
 
 std::optional<bool> DecodeFlag(std::string_view text)
 {
-    if (EqualsNoCase(text, "True"))
+    if (EqualsIgnoringCase(text, "True"))
         return true;
-    if (EqualsNoCase(text, "False"))
+    if (EqualsIgnoringCase(text, "False"))
         return false;
     return std::nullopt;
 }
@@ -98,10 +82,7 @@ std::string EncodeNumber(double value)
 
 std::optional<double> DecodeNumber(std::string_view text)
 {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
+    text = TrimBlanks(text);
     if (!IsDecimalNumber(text))
         return std::nullopt;
     if (text.front() == '+')
