@@ -4,6 +4,8 @@
 
 #include "engine/Rounding.h"
 
+#include <cstring>
+
 namespace vellumark {
 
 TextAnchorPoint ComputeTextAnchor(OffsetUnitKind unit, int32_t offsetX, int32_t offsetY, int32_t width,
@@ -39,9 +41,7 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
     TJPEGImage& jpeg = *workingJpeg_;
     jpeg.LoadJpegFile(path);
     hasHeldPicture_ = true;
-    // Copied first, so that a failure (memory) leaves the previous picture.
-    Bitmap picture = jpeg.DecodeJpeg();
-    workingImage_ = std::move(picture);
+    CopyIntoWorkingImage(jpeg.DecodeJpeg());
     host_.PictureChanged();
 
     const int32_t height = jpeg.Height();
@@ -55,6 +55,22 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
 
     host_.RepaintPreview();
     host_.ProcessEvents();
+}
+
+void StampEngine::CopyIntoWorkingImage(const Bitmap& picture)
+{
+    const bool sameShape = !picture.Empty() && workingImage_.Layout() == picture.Layout() &&
+                           workingImage_.Width() == picture.Width() && workingImage_.Height() == picture.Height();
+    if (sameShape) {
+        // A batch of photos from one camera keeps one size: reusing the memory
+        // spares a fresh full-size allocation and its zeroing for every file.
+        std::memcpy(workingImage_.Bits(), picture.Bits(), picture.Stride() * static_cast<size_t>(picture.Height()));
+        workingImage_.SetPalette(picture.Palette());
+        return;
+    }
+    // Copied first, so that a failure (memory) leaves the previous picture.
+    Bitmap copy = picture;
+    workingImage_ = std::move(copy);
 }
 
 void StampEngine::DrawStampText()

@@ -77,6 +77,7 @@ private:
     class RunScope;
 
     void LoadWorkingImageNow(const std::string& path);
+    void CopyIntoWorkingImage(const Bitmap& picture);
     void SetTextAttributes();
     uint32_t ResolveColor(int32_t colorValue);
 
