@@ -205,10 +205,13 @@ void TFormStorage::RestoreSettings()
         if (DecodeWholeNumber(section.ReadString("FormVersion", "")) >= Version()) {
             RestoreState(DecodeWholeNumber(section.ReadString("ShowCmd", "")));
             restored_ = true;
+            restoring_ = true;
             for (const StoredProperty& entry : properties_)
                 RestoreProperty(entry, section);
+            restoring_ = false;
         }
     } catch (const std::exception& e) {
+        restoring_ = false;
         Report(QString::fromStdString(e.what()));
     }
     // The maximized position (minus the sizing frame) is taken from the

@@ -88,6 +88,11 @@ public:
     // The full path of the settings file, as it is now.
     std::string IniFilePath() const;
 
+    // True while the restore sets the stored choices. The window's handler
+    // wrapper uses it to pass over in silence the failures of change
+    // handlers that a restored value runs (the quality box's "'abc' is not a
+    // valid integer value"), all but the folder box's, which are shown.
+    bool Restoring() const { return restoring_; }
     bool Restored() const { return restored_; }
     bool Saved() const { return saved_; }
     bool Destroying() const { return destroying_; }
@@ -107,6 +112,7 @@ private:
     QPointer<QWidget> window_;
     ErrorReporter reportError_;
     std::vector<StoredProperty> properties_;
+    bool restoring_ = false;
     bool restored_ = false;
     bool saved_ = false;
     bool destroying_ = false;

@@ -234,6 +234,18 @@ private slots:
         QCOMPARE(window->edit2->text(), QString("70"));
     }
 
+    void restoringFlagWhileChoicesAreSet()
+    {
+        WriteIni("[TForm1]\r\nEdit3_Text=20\r\n");
+        auto window = std::make_unique<TForm1>();
+        bool restoringSeen = false;
+        connect(window->edit3, &QLineEdit::textChanged, window.get(),
+                [&] { restoringSeen = window->storage->Restoring(); });
+        window->show();
+        QVERIFY(restoringSeen);
+        QVERIFY(!window->storage->Restoring());
+    }
+
     void qualityBoxKeepsTextSliderUnmoved()
     {
         WriteIni("[TForm1]\r\nEdit2_Text=abc\r\nRxSlider1_Value=90\r\n");
