@@ -148,6 +148,7 @@ private slots:
     void nestedStartPreviewAndFolderChangeDoNothing();
     void closeDuringRunWaitsForTheRun();
     void closeReleasesWorkingJpeg();
+    void remembersChoicesAcrossStarts();
 
     void errorBoxText_data();
     void errorBoxText();
@@ -160,15 +161,20 @@ private slots:
 
 private:
     std::unique_ptr<vellumark::test::CurrentDirGuard> dirGuard_;
+    std::unique_ptr<QTemporaryDir> config_;
 };
 
+// Each test starts without a settings file, as at a first start.
 void Unit1Test::init()
 {
     dirGuard_ = std::make_unique<vellumark::test::CurrentDirGuard>();
+    config_ = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_->path()));
 }
 
 void Unit1Test::cleanup()
 {
+    config_.reset();
     dirGuard_.reset();
 }
 
@@ -599,6 +605,7 @@ void Unit1Test::closeDuringRunWaitsForTheRun()
     QVERIFY(!form.isVisible());
     QVERIFY(form.Engine().WorkingJpeg() == nullptr);
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+    QVERIFY(QFile::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Vellumark.ini")));
 }
 
 void Unit1Test::closeReleasesWorkingJpeg()
@@ -614,6 +621,30 @@ void Unit1Test::closeReleasesWorkingJpeg()
     QVERIFY(!form.isVisible());
     QVERIFY(form.Engine().WorkingJpeg() == nullptr);
     QVERIFY(QFile::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Vellumark.ini")));
+}
+
+void Unit1Test::remembersChoicesAcrossStarts()
+{
+    TempDir dir;
+    WriteJpegFile(dir, "a.jpg", 40, 30);
+    DialogRecorder dialogs;
+    {
+        ShownForm shown(Native(dir.Path()));
+        shown.form->RxSlider1->setValue(42);
+        shown.form->CheckBox1->setChecked(true);
+        shown.form->close();
+    }
+    // The next start lists the remembered folder and applies the choices
+    // through the ordinary handlers at the first show.
+    ShownForm again;
+    TForm1& form = *again.form;
+    QCOMPARE(form.DirectoryEdit1->text(), Native(dir.Path()));
+    QCOMPARE(form.Engine().Listing().Count(), 1);
+    QCOMPARE(form.FileListBox1->model()->rowCount(), 1);
+    QCOMPARE(form.RxSlider1->value(), 42);
+    QCOMPARE(form.Edit2->text(), QStringLiteral("42"));
+    QVERIFY(form.Image1->stretch());
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
 }
 
 void Unit1Test::errorBoxText_data()

@@ -256,12 +256,15 @@ private slots:
         QCOMPARE(clicks.count(), 0);
 
         listing.ClearSelection();
-        listing.SetSelected(1, true);
+        for (int row : {0, 1, 3})
+            listing.SetSelected(row, true);
         listing.SetFocusIndex(1);
         box.reloadFromListing();
         QCOMPARE(box.currentIndex().row(), 1);
-        QVERIFY(box.selectionModel()->isRowSelected(1, {}));
-        QCOMPARE(box.selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(box.selectionModel()->selectedRows().size(), 3);
+        QVERIFY(!box.selectionModel()->isRowSelected(2, {}));
+        QVERIFY(box.selectionModel()->isRowSelected(3, {}));
+        QCOMPARE(listing.SelectedCount(), 3); // the refill did not write back
 
         listing.SetMask("*.*");
         QCOMPARE(box.model()->rowCount(), 5);

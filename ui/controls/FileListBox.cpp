@@ -110,12 +110,24 @@ void FileListBox::reloadFromListing()
     model_->setListing(listing_);
     if (listing_) {
         QItemSelection selection;
-        for (int row = 0; row < listing_->Count(); ++row)
-            if (listing_->Selected(row))
-                selection.select(model_->index(row), model_->index(row));
+        // One range per run of selected entries keeps large selections cheap.
+        const int count = listing_->Count();
+        for (int row = 0; row < count;) {
+            if (!listing_->Selected(row)) {
+                ++row;
+                continue;
+            }
+            const int first = row;
+            while (row < count && listing_->Selected(row))
+                ++row;
+            selection.select(model_->index(first), model_->index(row - 1));
+        }
         selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-        if (listing_->FocusIndex() < listing_->Count())
-            selectionModel()->setCurrentIndex(model_->index(listing_->FocusIndex()), QItemSelectionModel::NoUpdate);
+        if (listing_->FocusIndex() < listing_->Count()) {
+            const QModelIndex focus = model_->index(listing_->FocusIndex());
+            selectionModel()->setCurrentIndex(focus, QItemSelectionModel::NoUpdate);
+            scrollTo(focus);
+        }
     }
     filling_ = false;
 }

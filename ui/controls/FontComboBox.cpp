@@ -65,23 +65,26 @@ QStringList FontComboBox::uniqueFamilies(const QStringList& families)
 void FontComboBox::fill()
 {
     const QIcon sign = ScalableSign();
-    const QStringList families = QFontDatabase::families();
-    for (const QString& name : uniqueFamilies(families)) {
+    // An empty sign of the same size keeps every name at the same place.
+    QPixmap none(iconSize());
+    none.fill(Qt::transparent);
+    const QIcon noSign(none);
+    for (const QString& name : uniqueFamilies(QFontDatabase::families())) {
         // The database answers for the bare name with its first foundry.
-        if (QFontDatabase::isSmoothlyScalable(name))
-            addItem(sign, name);
-        else
-            addItem(QIcon(), name);
+        addItem(QFontDatabase::isSmoothlyScalable(name) ? sign : noSign, name);
     }
 }
 
 void FontComboBox::rebuild()
 {
     const QString name = fontName();
-    const QSignalBlocker blocker(this);
-    clear();
-    fill();
-    setCurrentIndex(name.isEmpty() ? -1 : findText(name, Qt::MatchFixedString));
+    {
+        // Refilling is not a choice; only a lost name is reported, below.
+        const QSignalBlocker blocker(this);
+        clear();
+        fill();
+        setCurrentIndex(name.isEmpty() ? -1 : findText(name, Qt::MatchFixedString));
+    }
     if (fontName() != name)
         emit fontNameChanged(fontName());
 }

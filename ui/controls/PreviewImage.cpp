@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 PreviewImage::PreviewImage(QWidget* parent)
@@ -120,7 +121,7 @@ QSize PreviewImage::sizeHint() const
     return QSize(kDesignedWidth, kDesignedHeight);
 }
 
-void PreviewImage::paintEvent(QPaintEvent*)
+void PreviewImage::paintEvent(QPaintEvent* event)
 {
     if (image_.isNull())
         return;
@@ -129,6 +130,8 @@ void PreviewImage::paintEvent(QPaintEvent*)
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(rect(), image_);
     } else {
-        p.drawImage(0, 0, image_);
+        // Only the exposed part: a photograph is far larger than the view.
+        const QRect exposed = event->rect() & image_.rect();
+        p.drawImage(exposed.topLeft(), image_, exposed);
     }
 }
