@@ -3,6 +3,7 @@
 #include "engine/Errors.h"
 #include "engine/Rounding.h"
 #include "engine/WholeNumber.h"
+#include "settings/FormStorage.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/EditableChoice.h"
 #include "ui/FormScaling.h"
@@ -98,11 +99,15 @@ TForm1::TForm1(QWidget* parent)
     RunHandler([this] { ListStartUpDirectory(); });
 
     ConnectHandlers();
+    storage_ = new vellumark::TFormStorage(this, [this](const QString& message) {
+        vellumark::ShowErrorBox(this, message);
+    });
     RunHandler([this] { FormCreate(); });
 }
 
 TForm1::~TForm1()
 {
+    storage_->WindowDestroying();
     // The controls outlive the engine by a moment; let go of what they borrow.
     engine_.Listing().SetEntriesChangedCallback(nullptr);
     FileListBox1->setListing(nullptr);

@@ -15,6 +15,7 @@ class QCloseEvent;
 
 namespace vellumark {
 class EditableChoice;
+class TFormStorage;
 }
 
 class TForm1 : public QWidget,
@@ -30,6 +31,7 @@ public:
     ~TForm1() override;
 
     vellumark::StampEngine& Engine() { return engine_; }
+    vellumark::TFormStorage* FormStorage1() const { return storage_; }
 
     // The event handlers, in the window's order. Each may throw; the window
     // calls them through RunHandler.
@@ -100,6 +102,8 @@ private:
     vellumark::EditableChoice* pixelFormatChoice_ = nullptr;
     vellumark::EditableChoice* performanceChoice_ = nullptr;
     vellumark::EditableChoice* grayscaleChoice_ = nullptr;
+    // A child of the window; restores at the first show, saves at the close request.
+    vellumark::TFormStorage* storage_ = nullptr;
     int sizeLabelRight_ = 197;
     vellumark::PointerShape pointer_ = vellumark::PointerShape::Normal;
     bool closeRequestedDuringRun_ = false;
