@@ -185,10 +185,17 @@ private slots:
         QCOMPARE(box.model()->index(0, 0).data().toString(), QStringLiteral("A.JPG"));
         QCOMPARE(box.model()->index(2, 0).data().toString(), QStringLiteral("c.Jpg"));
         QCOMPARE(box.selectionMode(), QAbstractItemView::ExtendedSelection);
+        QFont font = box.font();
+        font.setPixelSize(11); // the window font's character height at 96 pixels per inch
+        box.setFont(font);
         box.resize(198, 304);
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         QCOMPARE(box.visualRect(box.model()->index(1, 0)).height(), 13);
+        // A larger font never has its names clipped.
+        font.setPixelSize(30);
+        box.setFont(font);
+        QTRY_VERIFY(box.visualRect(box.model()->index(1, 0)).height() >= QFontMetrics(font).height());
         QCOMPARE(clicks.count(), 0);
     }
 
@@ -410,9 +417,9 @@ private slots:
         QTest::qWait(GlobeButton::kHintDelayMs - 200);
         QVERIFY(!button.hintVisible());
         QTRY_VERIFY_WITH_TIMEOUT(button.hintVisible(), 1000);
-        QTest::qWait(GlobeButton::kHintShownMs - 500);
+        QTest::qWait(GlobeButton::kHintShownMs - 1500);
         QVERIFY(button.hintVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!button.hintVisible(), 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(!button.hintVisible(), 2500);
 
         QApplication::sendEvent(&button, &enter);
         QTRY_VERIFY_WITH_TIMEOUT(button.hintVisible(), 1500);

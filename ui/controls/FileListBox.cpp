@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -55,8 +56,10 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        // 13 pixels fit the window font at 96 pixels per inch; a larger font
+        // (a screen with more pixels per inch) gets rows its text fits in.
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(FileListBox::kItemHeight);
+        size.setHeight(std::max(FileListBox::kItemHeight, option.fontMetrics.height()));
         return size;
     }
 };

@@ -17,6 +17,7 @@ class FolderListingModel;
 class FileListBox : public QListView {
     Q_OBJECT
 public:
+    // Row height with the window font at 96 pixels per inch; rows grow with a larger font.
     static constexpr int kItemHeight = 13;
 
     explicit FileListBox(QWidget* parent = nullptr);
