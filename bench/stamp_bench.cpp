@@ -184,6 +184,9 @@ void BM_StampOneFile(benchmark::State& state)
     StampEngine engine(options, host);
     Timings timings;
     for (auto _ : state) {
+        // Each iteration stamps the photo for the first time, the usual case.
+        fs::remove("photo_New.jpg");
+        fs::remove("bare_New.jpg");
         const auto t0 = Clock::now();
         BareRoundTrip("photo.jpg", "bare_New.jpg");
         const auto t1 = Clock::now();

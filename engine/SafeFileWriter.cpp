@@ -138,7 +138,10 @@ void WriteFileSafely(const std::string& path, const uint8_t* data, size_t size)
     const mode_t mode = replacing ? (existing.st_mode & 07777) : DefaultFileMode();
     if (fchmod(fd, mode) != 0)
         fail(errno);
-    if (fsync(fd) != 0)
+    // Replacing a file must not lose it to a power failure between the rename
+    // and the data reaching the disk. A new file puts nothing at stake, and
+    // flushing each output of a batch would dominate the run's time.
+    if (replacing && fsync(fd) != 0)
         fail(errno);
     if (close(fd) != 0) {
         const int errnum = errno;
