@@ -297,10 +297,10 @@ int FolderListing::SelectedCount() const { return selectedCount_; }
 void FolderListing::SetSelected(int index, bool selected)
 {
     CheckIndex(index);
-    auto slot = selected_[static_cast<size_t>(index)];
-    if (slot != selected) {
+    const size_t i = static_cast<size_t>(index);
+    if (selected_[i] != selected) {
         selectedCount_ += selected ? 1 : -1;
-        slot = selected;
+        selected_[i] = selected;
     }
 }
 
