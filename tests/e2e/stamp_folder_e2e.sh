@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# End to end: the real program on a private X server, driven like a user.
+# Types a photo folder into the folder box (dismissing the error box that each
+# partial path that names nothing brings), selects both photos, stamps them,
+# stamps the first again and answers the overwrite question with Enter,
+# closes the window, then checks the written files, the untouched originals
+# and the settings file.
+#
+# usage: stamp_folder_e2e.sh <path to the Vellumark program>
+set -euo pipefail
+
+program=$(readlink -f "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/x11_session.sh"
+
+for tool in Xvfb xdotool convert identify; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is not installed (make deps installs it)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d /tmp/vm-e2e.XXXXXX)
+app_pid=""
+XVFB_PID=""
+cleanup() {
+  stop_process "$app_pid"
+  stop_process "$XVFB_PID"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAILED: $*" >&2
+  if [ -n "${DISPLAY:-}" ]; then
+    import -window root "$work/failure.png" 2>/dev/null && cp "$work/failure.png" /tmp/vellumark-e2e-failure.png &&
+      echo "screen at the failure: /tmp/vellumark-e2e-failure.png" >&2
+  fi
+  [ -s "$work/program.log" ] && sed 's/^/program: /' "$work/program.log" >&2
+  exit 1
+}
+
+# Places in the window, from the designed layout (window coordinates).
+folder_box=(560 84)     # DirectoryEdit1
+first_item=(540 107)    # FileListBox1, first entry
+start_button=(532 20)   # Button5 "Start"
+close_button=(625 20)   # Button1 "Close"
+main_title="Vellumark 1.2 31.10.2001"
+error_title="Vellumark"  # the application title, from the program's file name
+
+photos="$work/photos"
+mkdir -p "$photos" "$work/config"
+convert -size 320x240 gradient:navy-gold "$photos/a.jpg"
+convert -size 200x150 gradient:darkgreen-khaki "$photos/b.jpg"
+originals=$(cd "$photos" && sha256sum a.jpg b.jpg)
+
+start_xvfb "$work" || fail "no X server"
+cd "$work"
+XDG_CONFIG_HOME="$work/config" "$program" >"$work/program.log" 2>&1 &
+app_pid=$!
+
+window=$(wait_for_window 30 "$main_title") || fail "the main window did not appear"
+
+click_at() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+
+focus_folder_box() {
+  click_at "${folder_box[@]}"
+  xdotool key --clearmodifiers End
+}
+
+# A partial path fails when its last part names nothing (Part of the listing's
+# rules); the error box then has the keyboard until it is answered.
+prefix_fails() {
+  local prefix=$1
+  [[ "$prefix" != */ ]] && [ ! -e "$prefix" ]
+}
+
+focus_folder_box
+typed=""
+for (( i = 0; i < ${#photos}; i++ )); do
+  ch=${photos:i:1}
+  typed+=$ch
+  xdotool type --clearmodifiers --delay 0 -- "$ch"
+  if prefix_fails "$typed"; then
+    box=$(wait_for_window 10 "$error_title") || fail "no error box after typing \"$typed\""
+    xdotool key --clearmodifiers Return
+    poll 10 no_window "$error_title" || fail "the error box did not close"
+    focus_folder_box
+  fi
+done
+has_window "$error_title" && fail "an error box is open after typing the folder"
+
+# Preview the first photo, extend the selection to the second, stamp both.
+click_at "${first_item[@]}"
+xdotool key --clearmodifiers shift+Down
+sleep 0.2
+click_at "${start_button[@]}"
+new_files_written() { [ -s "$photos/a_New.jpg" ] && [ -s "$photos/b_New.jpg" ] && has_window b.jpg; }
+poll 30 new_files_written || fail "the first run did not write a_New.jpg and b_New.jpg"
+has_window Confirm && fail "the first run asked a question"
+first_inode=$(stat -c %i "$photos/a_New.jpg")
+
+# Nothing is selected after the run: the first entry is stamped again and
+# its output exists, so the overwrite question comes; Enter answers Yes.
+click_at "${start_button[@]}"
+wait_for_window 30 Confirm >/dev/null || fail "the second run did not ask to overwrite"
+xdotool key --clearmodifiers Return
+replaced() { [ -s "$photos/a_New.jpg" ] && [ "$(stat -c %i "$photos/a_New.jpg")" != "$first_inode" ]; }
+poll 30 replaced || fail "answering Yes did not replace a_New.jpg"
+poll 10 no_window Confirm || fail "the question stayed open"
+
+click_at "${close_button[@]}"
+poll 20 not_running "$app_pid" || fail "Close did not end the program"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || fail "the program ended with exit code $status"
+
+for name in a_New.jpg b_New.jpg; do
+  format=$(identify -format '%m %wx%h' "$photos/$name" 2>/dev/null) || fail "$name is not a readable picture"
+  case "$name:$format" in
+    a_New.jpg:"JPEG 320x240" | b_New.jpg:"JPEG 200x150") ;;
+    *) fail "$name is \"$format\"" ;;
+  esac
+done
+[ "$(cd "$photos" && sha256sum a.jpg b.jpg)" = "$originals" ] || fail "an original photo changed"
+
+ini="$work/config/Vellumark.ini"
+[ -s "$ini" ] || fail "Vellumark.ini was not written"
+tr -d '\r' <"$ini" | grep -qxF "DirectoryEdit1_Text=$photos" || fail "Vellumark.ini does not hold the folder"
+tr -d '\r' <"$ini" | grep -qxF "[TForm1]" || fail "Vellumark.ini has no [TForm1] section"
+
+echo "passed: typed the folder, stamped two photos, answered the overwrite question, closed; settings written"
