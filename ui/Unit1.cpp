@@ -92,6 +92,8 @@ TForm1::TForm1(QWidget* parent)
     Splitter1->setSizes({vellumark::ScaleBy(477, ratio), vellumark::ScaleBy(216, ratio)});
     PlaceSizeLabel();
     move(kDesignedLeft, kDesignedTop);
+    // The first control in the tab order has the focus when the window opens.
+    Button5->setFocus();
 
     Image1->setBitmap(&engine_.WorkingImage());
     FileListBox1->setListing(&engine_.Listing());
@@ -199,7 +201,7 @@ void TForm1::Button5Click()
     struct RunControls {
         TForm1& form;
         bool startHadFocus;
-        explicit RunControls(TForm1& f) : form(f), startHadFocus(f.Button5->hasFocus())
+        explicit RunControls(TForm1& f) : form(f), startHadFocus(f.focusWidget() == f.Button5)
         {
             form.SetRunControlsEnabled(false);
         }
