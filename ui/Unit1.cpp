@@ -68,6 +68,21 @@ int64_t FileLength(const std::string& path)
 template <class Handler>
 void TForm1::RunHandler(Handler&& handler)
 {
+    // A value restored at start that a change handler refuses stays in its
+    // control without a message; only the folder box reports (RunHandlerShown).
+    if (storage_ && storage_->Restoring()) {
+        try {
+            handler();
+        } catch (const std::exception&) {
+        }
+        return;
+    }
+    vellumark::RunGuarded(this, std::forward<Handler>(handler));
+}
+
+template <class Handler>
+void TForm1::RunHandlerShown(Handler&& handler)
+{
     vellumark::RunGuarded(this, std::forward<Handler>(handler));
 }
 
@@ -150,7 +165,7 @@ void TForm1::ConnectHandlers()
     connect(Edit2, &QLineEdit::textChanged, this, [this] { RunHandler([this] { Edit2Change(); }); });
     connect(RxSlider1, &StepSlider::valueChanged, this, [this] { RunHandler([this] { RxSlider1Change(); }); });
     connect(DirectoryEdit1, &QLineEdit::textChanged, this,
-            [this] { RunHandler([this] { DirectoryEdit1Change(); }); });
+            [this] { RunHandlerShown([this] { DirectoryEdit1Change(); }); });
     connect(FileListBox1, &FileListBox::userClicked, this, [this] { RunHandler([this] { FileListBox1Click(); }); });
     connect(RxSpeedButton1, &GlobeButton::clicked, this, [this] { RunHandler([this] { RxSpeedButton1Click(); }); });
 }

@@ -87,6 +87,8 @@ protected:
 private:
     template <class Handler>
     void RunHandler(Handler&& handler);
+    template <class Handler>
+    void RunHandlerShown(Handler&& handler);
     void SetUpLooks();
     void ConnectHandlers();
     void ListStartUpDirectory();

@@ -93,7 +93,6 @@ has_window "$error_title" && fail "an error box is open after typing the folder"
 # Preview the first photo, extend the selection to the second, stamp both.
 click_at "${first_item[@]}"
 xdotool key --clearmodifiers shift+Down
-sleep 0.2
 click_at "${start_button[@]}"
 new_files_written() { [ -s "$photos/a_New.jpg" ] && [ -s "$photos/b_New.jpg" ] && has_window b.jpg; }
 poll 30 new_files_written || fail "the first run did not write a_New.jpg and b_New.jpg"

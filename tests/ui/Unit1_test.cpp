@@ -149,6 +149,7 @@ private slots:
     void closeDuringRunWaitsForTheRun();
     void closeReleasesWorkingJpeg();
     void remembersChoicesAcrossStarts();
+    void restoreShowsOnlyTheFolderError();
 
     void errorBoxText_data();
     void errorBoxText();
@@ -645,6 +646,25 @@ void Unit1Test::remembersChoicesAcrossStarts()
     QCOMPARE(form.Edit2->text(), QStringLiteral("42"));
     QVERIFY(form.Image1->stretch());
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+}
+
+void Unit1Test::restoreShowsOnlyTheFolderError()
+{
+    QFile ini(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Vellumark.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[TForm1]\r\nDirectoryEdit1_Text=/no/such/folder\r\nEdit2_Text=abc\r\nRxSlider1_Value=90\r\n"
+              "CheckBox5_Checked=True\r\n");
+    ini.close();
+    DialogRecorder dialogs;
+    ShownForm shown;
+    TForm1& form = *shown.form;
+    QCOMPARE(dialogs.errorTexts(), QStringList{"File not found."});
+    QCOMPARE(form.Edit2->text(), QStringLiteral("abc"));
+    QCOMPARE(form.RxSlider1->value(), 90);
+    QVERIFY(form.CheckBox5->isChecked());
+    // After the restore the quality box reports again.
+    form.Edit2->setText(QStringLiteral("x"));
+    QCOMPARE(dialogs.errors.size(), size_t(2));
 }
 
 void Unit1Test::errorBoxText_data()
