@@ -1,16 +1,52 @@
 // Arbitrary bytes as a JPEG file: load, decode, read every pixel, stamp,
 // encode. Any failure must be one of the engine's exceptions.
+//
+// Inputs whose frame declares more than kMaxFuzzPixels are skipped: a few
+// header bytes can ask for hundreds of megapixels, each such run would take
+// seconds and most of the memory limit, and the codec's own limits for such
+// pictures are covered by the unit and reliability tests.
 
 #include "engine/Errors.h"
 #include "engine/JpegImage.h"
 #include "engine/TextDrawing.h"
 
+#include <csetjmp>
 #include <cstdio>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <jpeglib.h>
+
 namespace {
+
+constexpr unsigned long long kMaxFuzzPixels = 4u << 20;
+
+struct HeaderErrors {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+// True when the stream's header can be read and declares a small picture;
+// anything the library refuses goes on to the codec, which must refuse it too.
+bool SmallOrUnreadable(const uint8_t* data, size_t size)
+{
+    jpeg_decompress_struct cinfo {};
+    HeaderErrors err {};
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = [](j_common_ptr c) { longjmp(reinterpret_cast<HeaderErrors*>(c->err)->jump, 1); };
+    err.pub.emit_message = [](j_common_ptr, int) {};
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return true;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    const bool small = static_cast<unsigned long long>(cinfo.image_width) * cinfo.image_height <= kMaxFuzzPixels;
+    jpeg_destroy_decompress(&cinfo);
+    return small;
+}
 
 // The file the codec reads: an anonymous memory file, so no disk is touched.
 int MemoryFile()
@@ -23,6 +59,8 @@ int MemoryFile()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    if (size == 0 || !SmallOrUnreadable(data, size))
+        return 0;
     const int fd = MemoryFile();
     if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
         return 0;

@@ -65,5 +65,16 @@ int main(int argc, char** argv)
     ini("odd.ini", "; comment\n[other]\nkey = value\n[tform1]\nEDIT1_TEXT=\"'quoted'\"\nRxSlider1_Value=$5A\n"
                    "RxSpinEdit1_Value=2.5\nColorComboBox1_ColorValue=clRed\nShowCmd=3");
     ini("empty.ini", "");
+    ini("bom-lf.ini", "\xEF\xBB\xBF[TForm1]\nEdit1_Text=  padded  \nCheckBox2_Checked=true\n");
+    ini("no-final-newline.ini", "[TForm1]\r\nEdit3_Text=12");
+    ini("two-sections.ini", "[TForm1]\r\nShowCmd=2\r\n\r\n; note\r\n[Other]\r\nShowCmd=3\r\n[TForm1]\r\nShowCmd=9\r\n");
+    ini("injection.ini", "[TForm1]\r\nEdit1_Text=a\r\n[Injected]\r\nkey=b\r\nno equals sign\r\n=empty key\r\n");
+    ini("numbers.ini", "[TForm1]\r\nRxSpinEdit1_Value=-2.5\r\nRxSpinEdit2_Value=1e308\r\nRxSlider1_Value=0xFFFFFFFF\r\n"
+                       "ColorComboBox2_ColorValue=-2147483648\r\nRxSlider1_Value=2147483648\r\n");
+    ini("long-value.ini", "[TForm1]\r\nEdit1_Text=" + std::string(3000, 'x') + "\xD0\x96\r\n");
+    std::string garbage;
+    for (int i = 0; i < 512; ++i)
+        garbage.push_back(static_cast<char>((i * 37 + 11) & 0xFF));
+    ini("binary.ini", "[TForm1]\r\n" + garbage);
     return 0;
 }

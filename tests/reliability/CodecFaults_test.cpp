@@ -1,0 +1,201 @@
+// Damaged and hostile JPEG files as a user meets them: cut off anywhere, a
+// header that declares a picture far beyond memory, a progressive stream of
+// endless scans, and next to them an ordinary 100-megapixel photograph.
+
+#include "ReliabilitySupport.h"
+
+#include "engine/Errors.h"
+#include "engine/JpegImage.h"
+#include "engine/JpegLimits.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace fs = std::filesystem;
+using namespace vellumark;
+using namespace vellumark::test;
+
+namespace {
+
+// Offset of the first marker of this kind (FF code) in a stream.
+size_t FindMarker(const std::vector<uint8_t>& s, uint8_t code)
+{
+    for (size_t i = 0; i + 1 < s.size(); ++i) {
+        if (s[i] == 0xFF && s[i + 1] == code)
+            return i;
+    }
+    return std::string::npos;
+}
+
+// The stream with its frame header declaring another size.
+std::vector<uint8_t> DeclaringSize(std::vector<uint8_t> s, int width, int height)
+{
+    size_t sof = FindMarker(s, 0xC0);
+    if (sof == std::string::npos)
+        sof = FindMarker(s, 0xC2);
+    s[sof + 5] = static_cast<uint8_t>(height >> 8);
+    s[sof + 6] = static_cast<uint8_t>(height);
+    s[sof + 7] = static_cast<uint8_t>(width >> 8);
+    s[sof + 8] = static_cast<uint8_t>(width);
+    return s;
+}
+
+// A progressive stream whose last scan is repeated scans times: each repeat
+// is lawful on its own and costs the decoder a pass over the picture.
+std::vector<uint8_t> WithEndlessScans(const std::vector<uint8_t>& normal, int scans)
+{
+    size_t lastScan = 0;
+    for (size_t i = 0; i + 1 < normal.size(); ++i) {
+        if (normal[i] == 0xFF && normal[i + 1] == 0xDA)
+            lastScan = i;
+    }
+    const std::vector<uint8_t> scan(normal.begin() + static_cast<ptrdiff_t>(lastScan), normal.end() - 2);
+    std::vector<uint8_t> bomb(normal.begin(), normal.end() - 2);
+    for (int i = 0; i < scans; ++i)
+        bomb.insert(bomb.end(), scan.begin(), scan.end());
+    bomb.insert(bomb.end(), {0xFF, 0xD9});
+    return bomb;
+}
+
+// Loads a file into the engine as the preview does; "" or the message.
+std::string LoadInEngine(const std::string& folder, const std::string& name)
+{
+    EngineAt engine(folder);
+    return MessageOf([&] { engine->LoadWorkingImage(name); });
+}
+
+} // namespace
+
+// Every prefix of a small baseline, progressive and grayscale file either
+// decodes to a picture of the declared size or fails with the codec's own
+// error; nothing else is thrown and nothing crashes or hangs.
+TEST(TruncatedJpeg, EveryPrefixDecodesOrFailsWithAJpegError)
+{
+    TempDir dir;
+    struct Kind {
+        const char* name;
+        bool progressive;
+        int components;
+    };
+    for (const Kind kind : {Kind{"baseline", false, 3}, Kind{"progressive", true, 3}, Kind{"grayscale", false, 1}}) {
+        SCOPED_TRACE(kind.name);
+        JpegFixture f = NoisyPhoto(40, 24, 75);
+        f.progressive = kind.progressive;
+        f.components = kind.components;
+        if (kind.components == 1)
+            f.pixel = [](int x, int y, uint8_t* out) { out[0] = static_cast<uint8_t>((x * 37) ^ (y * 91)); };
+        const std::vector<uint8_t> whole = MakeJpeg(f);
+        // From the end of the first scan's header on, only entropy-coded data
+        // (or, in a progressive file, later scans) is missing.
+        const size_t sos = FindMarker(whole, 0xDA);
+        const size_t firstScanData = sos + 2 + (whole[sos + 2] << 8 | whole[sos + 3]);
+        int decoded = 0;
+        std::map<std::string, int> failures;
+        for (size_t length = 0; length <= whole.size(); ++length) {
+            const std::string path = dir.File("cut.jpg");
+            WriteBytes(path, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(length)));
+            TJPEGImage jpeg;
+            try {
+                jpeg.LoadJpegFile(path);
+                const Bitmap& picture = jpeg.DecodeJpeg();
+                EXPECT_EQ(picture.Width(), 40) << "cut at " << length;
+                EXPECT_EQ(picture.Height(), 24) << "cut at " << length;
+                ++decoded;
+            } catch (const EJPEG& e) {
+                ++failures[e.Message()];
+                EXPECT_FALSE(jpeg.HasImage());
+                if (!kind.progressive) {
+                    EXPECT_LT(length, firstScanData) << e.Message();
+                }
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "cut at " << length << ": " << e.what();
+            }
+        }
+        std::printf("%s, %zu bytes: %zu cuts, %d decode", kind.name, whole.size(), whole.size() + 1, decoded);
+        for (const auto& [message, count] : failures)
+            std::printf(", %d \"%s\"", count, message.c_str());
+        std::printf("\n");
+        EXPECT_GE(decoded, static_cast<int>(whole.size() - firstScanData) / 2);
+        EXPECT_EQ(failures.count("JPEG error #41"), 1u); // the empty file
+    }
+}
+
+// A few bytes declaring 65500 x 65500 pixels (12.9 GB as 24-bit) are refused
+// with a clear message before the picture's memory is asked for: the child
+// that meets it peaks at about the memory of one that opens a small photo.
+TEST(DecompressionBomb, HugeDeclaredPictureFailsBeforeItsMemoryIsTaken)
+{
+    TempDir dir;
+    JpegFixture small = NoisyPhoto(64, 48);
+    WriteJpeg(dir.File("small.jpg"), small);
+    const std::vector<uint8_t> bomb = DeclaringSize(MakeJpeg(small), 65500, 65500);
+    WriteBytes(dir.File("bomb.jpg"), bomb);
+
+    const ChildResult reference = RunInChild([&] { return LoadInEngine(dir.Path(), "small.jpg"); });
+    const ChildResult refused = RunInChild([&] { return LoadInEngine(dir.Path(), "bomb.jpg"); });
+    ASSERT_TRUE(reference.exited && refused.exited);
+    EXPECT_EQ(reference.report, "");
+    EXPECT_EQ(refused.report,
+              FormatMessage("Picture too large to open: 65500 x 65500 pixels (the limit is %u megapixels)",
+                            static_cast<unsigned>(kMaxJpegPixels / 1000000)));
+    std::printf("%zu-byte file declaring 65500 x 65500: peak RSS %ld KB, opening a 64 x 48 photo %ld KB "
+                "(ratio %.2f)\n",
+                bomb.size(), refused.peakRssKb, reference.peakRssKb,
+                static_cast<double>(refused.peakRssKb) / static_cast<double>(reference.peakRssKb));
+    // The picture alone would take 12 870 MB; what the child took is the
+    // program's own working set.
+    EXPECT_LT(refused.peakRssKb, reference.peakRssKb + 64 * 1024);
+}
+
+// Thousands of lawful scans stop at the limit with their own message, and
+// the working image keeps what it held.
+TEST(DecompressionBomb, ProgressiveFileWithThousandsOfScansFails)
+{
+    TempDir dir;
+    JpegFixture f = NoisyPhoto(640, 480);
+    f.progressive = true;
+    const std::vector<uint8_t> normal = MakeJpeg(f);
+    WriteBytes(dir.File("a.jpg"), normal);
+    WriteBytes(dir.File("scans.jpg"), WithEndlessScans(normal, 5000));
+    CurrentDirGuard guard;
+    EngineAt engine(dir.Path());
+    engine->LoadWorkingImage("a.jpg");
+    const std::vector<uint8_t> before(engine->WorkingImage().Bits(),
+                                      engine->WorkingImage().Bits() + engine->WorkingImage().Stride() * 480);
+    EXPECT_EQ(MessageOf([&] { engine->LoadWorkingImage("scans.jpg"); }),
+              FormatMessage("Damaged JPEG file: more than %d scans", kMaxJpegScans));
+    EXPECT_EQ(std::vector<uint8_t>(engine->WorkingImage().Bits(),
+                                   engine->WorkingImage().Bits() + engine->WorkingImage().Stride() * 480),
+              before);
+}
+
+// An ordinary photograph of 100 megapixels, well inside the limits, goes
+// through the whole run and comes out whole.
+TEST(DecompressionBomb, HundredMegapixelPhotoIsStampedWhole)
+{
+    TempDir dir;
+    JpegFixture f;
+    f.width = 12000;
+    f.height = 8400;
+    f.quality = 80;
+    f.pixel = [](int x, int y, uint8_t* out) {
+        out[0] = static_cast<uint8_t>(x >> 4);
+        out[1] = static_cast<uint8_t>(y >> 4);
+        out[2] = static_cast<uint8_t>((x + y) >> 5);
+    };
+    WriteJpeg(dir.File("big.jpg"), f);
+    const ChildResult run = RunInChild([&] {
+        EngineAt engine(dir.Path());
+        return MessageOf([&] { engine->StampRun(); });
+    });
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.report, "");
+    ASSERT_TRUE(fs::exists(dir.File("big_New.jpg")));
+    const DecodedJpeg out = DecodeJpegStream(ReadBytes(dir.File("big_New.jpg")));
+    EXPECT_EQ(out.width, 12000);
+    EXPECT_EQ(out.height, 8400);
+    const double pictureMb = 12000.0 * 8400 * 3 / (1024 * 1024);
+    std::printf("100.8 megapixels stamped: peak RSS %ld MB, %.2f times the 24-bit picture (%.0f MB)\n",
+                run.peakRssKb / 1024, run.peakRssKb / 1024.0 / pictureMb, pictureMb);
+}
