@@ -54,6 +54,9 @@ convert -size 320x240 gradient:navy-gold "$photos/a.jpg"
 convert -size 200x150 gradient:darkgreen-khaki "$photos/b.jpg"
 originals=$(cd "$photos" && sha256sum a.jpg b.jpg)
 
+# In sanitizer builds, pass over what the desktop libraries keep at exit.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
+
 start_xvfb "$work" || fail "no X server"
 cd "$work"
 XDG_CONFIG_HOME="$work/config" "$program" >"$work/program.log" 2>&1 &
