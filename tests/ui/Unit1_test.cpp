@@ -12,8 +12,10 @@
 #include "ui/Unit1.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -127,6 +129,8 @@ private slots:
     void designedGeometry();
     void storedControlsAreFoundByName();
     void scalesLayoutByTextHeight();
+    void tabOrder();
+    void globeButtonOpensHomePage();
 
     void qualityBox_data();
     void qualityBox();
@@ -156,6 +160,7 @@ private slots:
     void errorBoxLooks();
     void confirmDialogAnswers_data();
     void confirmDialogAnswers();
+    void confirmDialogWrapsAtHalfTheScreen();
     void applicationTitle_data();
     void applicationTitle();
     void systemColors();
@@ -287,6 +292,47 @@ void Unit1Test::scalesLayoutByTextHeight()
     QCOMPARE(form.size(), QSize(857, 558));
     QCOMPARE(vellumark::FormScaleFor(96).identity(), true);
     QVERIFY(vellumark::FormScaleFor(192).numerator > vellumark::FormScaleFor(192).denominator);
+}
+
+void Unit1Test::tabOrder()
+{
+    DialogRecorder dialogs;
+    ShownForm shown;
+    TForm1& form = *shown.form;
+    QCOMPARE(QApplication::focusWidget(), form.Button5);
+    const QList<QWidget*> chain = {form.Button5, form.Edit1, form.Button1};
+    for (QWidget* expected : chain) {
+        QCOMPARE(QApplication::focusWidget(), expected);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    // Within " Position " the Y offset comes before the X offset.
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    form.RxSpinEdit2->setFocus();
+    QTest::keyClick(form.RxSpinEdit2, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form.RxSpinEdit1);
+    QVERIFY(form.RxSpeedButton1->focusPolicy() == Qt::NoFocus);
+}
+
+// Stands in for the desktop's browser.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+void Unit1Test::globeButtonOpensHomePage()
+{
+    DialogRecorder dialogs;
+    UrlRecorder browser;
+    const QString scheme = QUrl(QStringLiteral(VELLUMARK_HOME_PAGE)).scheme();
+    QDesktopServices::setUrlHandler(scheme, &browser, "open");
+    TForm1 form;
+    form.RxSpeedButton1->click();
+    QDesktopServices::unsetUrlHandler(scheme);
+    QCOMPARE(browser.opened, QList<QUrl>{QUrl(QStringLiteral(VELLUMARK_HOME_PAGE))});
+    QVERIFY(dialogs.errors.empty());
 }
 
 void Unit1Test::qualityBox_data()
@@ -749,6 +795,18 @@ void Unit1Test::confirmDialogAnswers()
     QCOMPARE(title, QStringLiteral("Confirm"));
     QCOMPARE(buttons, (QStringList{"&Yes", "&No"}));
     QVERIFY(yesIsDefault);
+}
+
+void Unit1Test::confirmDialogWrapsAtHalfTheScreen()
+{
+    const int half = QGuiApplication::primaryScreen()->availableGeometry().width() / 2;
+    vellumark::ConfirmDialog shortOne(QStringLiteral("File Exists. Overwrite?"));
+    QVERIFY(!shortOne.messageLabel()->wordWrap());
+    vellumark::ConfirmDialog longOne(QString(QStringLiteral("overwrite ")).repeated(200));
+    longOne.centerOnScreen();
+    QVERIFY(longOne.messageLabel()->wordWrap());
+    QCOMPARE(longOne.messageLabel()->width(), half);
+    QCOMPARE(longOne.geometry().center(), QGuiApplication::primaryScreen()->geometry().center());
 }
 
 void Unit1Test::applicationTitle_data()
