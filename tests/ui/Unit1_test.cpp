@@ -154,6 +154,8 @@ private slots:
     void closeReleasesWorkingJpeg();
     void remembersChoicesAcrossStarts();
     void restoreShowsOnlyTheFolderError();
+    void restoreRadioKeys_data();
+    void restoreRadioKeys();
 
     void errorBoxText_data();
     void errorBoxText();
@@ -711,6 +713,41 @@ void Unit1Test::restoreShowsOnlyTheFolderError()
     // After the restore the quality box reports again.
     form.Edit2->setText(QStringLiteral("x"));
     QCOMPARE(dialogs.errors.size(), size_t(2));
+}
+
+void Unit1Test::restoreRadioKeys_data()
+{
+    QTest::addColumn<QByteArray>("keys");
+    QTest::addColumn<bool>("procent");
+    QTest::addColumn<bool>("pixels");
+    QTest::newRow("both true: the later wins") << QByteArray("RadioButton1_Checked=True\r\nRadioButton2_Checked=True\r\n")
+                                               << false << true;
+    QTest::newRow("both false: neither") << QByteArray("RadioButton1_Checked=False\r\nRadioButton2_Checked=False\r\n")
+                                         << false << false;
+    QTest::newRow("pixels only") << QByteArray("RadioButton1_Checked=False\r\nRadioButton2_Checked=True\r\n")
+                                 << false << true;
+}
+
+void Unit1Test::restoreRadioKeys()
+{
+    QFETCH(QByteArray, keys);
+    QFETCH(bool, procent);
+    QFETCH(bool, pixels);
+    QFile ini(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Vellumark.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[TForm1]\r\n" + keys);
+    ini.close();
+    DialogRecorder dialogs;
+    ShownForm shown;
+    TForm1& form = *shown.form;
+    QCOMPARE(form.RadioButton1->isChecked(), procent);
+    QCOMPARE(form.RadioButton2->isChecked(), pixels);
+    // Anything but a checked "Procent" counts as pixels.
+    QCOMPARE(form.OffsetUnit(), vellumark::OffsetUnitKind::Pixels);
+    // The user can still select a button of the cleared group.
+    form.RadioButton1->click();
+    QVERIFY(form.RadioButton1->isChecked());
+    QVERIFY(!form.RadioButton2->isChecked());
 }
 
 void Unit1Test::errorBoxText_data()
