@@ -34,6 +34,9 @@ struct WriteCase {
     std::string after;
 };
 
+// Named by their case, so that the test list does not dump their bytes.
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
 const std::string kBom = "\xEF\xBB\xBF";
 
 const WriteCase kWriteCases[] = {
@@ -89,6 +92,8 @@ struct ReadCase {
     const char* defaultValue;
     std::string expected;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 const ReadCase kReadCases[] = {
     {"Plain", "[TForm1]\r\nA=1\r\n", "A", "d", "1"},
