@@ -259,6 +259,9 @@ void TForm1::DirectoryEdit1Change()
     if (engine_.Running())
         return;
     engine_.Listing().SetFolder(QFile::encodeName(DirectoryEdit1->text()).toStdString());
+    // A file name typed into the box can move the focus entry without a
+    // re-read, which the list would not otherwise hear of.
+    FileListBox1->reloadFromListing();
 }
 
 void TForm1::FormClose()

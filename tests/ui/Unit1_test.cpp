@@ -144,6 +144,7 @@ private slots:
     void previewNotAJpeg();
     void previewReadOnlyFile();
     void deselectingClickKeepsPreview();
+    void typedSelectedFileMovesTheCurrentItem();
     void stretchToggle();
 
     void runAnswersOverwriteQuestion_data();
@@ -521,6 +522,25 @@ void Unit1Test::deselectingClickKeepsPreview()
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
     QCOMPARE(form.Label1->text(), label);
     QCOMPARE(form.Engine().WorkingImage().Width(), 40);
+}
+
+void Unit1Test::typedSelectedFileMovesTheCurrentItem()
+{
+    TempDir dir;
+    WriteJpegFile(dir, "a.jpg", 8, 8);
+    WriteJpegFile(dir, "b.jpg", 8, 8);
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    ClickListItem(form, "a.jpg");
+    ClickListItem(form, "b.jpg", Qt::ControlModifier);
+    QCOMPARE(form.FileListBox1->currentIndex().row(), 1);
+    // a.jpg is selected, so naming it only moves the focus entry there.
+    form.DirectoryEdit1->setText(Native(dir.Path() / "a.jpg"));
+    QCOMPARE(form.Engine().Listing().Count(), 2);
+    QCOMPARE(form.Engine().Listing().FocusIndex(), 0);
+    QCOMPARE(form.FileListBox1->currentIndex().row(), 0);
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
 }
 
 void Unit1Test::stretchToggle()
