@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -154,6 +155,8 @@ private slots:
     void closeDuringRunWaitsForTheRun();
     void closeReleasesWorkingJpeg();
     void remembersChoicesAcrossStarts();
+    void firstCloseWritesEveryKey();
+    void unwritableSettingsAreReportedTwice();
     void restoreShowsOnlyTheFolderError();
     void restoreRadioKeys_data();
     void restoreRadioKeys();
@@ -714,6 +717,55 @@ void Unit1Test::remembersChoicesAcrossStarts()
     QCOMPARE(form.Edit2->text(), QStringLiteral("42"));
     QVERIFY(form.Image1->stretch());
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+}
+
+void Unit1Test::firstCloseWritesEveryKey()
+{
+    DialogRecorder dialogs;
+    {
+        ShownForm shown;
+        shown.form->close();
+    }
+    QFile ini(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Vellumark.ini"));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(ini.readAll()).split(QStringLiteral("\r\n"));
+    // Keys 2 and 4 to 8 carry this machine's numbers; the rest are fixed.
+    const QStringList expected = {
+        "[TForm1]", "FormVersion=0", "Flags=*", "ShowCmd=1", "PixelsPerInch=*", "MinMaxPos(*)=*", "MinMaxPos=*",
+        "NormPos(*)=*", "NormPos=*", "Visible=0", "CheckBox2_Checked=True", "CheckBox3_Checked=False",
+        "CheckBox4_Checked=False", "CheckBox5_Checked=False", "DirectoryEdit1_Text=", "Edit1_Text=Vellumark",
+        "Edit2_Text=90", "Edit3_Text=12", "FontComboBox1_FontName=", "RadioButton1_Checked=True",
+        "RadioButton2_Checked=False", "RxSlider1_Value=90", "RxSpinEdit1_Value=5", "RxSpinEdit2_Value=5",
+        "CheckBox1_Checked=False", "ColorComboBox1_ColorValue=0", "ColorComboBox2_ColorValue=16777215",
+        "CheckBox6_Checked=False", ""};
+    QCOMPARE(lines.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        // "*" stands for a machine's number in the expected line.
+        const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(expected[i]).replace(QStringLiteral("\\*"), QStringLiteral(".*"))));
+        QVERIFY2(pattern.match(lines[i]).hasMatch(), qPrintable(lines[i] + QStringLiteral(" ~ ") + expected[i]));
+    }
+    QVERIFY(lines[5].startsWith(QStringLiteral("MinMaxPos(%1x%2)=").arg(QGuiApplication::primaryScreen()->size().width())
+                                    .arg(QGuiApplication::primaryScreen()->size().height())));
+    QCOMPARE(lines[6].section('=', 1), lines[5].section('=', 1));
+    QCOMPARE(lines[8].section('=', 1), lines[7].section('=', 1));
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+}
+
+void Unit1Test::unwritableSettingsAreReportedTwice()
+{
+    // A folder where the file should be: nothing can be written there.
+    QVERIFY(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).mkdir(QStringLiteral("Vellumark.ini")));
+    DialogRecorder dialogs;
+    {
+        ShownForm shown;
+        shown.form->close();
+        QCOMPARE(dialogs.errorTexts(), QStringList{"Unable to write to Vellumark.ini."});
+        QVERIFY(!shown.form->isVisible());
+    }
+    // Once more as the window is destroyed, since no save completed.
+    QCOMPARE(dialogs.errorTexts(),
+             QStringList({"Unable to write to Vellumark.ini.", "Unable to write to Vellumark.ini."}));
 }
 
 void Unit1Test::restoreShowsOnlyTheFolderError()
