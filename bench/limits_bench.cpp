@@ -1,7 +1,7 @@
 // What the codec's limits cost when a hostile file meets them, against an
 // ordinary decode of the same picture measured in the same run:
 // - a progressive 4000 x 3000 file whose last scan is repeated 5000 times,
-//   stopped after kMaxJpegScans scans, against the normal file;
+//   stopped after MaxJpegScansFor(its pixels) scans, against the normal file;
 // - a 3 KB file declaring 65500 x 65500 pixels, refused at the decode,
 //   against decoding a 64 x 48 file.
 // The ratio counters are the figures: the machine is shared and noisy.

@@ -36,6 +36,7 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     jmp_buf jump;
     Failure failure;
+    int scanLimit; // the allowance that a TooManyScans failure exceeded
 };
 
 ErrorManager& ErrorsOf(j_common_ptr cinfo) { return *reinterpret_cast<ErrorManager*>(cinfo->err); }
@@ -95,7 +96,7 @@ int ShownNumber(int code)
 {
     switch (err.failure) {
     case Failure::TooManyScans:
-        throw EJPEG(0, FormatMessage("Damaged JPEG file: more than %d scans", kMaxJpegScans));
+        throw EJPEG(0, FormatMessage("Damaged JPEG file: more than %d scans", err.scanLimit));
     case Failure::StreamMemory:
         throw EStreamError(kStreamMemoryMessage);
     case Failure::Library:
@@ -180,14 +181,18 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path)
 
 struct ScanLimit {
     jpeg_progress_mgr pub;
+    int maxScans;
 };
 
 // The library calls this between steps of absorbing input, so a stream of
 // endless scans is stopped before it has cost more than the limit's passes.
 void CheckScanCount(j_common_ptr cinfo)
 {
-    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans)
+    const auto* limit = reinterpret_cast<const ScanLimit*>(cinfo->progress);
+    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > limit->maxScans) {
+        ErrorsOf(cinfo).scanLimit = limit->maxScans;
         Abandon(cinfo, Failure::TooManyScans);
+    }
 }
 
 struct DecodeJob {
@@ -282,6 +287,7 @@ void DecodeSteps(jpeg_decompress_struct& cinfo, ScanLimit& scanLimit, DecodeJob&
                                       static_cast<unsigned>(kMaxJpegPixels / 1000000)));
     }
     scanLimit.pub.progress_monitor = CheckScanCount;
+    scanLimit.maxScans = MaxJpegScansFor(static_cast<uint64_t>(cinfo.image_width) * cinfo.image_height);
     cinfo.progress = &scanLimit.pub;
 
     jpeg_start_decompress(&cinfo);

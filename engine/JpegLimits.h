@@ -16,4 +16,21 @@ constexpr uint64_t kMaxJpegPixels = uint64_t{1} << 28;
 // Ordinary encoders write about ten scans; libjpeg-turbo's own fuzzers stop at 500.
 constexpr int kMaxJpegScans = 500;
 
+// Each scan costs a pass over the whole picture, so a count alone lets a large
+// picture with a few hundred near-empty scans freeze the window for minutes.
+// The allowance therefore shrinks with the picture: about 2^28 pixel-passes
+// (a few seconds of decoding), never below 32 scans, never above 500.
+constexpr uint64_t kMaxJpegScanWork = uint64_t{1} << 28;
+constexpr int kMinJpegScans = 32;
+
+constexpr int MaxJpegScansFor(uint64_t pixels)
+{
+    const uint64_t byWork = pixels == 0 ? kMaxJpegScans : kMaxJpegScanWork / pixels;
+    if (byWork < static_cast<uint64_t>(kMinJpegScans))
+        return kMinJpegScans;
+    if (byWork > static_cast<uint64_t>(kMaxJpegScans))
+        return kMaxJpegScans;
+    return static_cast<int>(byWork);
+}
+
 } // namespace vellumark

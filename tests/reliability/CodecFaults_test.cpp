@@ -170,6 +170,22 @@ TEST(DecompressionBomb, ProgressiveFileWithThousandsOfScansFails)
               before);
 }
 
+// The scan allowance shrinks with the picture, so the worst file of any size
+// costs about the same few seconds.
+TEST(DecompressionBomb, ScanAllowanceShrinksWithThePicture)
+{
+    struct Case {
+        uint64_t pixels;
+        int scans;
+    };
+    const Case cases[] = {
+        {0, 500},          {640 * 480, 500},  {1000 * 1000, 268}, {1500 * 1000, 178},
+        {3000 * 2000, 44}, {4000 * 3000, 32}, {kMaxJpegPixels, 32},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MaxJpegScansFor(c.pixels), c.scans) << c.pixels;
+}
+
 // An ordinary photograph of 100 megapixels, well inside the limits, goes
 // through the whole run and comes out whole.
 TEST(DecompressionBomb, HundredMegapixelPhotoIsStampedWhole)
