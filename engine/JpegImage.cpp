@@ -2,6 +2,7 @@
 
 #include "engine/Errors.h"
 #include "engine/ExifOrientation.h"
+#include "engine/FileCloser.h"
 #include "engine/JpegLimits.h"
 #include "engine/SafeFileWriter.h"
 
@@ -134,17 +135,6 @@ private:
 };
 
 // ---- reading the file ------------------------------------------------------
-
-class FileCloser {
-public:
-    explicit FileCloser(int fd) : fd_(fd) {}
-    ~FileCloser() { close(fd_); }
-    FileCloser(const FileCloser&) = delete;
-    FileCloser& operator=(const FileCloser&) = delete;
-
-private:
-    int fd_;
-};
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path)
 {

@@ -1,6 +1,7 @@
 #include "engine/SafeFileWriter.h"
 
 #include "engine/Errors.h"
+#include "engine/PathParts.h"
 
 #include <cerrno>
 #include <climits>
@@ -36,22 +37,6 @@ std::string ResolveTarget(const std::string& path)
         }
     }
     return current;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string BareNameOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool IsWritableFile(const std::string& path, const struct stat& st)

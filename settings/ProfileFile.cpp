@@ -1,5 +1,7 @@
 #include "settings/ProfileFile.h"
 
+#include "engine/FileCloser.h"
+#include "engine/PathParts.h"
 #include "engine/SafeFileWriter.h"
 
 #include <algorithm>
@@ -90,20 +92,6 @@ size_t PrefixOfCharacters(std::string_view text, size_t maxChars)
     return i;
 }
 
-std::string BareNameOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Creates the folder and its missing parents, private to the user as a
 // configuration folder should be.
 bool MakeFolders(const std::string& folder)
@@ -116,17 +104,6 @@ bool MakeFolders(const std::string& folder)
         return false;
     return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
-
-class FileCloser {
-public:
-    explicit FileCloser(int fd) : fd_(fd) {}
-    ~FileCloser() { close(fd_); }
-    FileCloser(const FileCloser&) = delete;
-    FileCloser& operator=(const FileCloser&) = delete;
-
-private:
-    int fd_;
-};
 
 // Opens a regular file for reading without ever blocking on a pipe or device;
 // -1 when it cannot be opened or is not a regular file (errno says why).
