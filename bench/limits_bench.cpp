@@ -21,40 +21,6 @@ namespace {
 using namespace vellumark;
 using namespace vellumark::test;
 
-size_t FindMarker(const std::vector<uint8_t>& s, uint8_t code)
-{
-    for (size_t i = 0; i + 1 < s.size(); ++i) {
-        if (s[i] == 0xFF && s[i + 1] == code)
-            return i;
-    }
-    return 0;
-}
-
-std::vector<uint8_t> WithEndlessScans(const std::vector<uint8_t>& normal, int scans)
-{
-    size_t lastScan = 0;
-    for (size_t i = 0; i + 1 < normal.size(); ++i) {
-        if (normal[i] == 0xFF && normal[i + 1] == 0xDA)
-            lastScan = i;
-    }
-    const std::vector<uint8_t> scan(normal.begin() + static_cast<ptrdiff_t>(lastScan), normal.end() - 2);
-    std::vector<uint8_t> bomb(normal.begin(), normal.end() - 2);
-    for (int i = 0; i < scans; ++i)
-        bomb.insert(bomb.end(), scan.begin(), scan.end());
-    bomb.insert(bomb.end(), {0xFF, 0xD9});
-    return bomb;
-}
-
-std::vector<uint8_t> DeclaringSize(std::vector<uint8_t> s, int width, int height)
-{
-    const size_t sof = FindMarker(s, 0xC0);
-    s[sof + 5] = static_cast<uint8_t>(height >> 8);
-    s[sof + 6] = static_cast<uint8_t>(height);
-    s[sof + 7] = static_cast<uint8_t>(width >> 8);
-    s[sof + 8] = static_cast<uint8_t>(width);
-    return s;
-}
-
 JpegFixture Photo(int width, int height, bool progressive)
 {
     JpegFixture f;
@@ -102,7 +68,7 @@ void Compare(benchmark::State& state, const std::vector<uint8_t>& hostile, const
 void BM_ScansBombVsSameProgressivePhoto(benchmark::State& state)
 {
     static const std::vector<uint8_t> normal = MakeJpeg(Photo(4000, 3000, true));
-    static const std::vector<uint8_t> bomb = WithEndlessScans(normal, 5000);
+    static const std::vector<uint8_t> bomb = WithRepeatedLastScan(normal, 5000);
     Compare(state, bomb, normal);
 }
 BENCHMARK(BM_ScansBombVsSameProgressivePhoto)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -110,7 +76,7 @@ BENCHMARK(BM_ScansBombVsSameProgressivePhoto)->Unit(benchmark::kMillisecond)->It
 void BM_HugeHeaderVsSmallPhoto(benchmark::State& state)
 {
     static const std::vector<uint8_t> small = MakeJpeg(Photo(64, 48, false));
-    static const std::vector<uint8_t> bomb = DeclaringSize(small, 65500, 65500);
+    static const std::vector<uint8_t> bomb = WithFrame(small, 8, 65500, 65500);
     Compare(state, bomb, small);
 }
 BENCHMARK(BM_HugeHeaderVsSmallPhoto)->Unit(benchmark::kMillisecond);

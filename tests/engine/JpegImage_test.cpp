@@ -131,29 +131,6 @@ std::vector<uint8_t> BareEncode(const Bitmap& rgb, int quality, bool grayscale, 
 
 // ---- fixtures --------------------------------------------------------------
 
-size_t FindMarker(const std::vector<uint8_t>& s, uint8_t marker)
-{
-    for (size_t i = 0; i + 1 < s.size(); ++i) {
-        if (s[i] == 0xFF && s[i + 1] == marker)
-            return i;
-    }
-    throw std::runtime_error("marker not found");
-}
-
-// A stream whose frame header declares another size or precision.
-std::vector<uint8_t> WithFrame(std::vector<uint8_t> s, int precision, int width, int height)
-{
-    const std::vector<int> markers = MarkersBeforeScan(s);
-    const bool progressive = std::find(markers.begin(), markers.end(), 0xC2) != markers.end();
-    const size_t sof = FindMarker(s, progressive ? 0xC2 : 0xC0);
-    s[sof + 4] = static_cast<uint8_t>(precision);
-    s[sof + 5] = static_cast<uint8_t>(height >> 8);
-    s[sof + 6] = static_cast<uint8_t>(height);
-    s[sof + 7] = static_cast<uint8_t>(width >> 8);
-    s[sof + 8] = static_cast<uint8_t>(width);
-    return s;
-}
-
 std::vector<uint8_t> SmallJpeg(int components = 3)
 {
     JpegFixture f;
@@ -693,17 +670,8 @@ TEST(JpegImage, ProgressiveFileWithEndlessScansIsStopped)
     f.height = 16;
     f.progressive = true;
     const std::vector<uint8_t> normal = MakeJpeg(f);
-    // Repeat the last scan, tables and all, far beyond any real encoder.
-    size_t lastScan = 0;
-    for (size_t i = 0; i + 1 < normal.size(); ++i) {
-        if (normal[i] == 0xFF && normal[i + 1] == 0xDA)
-            lastScan = i;
-    }
-    const std::vector<uint8_t> scan(normal.begin() + static_cast<ptrdiff_t>(lastScan), normal.end() - 2);
-    std::vector<uint8_t> bomb(normal.begin(), normal.end() - 2);
-    for (int i = 0; i < kMaxJpegScans + 100; ++i)
-        bomb.insert(bomb.end(), scan.begin(), scan.end());
-    bomb.insert(bomb.end(), {0xFF, 0xD9});
+    // The last scan repeated far beyond any real encoder.
+    const std::vector<uint8_t> bomb = WithRepeatedLastScan(normal, kMaxJpegScans + 100);
 
     TempDir dir;
     WriteBytes(dir.File("scans.jpg"), bomb);

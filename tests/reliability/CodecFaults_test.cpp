@@ -18,46 +18,6 @@ using namespace vellumark::test;
 
 namespace {
 
-// Offset of the first marker of this kind (FF code) in a stream.
-size_t FindMarker(const std::vector<uint8_t>& s, uint8_t code)
-{
-    for (size_t i = 0; i + 1 < s.size(); ++i) {
-        if (s[i] == 0xFF && s[i + 1] == code)
-            return i;
-    }
-    return std::string::npos;
-}
-
-// The stream with its frame header declaring another size.
-std::vector<uint8_t> DeclaringSize(std::vector<uint8_t> s, int width, int height)
-{
-    size_t sof = FindMarker(s, 0xC0);
-    if (sof == std::string::npos)
-        sof = FindMarker(s, 0xC2);
-    s[sof + 5] = static_cast<uint8_t>(height >> 8);
-    s[sof + 6] = static_cast<uint8_t>(height);
-    s[sof + 7] = static_cast<uint8_t>(width >> 8);
-    s[sof + 8] = static_cast<uint8_t>(width);
-    return s;
-}
-
-// A progressive stream whose last scan is repeated scans times: each repeat
-// is lawful on its own and costs the decoder a pass over the picture.
-std::vector<uint8_t> WithEndlessScans(const std::vector<uint8_t>& normal, int scans)
-{
-    size_t lastScan = 0;
-    for (size_t i = 0; i + 1 < normal.size(); ++i) {
-        if (normal[i] == 0xFF && normal[i + 1] == 0xDA)
-            lastScan = i;
-    }
-    const std::vector<uint8_t> scan(normal.begin() + static_cast<ptrdiff_t>(lastScan), normal.end() - 2);
-    std::vector<uint8_t> bomb(normal.begin(), normal.end() - 2);
-    for (int i = 0; i < scans; ++i)
-        bomb.insert(bomb.end(), scan.begin(), scan.end());
-    bomb.insert(bomb.end(), {0xFF, 0xD9});
-    return bomb;
-}
-
 // Loads a file into the engine as the preview does; "" or the message.
 std::string LoadInEngine(const std::string& folder, const std::string& name)
 {
@@ -129,7 +89,7 @@ TEST(DecompressionBomb, HugeDeclaredPictureFailsBeforeItsMemoryIsTaken)
     TempDir dir;
     JpegFixture small = NoisyPhoto(64, 48);
     WriteJpeg(dir.File("small.jpg"), small);
-    const std::vector<uint8_t> bomb = DeclaringSize(MakeJpeg(small), 65500, 65500);
+    const std::vector<uint8_t> bomb = WithFrame(MakeJpeg(small), 8, 65500, 65500);
     WriteBytes(dir.File("bomb.jpg"), bomb);
 
     const ChildResult reference = RunInChild([&] { return LoadInEngine(dir.Path(), "small.jpg"); });
@@ -157,7 +117,7 @@ TEST(DecompressionBomb, ProgressiveFileWithThousandsOfScansFails)
     f.progressive = true;
     const std::vector<uint8_t> normal = MakeJpeg(f);
     WriteBytes(dir.File("a.jpg"), normal);
-    WriteBytes(dir.File("scans.jpg"), WithEndlessScans(normal, 5000));
+    WriteBytes(dir.File("scans.jpg"), WithRepeatedLastScan(normal, 5000));
     CurrentDirGuard guard;
     EngineAt engine(dir.Path());
     engine->LoadWorkingImage("a.jpg");

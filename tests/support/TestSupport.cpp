@@ -132,6 +132,48 @@ void WriteJpeg(const std::string& path, const JpegFixture& fixture)
     WriteBytes(path, MakeJpeg(fixture));
 }
 
+size_t FindMarker(const std::vector<uint8_t>& jpeg, uint8_t code)
+{
+    for (size_t i = 0; i + 1 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == code)
+            return i;
+    }
+    throw std::runtime_error("marker not found");
+}
+
+std::vector<uint8_t> WithFrame(std::vector<uint8_t> jpeg, int precision, int width, int height)
+{
+    size_t sof = std::string::npos;
+    for (size_t i = 0; i + 1 < jpeg.size() && sof == std::string::npos; ++i) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2))
+            sof = i;
+    }
+    if (sof == std::string::npos || sof + 8 >= jpeg.size())
+        throw std::runtime_error("frame header not found");
+    jpeg[sof + 4] = static_cast<uint8_t>(precision);
+    jpeg[sof + 5] = static_cast<uint8_t>(height >> 8);
+    jpeg[sof + 6] = static_cast<uint8_t>(height);
+    jpeg[sof + 7] = static_cast<uint8_t>(width >> 8);
+    jpeg[sof + 8] = static_cast<uint8_t>(width);
+    return jpeg;
+}
+
+std::vector<uint8_t> WithRepeatedLastScan(const std::vector<uint8_t>& progressive, int scans)
+{
+    size_t lastScan = 0;
+    for (size_t i = 0; i + 1 < progressive.size(); ++i) {
+        if (progressive[i] == 0xFF && progressive[i + 1] == 0xDA)
+            lastScan = i;
+    }
+    // The scan runs up to the end-of-image marker, which goes after the repeats.
+    const std::vector<uint8_t> scan(progressive.begin() + static_cast<ptrdiff_t>(lastScan), progressive.end() - 2);
+    std::vector<uint8_t> bomb(progressive.begin(), progressive.end() - 2);
+    for (int i = 0; i < scans; ++i)
+        bomb.insert(bomb.end(), scan.begin(), scan.end());
+    bomb.insert(bomb.end(), {0xFF, 0xD9});
+    return bomb;
+}
+
 DecodedJpeg DecodeJpegStream(const std::vector<uint8_t>& jpeg)
 {
     jpeg_decompress_struct cinfo {};

@@ -63,6 +63,15 @@ struct JpegFixture {
 std::vector<uint8_t> MakeJpeg(const JpegFixture& fixture);
 void WriteJpeg(const std::string& path, const JpegFixture& fixture);
 
+// Offset of the first marker FF code in a stream; throws when there is none.
+size_t FindMarker(const std::vector<uint8_t>& jpeg, uint8_t code);
+// The stream with its frame header (baseline or progressive) declaring
+// another sample precision and size.
+std::vector<uint8_t> WithFrame(std::vector<uint8_t> jpeg, int precision, int width, int height);
+// A progressive stream whose last scan is repeated `scans` more times: each
+// repeat is lawful on its own and costs the decoder a pass over the picture.
+std::vector<uint8_t> WithRepeatedLastScan(const std::vector<uint8_t>& progressive, int scans);
+
 // Decodes a JPEG stream with libjpeg-turbo's defaults into RGB or gray samples.
 struct DecodedJpeg {
     int width = 0;
