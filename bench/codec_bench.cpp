@@ -4,26 +4,18 @@
 // disk. The two run alternately inside one benchmark so that the shared
 // machine's noise falls on both alike.
 
+#include "bench/BareRoundTrip.h"
 #include "engine/JpegImage.h"
-#include "engine/SafeFileWriter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csetjmp>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -34,137 +26,18 @@ constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 constexpr int kQuality = 90;
 
-struct BenchError {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-};
-
-void FailJump(j_common_ptr cinfo) { longjmp(reinterpret_cast<BenchError*>(cinfo->err)->jump, 1); }
-
-// Smooth light with fine texture and some hard edges, like a photograph.
-void PhotoRow(int y, uint8_t* row)
-{
-    uint32_t seed = 2166136261u ^ static_cast<uint32_t>(y);
-    for (int x = 0; x < kWidth; ++x, row += 3) {
-        seed = seed * 1664525u + 1013904223u;
-        const int grain = static_cast<int>(seed >> 27) - 16;
-        const bool edge = ((x / 300) + (y / 250)) % 2 == 0;
-        const int base = (x * 255 / kWidth + y * 255 / kHeight) / 2 + (edge ? 40 : 0);
-        row[0] = static_cast<uint8_t>(std::clamp(base + grain, 0, 255));
-        row[1] = static_cast<uint8_t>(std::clamp(base / 2 + 60 + grain, 0, 255));
-        row[2] = static_cast<uint8_t>(std::clamp(220 - base / 2 + grain, 0, 255));
-    }
-}
-
-std::vector<uint8_t> Compress(const std::function<const uint8_t*(int)>& rowAt, int width, int height, int quality)
-{
-    jpeg_compress_struct cinfo {};
-    BenchError err {};
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = FailJump;
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&cinfo);
-        free(out);
-        throw std::runtime_error("encode failed");
-    }
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row[1] = {const_cast<uint8_t*>(rowAt(static_cast<int>(cinfo.next_scanline)))};
-        jpeg_write_scanlines(&cinfo, row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<uint8_t> result(out, out + size);
-    free(out);
-    return result;
-}
-
-class Workspace {
-public:
-    Workspace()
-    {
-        std::string pattern = (fs::temp_directory_path() / "vellumark-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-        std::vector<uint8_t> row(static_cast<size_t>(kWidth) * 3);
-        const std::vector<uint8_t> photo = Compress(
-            [&](int y) {
-                PhotoRow(y, row.data());
-                return row.data();
-            },
-            kWidth, kHeight, 92);
-        std::ofstream(Source(), std::ios::binary).write(reinterpret_cast<const char*>(photo.data()),
-                                                        static_cast<std::streamsize>(photo.size()));
-    }
-    ~Workspace()
-    {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::string Source() const { return (dir_ / "photo.jpg").string(); }
-    std::string Output(const char* name) const { return (dir_ / name).string(); }
-
-private:
-    fs::path dir_;
+// The photo the benchmark works on, in a temporary folder of its own.
+struct Workspace {
+    test::TempDir dir;
+    Workspace() { test::WriteJpeg(Source(), bench::PhotoLike(kWidth, kHeight, 92)); }
+    std::string Source() const { return dir.File("photo.jpg"); }
+    std::string Output(const char* name) const { return dir.File(name); }
 };
 
 const Workspace& Files()
 {
     static Workspace workspace;
     return workspace;
-}
-
-// What a program does that calls libjpeg-turbo by hand with the same parameters.
-void BareRoundTrip(const std::string& source, const std::string& output)
-{
-    std::vector<uint8_t> file(fs::file_size(source));
-    {
-        FILE* f = std::fopen(source.c_str(), "rb");
-        if (!f || std::fread(file.data(), 1, file.size(), f) != file.size())
-            throw std::runtime_error("read failed");
-        std::fclose(f);
-    }
-    jpeg_decompress_struct cinfo {};
-    BenchError err {};
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = FailJump;
-    err.mgr.emit_message = [](j_common_ptr, int) {};
-    std::unique_ptr<uint8_t[]> pixels;
-    size_t stride = 0;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        throw std::runtime_error("decode failed");
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.do_block_smoothing = TRUE;
-    jpeg_start_decompress(&cinfo);
-    const int width = static_cast<int>(cinfo.output_width);
-    const int height = static_cast<int>(cinfo.output_height);
-    stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t {3};
-    pixels.reset(new uint8_t[stride * static_cast<size_t>(height)]);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row[1] = {pixels.get() + stride * cinfo.output_scanline};
-        jpeg_read_scanlines(&cinfo, row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-
-    const std::vector<uint8_t> jpeg = Compress(
-        [&](int y) { return pixels.get() + stride * static_cast<size_t>(y); }, width, height, kQuality);
-    WriteFileSafely(output, jpeg.data(), jpeg.size());
 }
 
 std::vector<char> ReadAll(const std::string& path)
@@ -180,7 +53,7 @@ double Seconds(Clock::time_point from, Clock::time_point to) { return std::chron
 double BareSeconds(const std::string& output)
 {
     const auto start = Clock::now();
-    BareRoundTrip(Files().Source(), output);
+    bench::BareRoundTrip(Files().Source(), output, kQuality, bench::OutputWrite::Safe);
     return Seconds(start, Clock::now());
 }
 

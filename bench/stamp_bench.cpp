@@ -6,6 +6,7 @@
 // BM_StampOneFile: one 12-megapixel photo, LoadWorkingImage + DrawStampText +
 // SaveStamped. BM_AllFilesRun: a StampRun over 200 one-megapixel photos.
 
+#include "bench/BareRoundTrip.h"
 #include "engine/StampEngine.h"
 #include "tests/support/TestSupport.h"
 
@@ -13,133 +14,23 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csetjmp>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 namespace {
 
 using namespace vellumark;
 using namespace vellumark::test;
+using vellumark::bench::BareRoundTrip;
+using vellumark::bench::OutputWrite;
+using vellumark::bench::PhotoLike;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kQuality = 90;
-
-struct BenchError {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-};
-
-void FailJump(j_common_ptr cinfo) { longjmp(reinterpret_cast<BenchError*>(cinfo->err)->jump, 1); }
-
-// Smooth light with grain and some hard edges, like a photograph.
-JpegFixture PhotoLike(int width, int height)
-{
-    JpegFixture f;
-    f.width = width;
-    f.height = height;
-    f.quality = kQuality;
-    f.pixel = [width, height](int x, int y, uint8_t* out) {
-        uint32_t h = static_cast<uint32_t>(x) * 2654435761u ^ static_cast<uint32_t>(y) * 2246822519u;
-        h ^= h >> 15;
-        const int grain = static_cast<int>(h & 31) - 16;
-        const bool edge = ((x * 13 / width) + (y * 9 / height)) % 2 == 0;
-        const int base = (x * 255 / width + y * 255 / height) / 2 + (edge ? 40 : 0);
-        out[0] = static_cast<uint8_t>(std::clamp(base + grain, 0, 255));
-        out[1] = static_cast<uint8_t>(std::clamp(base / 2 + 60 + grain, 0, 255));
-        out[2] = static_cast<uint8_t>(std::clamp(220 - base / 2 + grain, 0, 255));
-    };
-    return f;
-}
-
-std::vector<uint8_t> ReadWhole(const std::string& path)
-{
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        throw std::runtime_error("cannot open " + path);
-    std::fseek(f, 0, SEEK_END);
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::ftell(f)));
-    std::fseek(f, 0, SEEK_SET);
-    const size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    if (n != bytes.size())
-        throw std::runtime_error("short read " + path);
-    return bytes;
-}
-
-// The bare round trip, with the parameters the codec uses.
-void BareRoundTrip(const std::string& source, const std::string& target)
-{
-    const std::vector<uint8_t> in = ReadWhole(source);
-    std::vector<uint8_t> pixels;
-    JDIMENSION width = 0, height = 0;
-    {
-        jpeg_decompress_struct cinfo {};
-        BenchError err {};
-        cinfo.err = jpeg_std_error(&err.mgr);
-        err.mgr.error_exit = FailJump;
-        if (setjmp(err.jump)) {
-            jpeg_destroy_decompress(&cinfo);
-            throw std::runtime_error("decode failed");
-        }
-        jpeg_create_decompress(&cinfo);
-        jpeg_mem_src(&cinfo, in.data(), static_cast<unsigned long>(in.size()));
-        jpeg_read_header(&cinfo, TRUE);
-        cinfo.scale_num = 1;
-        cinfo.scale_denom = 1;
-        cinfo.do_block_smoothing = TRUE;
-        jpeg_start_decompress(&cinfo);
-        width = cinfo.output_width;
-        height = cinfo.output_height;
-        pixels.resize(static_cast<size_t>(width) * height * 3);
-        while (cinfo.output_scanline < height) {
-            JSAMPROW row = pixels.data() + static_cast<size_t>(cinfo.output_scanline) * width * 3;
-            jpeg_read_scanlines(&cinfo, &row, 1);
-        }
-        jpeg_finish_decompress(&cinfo);
-        jpeg_destroy_decompress(&cinfo);
-    }
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    {
-        jpeg_compress_struct cinfo {};
-        BenchError err {};
-        cinfo.err = jpeg_std_error(&err.mgr);
-        err.mgr.error_exit = FailJump;
-        if (setjmp(err.jump)) {
-            jpeg_destroy_compress(&cinfo);
-            throw std::runtime_error("encode failed");
-        }
-        jpeg_create_compress(&cinfo);
-        jpeg_mem_dest(&cinfo, &out, &outSize);
-        cinfo.image_width = width;
-        cinfo.image_height = height;
-        cinfo.input_components = 3;
-        cinfo.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&cinfo);
-        jpeg_set_quality(&cinfo, kQuality, TRUE);
-        jpeg_start_compress(&cinfo, TRUE);
-        while (cinfo.next_scanline < height) {
-            JSAMPROW row = pixels.data() + static_cast<size_t>(cinfo.next_scanline) * width * 3;
-            jpeg_write_scanlines(&cinfo, &row, 1);
-        }
-        jpeg_finish_compress(&cinfo);
-        jpeg_destroy_compress(&cinfo);
-    }
-    FILE* f = std::fopen(target.c_str(), "wb");
-    const size_t written = f ? std::fwrite(out, 1, outSize, f) : 0;
-    if (f)
-        std::fclose(f);
-    std::free(out);
-    if (written != outSize)
-        throw std::runtime_error("write failed");
-}
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -177,7 +68,7 @@ struct PhotoFolder {
 void BM_StampOneFile(benchmark::State& state)
 {
     PhotoFolder folder;
-    WriteJpeg("photo.jpg", PhotoLike(4000, 3000));
+    WriteJpeg("photo.jpg", PhotoLike(4000, 3000, kQuality));
     FakeOptions options;
     options.overwriteExisting = true;
     FakeHost host;
@@ -188,7 +79,7 @@ void BM_StampOneFile(benchmark::State& state)
         fs::remove("photo_New.jpg");
         fs::remove("bare_New.jpg");
         const auto t0 = Clock::now();
-        BareRoundTrip("photo.jpg", "bare_New.jpg");
+        BareRoundTrip("photo.jpg", "bare_New.jpg", kQuality, OutputWrite::Plain);
         const auto t1 = Clock::now();
         engine.LoadWorkingImage("photo.jpg");
         engine.DrawStampText();
@@ -207,7 +98,7 @@ void BM_AllFilesRun(benchmark::State& state)
     constexpr int kFiles = 200;
     PhotoFolder folder;
     fs::create_directory("bare");
-    const std::vector<uint8_t> photo = MakeJpeg(PhotoLike(1152, 864));
+    const std::vector<uint8_t> photo = MakeJpeg(PhotoLike(1152, 864, kQuality));
     std::vector<std::string> names;
     for (int i = 0; i < kFiles; ++i) {
         char name[32];
@@ -235,7 +126,7 @@ void BM_AllFilesRun(benchmark::State& state)
 
         const auto t0 = Clock::now();
         for (const std::string& name : names)
-            BareRoundTrip(name, "bare/" + RenamedOutputPath(name));
+            BareRoundTrip(name, "bare/" + RenamedOutputPath(name), kQuality, OutputWrite::Plain);
         const auto t1 = Clock::now();
         engine.StampRun();
         const auto t2 = Clock::now();
