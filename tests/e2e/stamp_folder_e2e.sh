@@ -3,7 +3,9 @@
 # Types a photo folder into the folder box (dismissing the error box that each
 # partial path that names nothing brings), selects both photos, stamps them,
 # stamps the first again and answers the overwrite question with Enter,
-# closes the window, then checks the written files, the untouched originals
+# ticks "Overwrite" and closes the window; then starts the program again,
+# which lists the remembered folder and stamps over the existing output
+# without a question, and checks the written files, the untouched originals
 # and the settings file.
 #
 # usage: stamp_folder_e2e.sh <path to the Vellumark program>
@@ -45,6 +47,8 @@ folder_box=(560 84)     # DirectoryEdit1
 first_item=(540 107)    # FileListBox1, first entry
 start_button=(532 20)   # Button5 "Start"
 close_button=(625 20)   # Button1 "Close"
+text_tab=(560 55)       # TabSheet2 "Text Option"
+overwrite_box=(597 332) # CheckBox5 "Overwrite" on that page
 main_title="Vellumark 1.2 31.10.2001"
 error_title="Vellumark"  # the application title, from the program's file name
 
@@ -71,8 +75,8 @@ focus_folder_box() {
   xdotool key --clearmodifiers End
 }
 
-# A partial path fails when its last part names nothing (Part of the listing's
-# rules); the error box then has the keyboard until it is answered.
+# A partial path fails when its last part names nothing, as the listing's
+# rules say; the error box then has the keyboard until it is answered.
 prefix_fails() {
   local prefix=$1
   [[ "$prefix" != */ ]] && [ ! -e "$prefix" ]
@@ -111,12 +115,37 @@ replaced() { [ -s "$photos/a_New.jpg" ] && [ "$(stat -c %i "$photos/a_New.jpg")"
 poll 30 replaced || fail "answering Yes did not replace a_New.jpg"
 poll 10 no_window Confirm || fail "the question stayed open"
 
-click_at "${close_button[@]}"
-poll 20 not_running "$app_pid" || fail "Close did not end the program"
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-[ "$status" -eq 0 ] || fail "the program ended with exit code $status"
+close_and_wait() {
+  click_at "${close_button[@]}"
+  poll 20 not_running "$app_pid" || fail "Close did not end the program"
+  status=0
+  wait "$app_pid" || status=$?
+  app_pid=""
+  [ "$status" -eq 0 ] || fail "the program ended with exit code $status"
+}
+
+# Tick "Overwrite", a remembered choice, and close.
+click_at "${text_tab[@]}"
+click_at "${overwrite_box[@]}"
+close_and_wait
+
+ini="$work/config/Vellumark.ini"
+[ -s "$ini" ] || fail "Vellumark.ini was not written"
+tr -d '\r' <"$ini" | grep -qxF "[TForm1]" || fail "Vellumark.ini has no [TForm1] section"
+tr -d '\r' <"$ini" | grep -qxF "DirectoryEdit1_Text=$photos" || fail "Vellumark.ini does not hold the folder"
+tr -d '\r' <"$ini" | grep -qxF "CheckBox5_Checked=True" || fail "Vellumark.ini does not hold the ticked Overwrite"
+
+# The next start lists the remembered folder with "Overwrite" ticked: "Start"
+# stamps its first entry over the existing a_New.jpg without asking.
+XDG_CONFIG_HOME="$work/config" "$program" >>"$work/program.log" 2>&1 &
+app_pid=$!
+window=$(wait_for_window 30 "$main_title") || fail "the main window did not appear the second time"
+second_inode=$(stat -c %i "$photos/a_New.jpg")
+click_at "${start_button[@]}"
+replaced_again() { [ "$(stat -c %i "$photos/a_New.jpg")" != "$second_inode" ] && has_window a.jpg; }
+poll 30 replaced_again || fail "the restarted program did not stamp the remembered folder's first photo"
+has_window Confirm && fail "the restarted program asked although Overwrite was remembered"
+close_and_wait
 
 for name in a_New.jpg b_New.jpg; do
   format=$(identify -format '%m %wx%h' "$photos/$name" 2>/dev/null) || fail "$name is not a readable picture"
@@ -127,9 +156,4 @@ for name in a_New.jpg b_New.jpg; do
 done
 [ "$(cd "$photos" && sha256sum a.jpg b.jpg)" = "$originals" ] || fail "an original photo changed"
 
-ini="$work/config/Vellumark.ini"
-[ -s "$ini" ] || fail "Vellumark.ini was not written"
-tr -d '\r' <"$ini" | grep -qxF "DirectoryEdit1_Text=$photos" || fail "Vellumark.ini does not hold the folder"
-tr -d '\r' <"$ini" | grep -qxF "[TForm1]" || fail "Vellumark.ini has no [TForm1] section"
-
-echo "passed: typed the folder, stamped two photos, answered the overwrite question, closed; settings written"
+echo "passed: typed the folder, stamped two photos, answered the overwrite question, closed; the restart remembered the folder and Overwrite"
