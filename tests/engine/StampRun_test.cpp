@@ -54,7 +54,7 @@ using Strings = std::vector<std::string>;
 
 } // namespace
 
-TEST_F(StampRunTest, ReadsAndCallsInThePartsOrderForOneFile)
+TEST_F(StampRunTest, ReadsAndCallsInOrderForOneFile)
 {
     Files({"a.jpg"});
     InterleaveReads();
