@@ -1,6 +1,7 @@
 // The value-holding controls: slider, spin edit, colour and typeface lists,
 // folder box.
 
+#include "tests/ui/RunTestClasses.h"
 #include "ui/controls/ColorComboBox.h"
 #include "ui/controls/FolderEdit.h"
 #include "ui/controls/FontComboBox.h"
@@ -519,29 +520,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    int status = 0;
-    {
-        StepSliderTest t;
-        status |= QTest::qExec(&t, argc, argv);
-    }
-    {
-        SpinEditTest t;
-        status |= QTest::qExec(&t, argc, argv);
-    }
-    {
-        ColorComboBoxTest t;
-        status |= QTest::qExec(&t, argc, argv);
-    }
-    {
-        FontComboBoxTest t;
-        status |= QTest::qExec(&t, argc, argv);
-    }
-    {
-        FolderEditTest t;
-        status |= QTest::qExec(&t, argc, argv);
-    }
-    return status;
+    return RunTestClasses<StepSliderTest, SpinEditTest, ColorComboBoxTest, FontComboBoxTest, FolderEditTest>(argc, argv);
 }
 
 #include "controls_test_inputs.moc"

@@ -3,6 +3,7 @@
 #include "engine/Bitmap.h"
 #include "engine/FolderListing.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/RunTestClasses.h"
 #include "ui/controls/FileListBox.h"
 #include "ui/controls/GlobeButton.h"
 #include "ui/controls/PanelSplitter.h"
@@ -452,29 +453,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    int status = 0;
-    {
-        PreviewImageTest t;
-        status |= QTest::qExec(&t, argc, argv);
-    }
-    {
-        FileListBoxTest t;
-        status |= QTest::qExec(&t, argc, argv);
-    }
-    {
-        PanelSplitterTest t;
-        status |= QTest::qExec(&t, argc, argv);
-    }
-    {
-        GlobeButtonTest t;
-        status |= QTest::qExec(&t, argc, argv);
-    }
-    {
-        PicturesTest t;
-        status |= QTest::qExec(&t, argc, argv);
-    }
-    return status;
+    return RunTestClasses<PreviewImageTest, FileListBoxTest, PanelSplitterTest, GlobeButtonTest, PicturesTest>(argc, argv);
 }
 
 #include "controls_test_views.moc"
