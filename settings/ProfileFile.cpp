@@ -345,7 +345,9 @@ void ProfileText::WriteString(std::string_view section, std::string_view key, st
         if (parsed.kind == LineKind::Section) {
             if (inSection)
                 break;
-            if (EqualsIgnoringCase(parsed.name, section)) {
+            // A header too long for a restore to look at is none for writing
+            // either, so that what is written here comes back.
+            if (end - pos <= kOutsideLineCap && EqualsIgnoringCase(parsed.name, section)) {
                 inSection = found = true;
                 insertAt = next;
                 insertAfterLineEnd = newline != std::string::npos;

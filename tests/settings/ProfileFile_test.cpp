@@ -233,6 +233,17 @@ TEST_F(ProfileFileOnDisk, HugeLinesBeforeTheSection)
     EXPECT_EQ(ReadText(path), bytes.substr(0, bytes.size() - 2) + "2\r\n");
 }
 
+// A header line too long to be looked at is no header for a restore, so a
+// save must not write its keys there either: they would never come back.
+TEST(ProfileWrite, OverlongHeaderIsNoSection)
+{
+    const std::string overlong = "[TForm1]" + std::string(70000, 'x') + "\r\nA=1\r\n";
+    ProfileText text(overlong);
+    text.WriteString("TForm1", "B", "2");
+    EXPECT_EQ(text.Bytes(), overlong + "[TForm1]\r\nB=2\r\n");
+    EXPECT_EQ(text.ReadString("TForm1", "B", "d"), "2");
+}
+
 TEST_F(ProfileFileOnDisk, ReadingStopsAfterTheSection)
 {
     ASSERT_EQ(mkdir(dir.File("config").c_str(), 0700), 0);
