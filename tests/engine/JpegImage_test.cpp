@@ -395,6 +395,19 @@ TEST(JpegImage, FileErrorsNameThePathAsPassed)
     EXPECT_EQ(j.DecodeJpeg().Width(), 64);
 }
 
+// Kernel attribute files report a size of a whole page but hold a few bytes:
+// fewer bytes than the size is a read error, not a short picture.
+TEST(JpegImage, FileShorterThanItsSizeIsAReadError)
+{
+    const std::string path = "/sys/devices/system/cpu/online";
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || st.st_size <= static_cast<off_t>(ReadBytes(path).size()))
+        GTEST_SKIP() << path << " does not report more bytes than it holds here";
+    TJPEGImage j;
+    EXPECT_EQ(KindOf<EReadError>([&] { j.LoadJpegFile(path); }), "Stream read error");
+    EXPECT_EQ(j.State(), JpegState::New);
+}
+
 TEST(JpegImage, SaveToAnUnwritableTargetFailsBeforeEncoding)
 {
     TempDir dir;
