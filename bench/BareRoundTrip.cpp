@@ -1,6 +1,6 @@
 #include "bench/BareRoundTrip.h"
 
-#include "engine/SafeFileWriter.h"
+#include "base/SafeFileWriter.h"
 
 #include <algorithm>
 #include <csetjmp>

@@ -6,7 +6,7 @@
 //   against decoding a 64 x 48 file.
 // The ratio counters are the figures: the machine is shared and noisy.
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 #include "engine/JpegImage.h"
 #include "tests/support/TestSupport.h"
 

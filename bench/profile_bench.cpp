@@ -9,7 +9,7 @@
 // BM_RestoreHuge: the section at the end of a 48 MB file of one-line
 // garbage, against reading the file whole.
 
-#include "engine/SafeFileWriter.h"
+#include "base/SafeFileWriter.h"
 #include "settings/ProfileFile.h"
 
 #include <benchmark/benchmark.h>

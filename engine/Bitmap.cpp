@@ -1,6 +1,6 @@
 #include "engine/Bitmap.h"
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 
 #include <cstring>
 #include <new>

@@ -1,6 +1,6 @@
 #include "engine/FolderListing.h"
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 #include "engine/PathText.h"
 #include "engine/StampHost.h"
 #include "engine/Wildcard.h"

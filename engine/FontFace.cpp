@@ -1,6 +1,6 @@
 #include "engine/FontFace.h"
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 
 #include FT_TRUETYPE_TABLES_H
 #include FT_OUTLINE_H

@@ -1,6 +1,6 @@
 #include "engine/FontMetrics.h"
 
-#include "engine/Rounding.h"
+#include "base/Rounding.h"
 
 #include <algorithm>
 

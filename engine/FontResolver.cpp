@@ -1,6 +1,6 @@
 #include "engine/FontResolver.h"
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 
 #include <fontconfig/fontconfig.h>
 

@@ -2,7 +2,7 @@
 
 #include "engine/StampEngine.h"
 
-#include "engine/Rounding.h"
+#include "base/Rounding.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 #include "engine/JpegImage.h"
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 #include "engine/ExifOrientation.h"
-#include "engine/FileCloser.h"
+#include "base/FileCloser.h"
 #include "engine/JpegLimits.h"
-#include "engine/SafeFileWriter.h"
+#include "base/SafeFileWriter.h"
 
 #include <cerrno>
 #include <csetjmp>

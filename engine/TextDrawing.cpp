@@ -1,11 +1,11 @@
 #include "engine/TextDrawing.h"
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 #include "engine/FontFace.h"
 #include "engine/FontResolver.h"
 #include "engine/GlyphLayout.h"
 #include "engine/GlyphPainter.h"
-#include "engine/Rounding.h"
+#include "base/Rounding.h"
 
 #include FT_OUTLINE_H
 

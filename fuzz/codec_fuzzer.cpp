@@ -6,7 +6,7 @@
 // seconds and most of the memory limit, and the codec's own limits for such
 // pictures are covered by the unit and reliability tests.
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 #include "engine/JpegImage.h"
 #include "engine/TextDrawing.h"
 

@@ -12,7 +12,7 @@
 
 #include "settings/ProfileFile.h"
 #include "settings/StoredValue.h"
-#include "engine/WholeNumber.h"
+#include "base/WholeNumber.h"
 
 #include <algorithm>
 #include <array>

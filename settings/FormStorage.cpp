@@ -1,6 +1,6 @@
 #include "settings/FormStorage.h"
 
-#include "engine/Rounding.h"
+#include "base/Rounding.h"
 #include "settings/ProfileFile.h"
 #include "settings/StoredValue.h"
 
@@ -17,16 +17,6 @@
 namespace vellumark {
 
 namespace {
-
-// The stored choices, component and property joined by ".", in the order
-// their keys are read and written.
-const char* const kStoredProps[] = {
-    "CheckBox2.Checked",   "CheckBox3.Checked",    "CheckBox4.Checked",         "CheckBox5.Checked",
-    "DirectoryEdit1.Text", "Edit1.Text",           "Edit2.Text",                "Edit3.Text",
-    "FontComboBox1.FontName", "RadioButton1.Checked", "RadioButton2.Checked",   "RxSlider1.Value",
-    "RxSpinEdit1.Value",   "RxSpinEdit2.Value",    "CheckBox1.Checked",         "ColorComboBox1.ColorValue",
-    "ColorComboBox2.ColorValue", "CheckBox6.Checked",
-};
 
 enum class ValueKind { Flag, Text, WholeNumber, Number };
 
@@ -127,8 +117,8 @@ struct TFormStorage::StoredProperty {
     }
 };
 
-TFormStorage::TFormStorage(QWidget* window, ErrorReporter reportError)
-    : QObject(window), window_(window), reportError_(std::move(reportError))
+TFormStorage::TFormStorage(QWidget* window, QStringList storedProps, ErrorReporter reportError)
+    : QObject(window), window_(window), storedProps_(std::move(storedProps)), reportError_(std::move(reportError))
 {
     setObjectName(QStringLiteral("FormStorage1"));
     Bind();
@@ -148,14 +138,6 @@ QString TFormStorage::IniSection() const
     const QString className = QString::fromLatin1(window_->metaObject()->className());
     const qsizetype colons = className.lastIndexOf(QLatin1String("::"));
     return colons < 0 ? className : className.mid(colons + 2);
-}
-
-QStringList TFormStorage::StoredProps() const
-{
-    QStringList list;
-    for (const char* entry : kStoredProps)
-        list << QString::fromLatin1(entry);
-    return list;
 }
 
 std::string TFormStorage::IniFilePath() const

@@ -6,12 +6,14 @@
 // Attaching, in TForm1's constructor after the child controls exist (after
 // setupUi) and before FormCreate:
 //
-//     storage_ = new vellumark::TFormStorage(this, [this](const QString& message) {
-//         ShowErrorBox(message); // the window's standard error box
-//     });
+//     storage_ = new vellumark::TFormStorage(this, StoredChoices(),
+//         [this](const QString& message) {
+//             ShowErrorBox(message); // the window's standard error box
+//         });
 //
 // The storage becomes a child of the window named "FormStorage1", binds the
-// stored properties to the window's children at once, and installs an event
+// stored properties (the window's list of "Component.Property" entries, in
+// the order their keys are read and written) to the window's children at once, and installs an event
 // filter on the window: a Show event sent by show()/setVisible (not one the
 // window system sends on de-iconifying) runs RestoreSettings before the
 // window's own showEvent; a Close event runs SaveSettings before the window's
@@ -66,7 +68,7 @@ public:
 
     // reportError shows a failure the storage reports itself ("Unable to
     // write to Vellumark.ini"); it may be empty.
-    TFormStorage(QWidget* window, ErrorReporter reportError);
+    TFormStorage(QWidget* window, QStringList storedProps, ErrorReporter reportError);
     ~TFormStorage() override;
 
     // Restores the state and the stored choices; reports nothing: a missing
@@ -84,7 +86,7 @@ public:
     QString IniSection() const;
     int Options() const { return fpState; }
     int Version() const { return 0; }
-    QStringList StoredProps() const;
+    const QStringList& StoredProps() const { return storedProps_; }
     // The full path of the settings file, as it is now.
     std::string IniFilePath() const;
 
@@ -110,6 +112,7 @@ private:
     void Report(const QString& message) const;
 
     QPointer<QWidget> window_;
+    QStringList storedProps_;
     ErrorReporter reportError_;
     std::vector<StoredProperty> properties_;
     bool restoring_ = false;

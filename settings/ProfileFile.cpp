@@ -1,8 +1,8 @@
 #include "settings/ProfileFile.h"
 
-#include "engine/FileCloser.h"
-#include "engine/PathParts.h"
-#include "engine/SafeFileWriter.h"
+#include "base/FileCloser.h"
+#include "base/PathParts.h"
+#include "base/SafeFileWriter.h"
 
 #include <algorithm>
 #include <cerrno>

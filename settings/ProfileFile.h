@@ -15,7 +15,7 @@
 // Section and key names given to this API must not contain line breaks, and
 // keys no "="; the program's own names never do.
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 
 #include <string>
 #include <string_view>

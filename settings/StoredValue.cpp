@@ -1,7 +1,7 @@
 #include "settings/StoredValue.h"
 
-#include "engine/Rounding.h"
-#include "engine/WholeNumber.h"
+#include "base/Rounding.h"
+#include "base/WholeNumber.h"
 #include "settings/ProfileFile.h"
 
 #include <charconv>

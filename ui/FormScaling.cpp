@@ -1,6 +1,6 @@
 #include "ui/FormScaling.h"
 
-#include "engine/Rounding.h"
+#include "base/Rounding.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

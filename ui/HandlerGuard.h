@@ -3,7 +3,7 @@
 // the handler where it happened and its message goes to the error box. No
 // exception may cross Qt's event loop.
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 #include "ui/ErrorBox.h"
 
 #include <QString>

@@ -1,14 +1,15 @@
 #include "ui/Unit1.h"
 
-#include "engine/Errors.h"
-#include "engine/Rounding.h"
-#include "engine/WholeNumber.h"
+#include "base/Errors.h"
+#include "base/Rounding.h"
+#include "base/WholeNumber.h"
 #include "settings/FormStorage.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/EditableChoice.h"
 #include "ui/FormScaling.h"
 #include "ui/HandlerGuard.h"
 #include "ui/FormStyle.h"
+#include "ui/StoredChoices.h"
 #include "ui/SystemColors.h"
 #include "ui/controls/Pictures.h"
 
@@ -116,7 +117,7 @@ TForm1::TForm1(QWidget* parent)
     RunHandler([this] { ListStartUpDirectory(); });
 
     ConnectHandlers();
-    storage_ = new vellumark::TFormStorage(this, [this](const QString& message) {
+    storage_ = new vellumark::TFormStorage(this, vellumark::StoredChoices(), [this](const QString& message) {
         vellumark::ShowErrorBox(this, message);
     });
     RunHandler([this] { FormCreate(); });

@@ -1,4 +1,4 @@
-#include "engine/Errors.h"
+#include "base/Errors.h"
 #include "engine/FolderListing.h"
 #include "engine/PathText.h"
 #include "engine/Wildcard.h"

@@ -1,5 +1,5 @@
 #include <cstring>
-#include "engine/Errors.h"
+#include "base/Errors.h"
 #include "tests/engine/StampEngineFixture.h"
 
 using namespace vellumark;

@@ -1,4 +1,4 @@
-#include "engine/Errors.h"
+#include "base/Errors.h"
 #include "engine/ExifOrientation.h"
 #include "engine/JpegImage.h"
 #include "engine/JpegLimits.h"

@@ -1,6 +1,6 @@
-#include "engine/SafeFileWriter.h"
+#include "base/SafeFileWriter.h"
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "engine/Errors.h"
-#include "engine/Rounding.h"
-#include "engine/WholeNumber.h"
+#include "base/Errors.h"
+#include "base/Rounding.h"
+#include "base/WholeNumber.h"
 
 #include <gtest/gtest.h>
 

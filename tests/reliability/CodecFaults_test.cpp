@@ -4,7 +4,7 @@
 
 #include "ReliabilitySupport.h"
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 #include "engine/JpegImage.h"
 #include "engine/JpegLimits.h"
 

@@ -3,7 +3,7 @@
 // kill or a failing allocation cannot harm the test runner), its peak memory,
 // a small disk that really fills up, and the names a folder holds.
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 #include "engine/StampEngine.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "engine/Rounding.h"
+#include "base/Rounding.h"
 #include "tests/settings/TestWindow.h"
 
 #include <QApplication>

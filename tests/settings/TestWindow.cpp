@@ -1,5 +1,7 @@
 #include "tests/settings/TestWindow.h"
 
+#include "ui/StoredChoices.h"
+
 #include <stdexcept>
 
 namespace vellumark::test {
@@ -110,7 +112,7 @@ TForm1::TForm1(TestWindowLayout layout)
 
     move(47, 55);
     resize(704, 480);
-    storage = new TFormStorage(this, [this](const QString& message) { errors << message; });
+    storage = new TFormStorage(this, StoredChoices(), [this](const QString& message) { errors << message; });
 }
 
 TForm1::~TForm1()

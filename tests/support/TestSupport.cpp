@@ -1,6 +1,6 @@
 #include "tests/support/TestSupport.h"
 
-#include "engine/WholeNumber.h"
+#include "base/WholeNumber.h"
 
 #include <algorithm>
 #include <cstdio>

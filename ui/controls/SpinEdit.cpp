@@ -1,7 +1,7 @@
 #include "ui/controls/SpinEdit.h"
 
-#include "engine/Rounding.h"
-#include "engine/WholeNumber.h"
+#include "base/Rounding.h"
+#include "base/WholeNumber.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>

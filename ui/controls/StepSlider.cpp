@@ -1,6 +1,6 @@
 #include "ui/controls/StepSlider.h"
 
-#include "engine/Rounding.h"
+#include "base/Rounding.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
-#include "engine/WholeNumber.h"
+#include "base/WholeNumber.h"
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 
 #include <string>
 

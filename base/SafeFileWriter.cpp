@@ -1,7 +1,7 @@
-#include "engine/SafeFileWriter.h"
+#include "base/SafeFileWriter.h"
 
-#include "engine/Errors.h"
-#include "engine/PathParts.h"
+#include "base/Errors.h"
+#include "base/PathParts.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,0 +1,26 @@
+#pragma once
+// The window's choices that are remembered from one start to the next,
+// component and property joined by ".", in the order their keys are read and
+// written. The window hands this list to its form storage.
+
+#include <QString>
+#include <QStringList>
+
+namespace vellumark {
+
+inline QStringList StoredChoices()
+{
+    static const char* const entries[] = {
+        "CheckBox2.Checked",   "CheckBox3.Checked",    "CheckBox4.Checked",         "CheckBox5.Checked",
+        "DirectoryEdit1.Text", "Edit1.Text",           "Edit2.Text",                "Edit3.Text",
+        "FontComboBox1.FontName", "RadioButton1.Checked", "RadioButton2.Checked",   "RxSlider1.Value",
+        "RxSpinEdit1.Value",   "RxSpinEdit2.Value",    "CheckBox1.Checked",         "ColorComboBox1.ColorValue",
+        "ColorComboBox2.ColorValue", "CheckBox6.Checked",
+    };
+    QStringList list;
+    for (const char* entry : entries)
+        list << QString::fromLatin1(entry);
+    return list;
+}
+
+} // namespace vellumark
