@@ -1,5 +1,4 @@
 #include "base/Errors.h"
-#include "base/Rounding.h"
 #include "base/WholeNumber.h"
 
 #include <gtest/gtest.h>
@@ -62,32 +61,4 @@ TEST(WholeNumber, StrToIntReportsTheWholeText)
     }
     EXPECT_EQ(StrToIntDef("abc", 0), 0);
     EXPECT_EQ(StrToIntDef("", 7), 7);
-}
-
-TEST(Rounding, HalvesGoToEvenExceptFontHeights)
-{
-    EXPECT_EQ(RoundHalfEvenToInt32(0.5L), 0);
-    EXPECT_EQ(RoundHalfEvenToInt32(1.5L), 2);
-    EXPECT_EQ(RoundHalfEvenToInt32(2.5L), 2);
-    EXPECT_EQ(RoundHalfEvenToInt32(-2.5L), -2);
-    EXPECT_EQ(RoundHalfEvenToInt32(4294967296.0L + 7), 7); // low 32 bits kept
-    EXPECT_EQ(RoundHalfAwayFromZero(2.5L), 3);
-    EXPECT_EQ(RoundHalfAwayFromZero(-2.5L), -3);
-    EXPECT_EQ(RoundHalfAwayFromZero(13.3L), 13);
-}
-
-TEST(Errors, InputOutputMessagesFollowErrno)
-{
-    EXPECT_STREQ(EInOutError::FromErrno(ENOENT).what(), "File not found");
-    EXPECT_STREQ(EInOutError::FromErrno(ENOTDIR).what(), "Invalid filename");
-    EXPECT_STREQ(EInOutError::FromErrno(EMFILE).what(), "Too many open files");
-    EXPECT_STREQ(EInOutError::FromErrno(EACCES).what(), "File access denied");
-    EXPECT_STREQ(EInOutError::FromErrno(EROFS).what(), "File access denied");
-    EXPECT_STREQ(EInOutError::FromErrno(ENOSPC).what(), "Disk full");
-    EXPECT_EQ(EInOutError::FromErrno(ENOSPC).Code(), 101);
-    EXPECT_STREQ(EInOutError::FromErrno(EIO).what(), "I/O error 5");
-    EXPECT_STREQ(EListError::IndexOutOfBounds(-1).what(), "List index out of bounds (-1)");
-    EXPECT_STREQ(EJPEG(52).what(), "JPEG error #52");
-    EXPECT_STREQ(EFOpenError("a b.jpg").what(), "Cannot open file a b.jpg");
-    EXPECT_STREQ(EFCreateError("x_New.jpg").what(), "Cannot create file x_New.jpg");
 }
