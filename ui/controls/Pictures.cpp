@@ -5,7 +5,7 @@
 
 namespace {
 
-QPixmap blank(int size)
+QPixmap Blank(int size)
 {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
@@ -16,7 +16,7 @@ QPixmap blank(int size)
 
 QPixmap GlobePicture()
 {
-    QPixmap pixmap = blank(16);
+    QPixmap pixmap = Blank(16);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF disc(1.5, 1.5, 13, 13);
@@ -55,7 +55,7 @@ QPixmap GlobePicture()
 
 QPixmap OpenFolderPicture()
 {
-    QPixmap pixmap = blank(16);
+    QPixmap pixmap = Blank(16);
     QPainter p(&pixmap);
     p.setPen(QPen(Qt::black, 1));
     // Back of the folder with its tab.
@@ -69,7 +69,7 @@ QPixmap OpenFolderPicture()
 
 QIcon QuillIcon()
 {
-    QPixmap pixmap = blank(32);
+    QPixmap pixmap = Blank(32);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
 
