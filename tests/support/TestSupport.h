@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,12 @@ public:
         } catch (const Type& vmError) {                                                                               \
             vmThrown = true;                                                                                          \
             EXPECT_EQ(std::string(vmError.what()), std::string(message));                                             \
+        } catch (const std::exception& vmOther) {                                                                     \
+            vmThrown = true;                                                                                          \
+            ADD_FAILURE() << #statement " threw another kind than " #Type ": " << vmOther.what();                    \
+        } catch (...) {                                                                                               \
+            vmThrown = true;                                                                                          \
+            ADD_FAILURE() << #statement " threw something that is not an exception kind";                            \
         }                                                                                                             \
         EXPECT_TRUE(vmThrown) << #statement " did not throw " #Type;                                                  \
     } while (false)
