@@ -3,15 +3,12 @@
 // object and ends the loop.
 
 #include "ui/ApplicationTitle.h"
-#include "ui/ErrorBox.h"
+#include "ui/HandlerGuard.h"
 #include "ui/Unit1.h"
 #include "ui/controls/Pictures.h"
 
 #include <QApplication>
 #include <QFile>
-
-#include <exception>
-#include <new>
 
 namespace {
 
@@ -23,14 +20,9 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override
     {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::bad_alloc&) {
-            vellumark::ShowErrorBox(activeWindow(), QStringLiteral("Out of memory"));
-        } catch (const std::exception& failure) {
-            vellumark::ShowErrorBox(activeWindow(), QString::fromUtf8(failure.what()));
-        }
-        return false;
+        bool handled = false;
+        vellumark::RunGuarded(activeWindow(), [&] { handled = QApplication::notify(receiver, event); });
+        return handled;
     }
 };
 
