@@ -320,7 +320,7 @@ int32_t TForm1::FontSize()
 
 std::string TForm1::FontName()
 {
-    return FontComboBox1->fontName().left(31).toStdString();
+    return FontComboBox1->fontName().toStdString();
 }
 
 int32_t TForm1::TextColor()
