@@ -77,7 +77,7 @@ private:
 };
 
 // The collator of the locale the environment names now, made again only when
-// that changes.
+// that changes. Names are listed on the window's thread alone.
 NameCollator& CurrentCollator()
 {
     static std::unique_ptr<NameCollator> collator;

@@ -14,8 +14,7 @@ namespace vellumark {
 // point, or -1 for a byte that begins no valid sequence.
 inline int32_t TakeCharacter(std::string_view text, size_t& index)
 {
-    const int64_t start = static_cast<int64_t>(index);
-    int64_t next = start;
+    int64_t next = static_cast<int64_t>(index);
     UChar32 c;
     U8_NEXT(text.data(), next, static_cast<int64_t>(text.size()), c);
     // ICU skips a whole broken sequence at once; take one byte of it.
