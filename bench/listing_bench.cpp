@@ -1,6 +1,9 @@
-// Listing folders of empty *.jpg files: milliseconds per listing, the
-// per-file cost of 10,000 and 20,000 files against 1,000 (linear ⇒ ≈ 1), and
-// the listing against a bare readdir pass over the same folder.
+// Listing folders of empty *.jpg files in the en_US collation: milliseconds
+// per listing, the per-file cost of 10,000, 20,000 and 100,000 files against
+// 1,000 (linear ⇒ ≈ 1), and each listing against a bare readdir pass over the
+// same folder. Camera names ("IMG_…") and names in four scripts ("Фото_…",
+// "Été_…", "Ωραία_…", "写真_…"), which take the slower, non-ASCII way through
+// folding and collation.
 
 #include "engine/FolderListing.h"
 #include "engine/StampHost.h"
@@ -38,7 +41,18 @@ public:
     PointerShape shape = PointerShape::Normal;
 };
 
-// One folder per file count, made once and removed at exit.
+enum class Names { Camera, Scripts };
+
+std::string NameOf(Names kind, int i, int count)
+{
+    const std::string number = std::to_string(100000 + i * 7919 % count) + "_" + std::to_string(i);
+    if (kind == Names::Camera)
+        return "IMG_" + number + ".jpg";
+    static const char* const prefixes[] = {"Фото_", "Été_", "Ωραία_", "写真_"};
+    return prefixes[i % 4] + number + ".JPG";
+}
+
+// One folder per kind and file count, made once and removed at exit.
 class Folders {
 public:
     ~Folders()
@@ -47,7 +61,7 @@ public:
         if (!root_.empty())
             fs::remove_all(root_, ec);
     }
-    const std::string& Of(int count)
+    const std::string& Of(int count, Names kind = Names::Camera)
     {
         if (root_.empty()) {
             std::string pattern = (fs::temp_directory_path() / "vellumark-listing-XXXXXX").string();
@@ -55,19 +69,20 @@ public:
                 throw std::runtime_error("mkdtemp failed");
             root_ = pattern;
         }
-        auto it = made_.find(count);
+        const auto key = std::make_pair(count, kind);
+        auto it = made_.find(key);
         if (it != made_.end())
             return it->second;
-        const fs::path folder = root_ / std::to_string(count);
+        const fs::path folder = root_ / ((kind == Names::Camera ? "camera" : "scripts") + std::to_string(count));
         fs::create_directory(folder);
         for (int i = 0; i < count; ++i)
-            std::ofstream(folder / ("IMG_" + std::to_string(100000 + i * 7919 % count) + "_" + std::to_string(i) + ".jpg"));
-        return made_.emplace(count, folder.string()).first->second;
+            std::ofstream(folder / NameOf(kind, i, count));
+        return made_.emplace(key, folder.string()).first->second;
     }
 
 private:
     fs::path root_;
-    std::map<int, std::string> made_;
+    std::map<std::pair<int, Names>, std::string> made_;
 };
 
 Folders folders;
@@ -102,7 +117,8 @@ FolderListing ListingIn(const std::string& folder)
 void BM_Listing(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    FolderListing listing = ListingIn(folders.Of(count));
+    const Names kind = static_cast<Names>(state.range(1));
+    FolderListing listing = ListingIn(folders.Of(count, kind));
     double seconds = 0;
     for (auto _ : state)
         seconds += SecondsToList(listing);
@@ -111,35 +127,62 @@ void BM_Listing(benchmark::State& state)
     state.counters["ms_per_listing"] = seconds * 1e3 / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_Listing)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Listing)
+    ->ArgNames({"files", "scripts"})
+    ->ArgsProduct({{1000, 10000, 20000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
-// The sizes and the bare readdir pass take turns within each iteration, so
+// The sizes and the bare readdir passes take turns within each iteration, so
 // the ratios compare figures measured under the same load.
 void BM_ListingScaling(benchmark::State& state)
 {
     FolderListing small = ListingIn(folders.Of(1000));
     FolderListing large = ListingIn(folders.Of(10000));
-    FolderListing largest = ListingIn(folders.Of(20000));
+    FolderListing larger = ListingIn(folders.Of(20000));
+    FolderListing largest = ListingIn(folders.Of(100000));
+    FolderListing scripts = ListingIn(folders.Of(10000, Names::Scripts));
     double t1k = 0;
     double t10k = 0;
     double t20k = 0;
+    double t100k = 0;
+    double tScripts10k = 0;
     double readdir10k = 0;
+    double readdir100k = 0;
+    double readdirScripts10k = 0;
     for (auto _ : state) {
         t1k += SecondsToList(small);
         t10k += SecondsToList(large);
-        t20k += SecondsToList(largest);
         readdir10k += SecondsToReadDir(folders.Of(10000));
+        t20k += SecondsToList(larger);
+        t100k += SecondsToList(largest);
+        readdir100k += SecondsToReadDir(folders.Of(100000));
+        tScripts10k += SecondsToList(scripts);
+        readdirScripts10k += SecondsToReadDir(folders.Of(10000, Names::Scripts));
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["ms_1k"] = t1k * 1e3 / n;
     state.counters["ms_10k"] = t10k * 1e3 / n;
-    state.counters["ms_20k"] = t20k * 1e3 / n;
+    state.counters["ms_100k"] = t100k * 1e3 / n;
+    state.counters["ms_scripts_10k"] = tScripts10k * 1e3 / n;
     state.counters["per_file_10k_vs_1k"] = (t10k / 10000) / (t1k / 1000);
     state.counters["per_file_20k_vs_1k"] = (t20k / 20000) / (t1k / 1000);
-    state.counters["listing_vs_readdir_10k"] = t10k / readdir10k;
+    state.counters["per_file_100k_vs_1k"] = (t100k / 100000) / (t1k / 1000);
+    state.counters["vs_readdir_10k"] = t10k / readdir10k;
+    state.counters["vs_readdir_100k"] = t100k / readdir100k;
+    state.counters["vs_readdir_scripts_10k"] = tScripts10k / readdirScripts10k;
 }
 BENCHMARK(BM_ListingScaling)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The order's cost depends a little on the locale's tailoring; measure one
+    // fixed locale on every machine.
+    ::setenv("LC_ALL", "en_US.UTF-8", 1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

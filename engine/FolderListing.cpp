@@ -1,6 +1,8 @@
 #include "engine/FolderListing.h"
 
 #include "base/Errors.h"
+#include "engine/CaseFolding.h"
+#include "engine/NameCollation.h"
 #include "engine/PathText.h"
 #include "engine/StampHost.h"
 #include "engine/Wildcard.h"
@@ -122,7 +124,7 @@ FolderListing::FolderListing(StampHost& host, std::string mask)
 
 std::vector<std::string> FolderListing::ListCurrentDirectory(const std::string& mask)
 {
-    const std::vector<std::string_view> patterns = SplitMask(mask);
+    WildcardMask patterns(mask);
     std::unique_ptr<DIR, DirCloser> dir(::opendir("."));
     if (!dir)
         throw EInOutError::FromErrno(errno);
@@ -142,9 +144,7 @@ std::vector<std::string> FolderListing::ListCurrentDirectory(const std::string& 
         const std::string_view name(entry->d_name);
         if (name.empty() || name.front() == '.')
             continue;
-        size_t matches = 0;
-        for (std::string_view pattern : patterns)
-            matches += MatchesWildcard(pattern, name) ? 1 : 0;
+        const size_t matches = patterns.CountMatches(name);
         if (matches == 0 || !IsRegularEntry(dir.get(), *entry))
             continue;
         for (size_t i = 0; i < matches; ++i) {
@@ -153,7 +153,7 @@ std::vector<std::string> FolderListing::ListCurrentDirectory(const std::string& 
                 pointer.Engage();
         }
     }
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return NameLess(a, b); });
+    SortNames(names);
     return names;
 }
 

@@ -1,64 +1,59 @@
 #include "engine/Wildcard.h"
 
-#include "engine/PathText.h"
-
 namespace vellumark {
 
 namespace {
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Bytes of the character starting at index: a whole valid UTF-8 sequence, or
-// one byte.
-size_t CharacterLength(std::string_view text, size_t index)
-{
-    const auto lead = static_cast<unsigned char>(text[index]);
-    size_t length = 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        length = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        length = 4;
-    if (index + length > text.size())
-        return 1;
-    for (size_t i = 1; i < length; ++i) {
-        if (!IsContinuation(static_cast<unsigned char>(text[index + i])))
-            return 1;
-    }
-    return length;
-}
+bool IsWildcard(char32_t unit) { return unit == U'*' || unit == U'?'; }
 
 // Greedy matching that backs up to the last "*" only: linear for patterns
-// with one star, never exponential.
-bool MatchesPlain(std::string_view pattern, std::string_view name)
+// with one star, never exponential. Both are folded; "*" and "?" stand only
+// where a character of the name begins, so a letter that folds to two is
+// never split.
+bool MatchesFolded(std::u32string_view pattern, const FoldedText& name)
 {
+    const std::u32string& units = name.Units();
     size_t p = 0;
     size_t n = 0;
-    size_t starPattern = std::string_view::npos;
+    size_t starPattern = std::u32string_view::npos;
     size_t starName = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
+    while (n < units.size()) {
+        const bool wildcard = p < pattern.size() && IsWildcard(pattern[p]);
+        if (wildcard && pattern[p] == U'*' && name.StartsCharacter(n)) {
             starPattern = ++p;
             starName = n;
-        } else if (p < pattern.size() && pattern[p] == '?') {
+        } else if (wildcard && name.StartsCharacter(n)) {
             ++p;
-            n += CharacterLength(name, n);
-        } else if (p < pattern.size() && FoldAscii(pattern[p]) == FoldAscii(name[n])) {
+            n = name.NextCharacter(n);
+        } else if (!wildcard && p < pattern.size() && pattern[p] == units[n]) {
             ++p;
             ++n;
-        } else if (starPattern != std::string_view::npos) {
+        } else if (starPattern != std::u32string_view::npos) {
             // Let the last star take one more character and try again.
-            starName += CharacterLength(name, starName);
+            starName = name.NextCharacter(starName);
             n = starName;
             p = starPattern;
         } else {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*')
+    while (p < pattern.size() && pattern[p] == U'*')
         ++p;
     return p == pattern.size();
+}
+
+bool EndsInDotStar(std::string_view pattern)
+{
+    return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*";
+}
+
+bool MatchesPattern(const FoldedText& pattern, bool endsInDotStar, const FoldedText& name)
+{
+    const std::u32string_view units = pattern.Units();
+    if (MatchesFolded(units, name))
+        return true;
+    // "." and "*" fold to one unit each.
+    return endsInDotStar && MatchesFolded(units.substr(0, units.size() - 2), name);
 }
 
 } // namespace
@@ -70,10 +65,7 @@ bool HasWildcard(std::string_view text)
 
 bool MatchesWildcard(std::string_view pattern, std::string_view name)
 {
-    if (MatchesPlain(pattern, name))
-        return true;
-    return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*"
-        && MatchesPlain(pattern.substr(0, pattern.size() - 2), name);
+    return MatchesPattern(FoldedText(pattern), EndsInDotStar(pattern), FoldedText(name));
 }
 
 std::vector<std::string_view> SplitMask(std::string_view mask)
@@ -89,6 +81,21 @@ std::vector<std::string_view> SplitMask(std::string_view mask)
         start = end + 1;
     }
     return patterns;
+}
+
+WildcardMask::WildcardMask(std::string_view mask)
+{
+    for (std::string_view pattern : SplitMask(mask))
+        patterns_.push_back({FoldedText(pattern), EndsInDotStar(pattern)});
+}
+
+size_t WildcardMask::CountMatches(std::string_view name)
+{
+    name_.Assign(name);
+    size_t matches = 0;
+    for (const Pattern& pattern : patterns_)
+        matches += MatchesPattern(pattern.folded, pattern.endsInDotStar, name_) ? 1 : 0;
+    return matches;
 }
 
 } // namespace vellumark
