@@ -524,11 +524,12 @@ void TJPEGImage::ReplaceImage(const Bitmap& image)
 
 void TJPEGImage::SaveJpegFile(const std::string& path)
 {
-    // A target that cannot be written fails before the work of encoding.
-    CheckTargetWritable(path);
+    // A target that cannot be written fails before the work of encoding. The
+    // output replaces the name itself, never what a link there points to.
+    CheckTargetWritable(path, LinkHandling::ReplaceLink);
     if (!hasStream_)
         EncodeJpeg();
-    WriteFileSafely(path, stream_.data(), stream_.size());
+    WriteFileSafely(path, stream_.data(), stream_.size(), LinkHandling::ReplaceLink);
 }
 
 void TJPEGImage::EncodeJpeg()
