@@ -146,6 +146,11 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path)
     struct stat st {};
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
         throw EFOpenError(path);
+    if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxJpegFileBytes) {
+        throw EJPEG(40, FormatMessage("File too large to open: %llu bytes (the limit is %llu MB)",
+                                      static_cast<unsigned long long>(st.st_size),
+                                      static_cast<unsigned long long>(kMaxJpegFileBytes / 1000000)));
+    }
     const size_t size = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
     std::vector<uint8_t> bytes;
     try {
