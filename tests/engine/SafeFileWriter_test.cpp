@@ -201,13 +201,19 @@ TEST(SafeFileWriter, UnwritableTargetsFailWithCannotCreate)
     WriteBytes(readOnly, original);
     ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
     fs::create_directory(dir.File("folder.jpg"));
-    // A link to a folder counts as that folder; a pipe in the folder itself
-    // is no file to replace.
+    // A link to a folder counts as that folder; a pipe or a device in the
+    // folder itself is no file to replace.
     fs::create_symlink("folder.jpg", dir.File("linked.jpg"));
     ASSERT_EQ(mkfifo(dir.File("pipe.jpg").c_str(), 0666), 0);
+    std::vector<std::string> paths = {readOnly, dir.File("folder.jpg"), dir.File("linked.jpg"), dir.File("pipe.jpg"),
+                                      dir.File("missing/x.jpg"), dir.File("photo_New.jpg/x.jpg")};
+    std::vector<std::string> names = {"folder.jpg", "linked.jpg", "photo_New.jpg", "pipe.jpg"};
+    if (mknod(dir.File("null.jpg").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        paths.push_back(dir.File("null.jpg"));
+        names.insert(names.begin() + 2, "null.jpg");
+    }
 
-    for (const std::string& path : {readOnly, dir.File("folder.jpg"), dir.File("linked.jpg"), dir.File("pipe.jpg"),
-                                    dir.File("missing/x.jpg"), dir.File("photo_New.jpg/x.jpg")}) {
+    for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         EXPECT_THROW_MESSAGE(CheckTargetWritable(path), EFCreateError, "Cannot create file " + path);
         EXPECT_THROW_MESSAGE(Write(path, Pattern(10, 1)), EFCreateError, "Cannot create file " + path);
@@ -217,8 +223,7 @@ TEST(SafeFileWriter, UnwritableTargetsFailWithCannotCreate)
     EXPECT_TRUE(fs::is_empty(dir.File("folder.jpg")));
     EXPECT_TRUE(fs::is_symlink(dir.File("linked.jpg")));
     EXPECT_TRUE(fs::is_fifo(dir.File("pipe.jpg")));
-    EXPECT_EQ(Names(dir.Path()),
-              (std::vector<std::string>{"folder.jpg", "linked.jpg", "photo_New.jpg", "pipe.jpg"}));
+    EXPECT_EQ(Names(dir.Path()), names);
 }
 
 TEST(SafeFileWriter, ExistingWritableAndNewTargetsPassTheCheck)
