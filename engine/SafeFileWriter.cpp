@@ -85,8 +85,7 @@ void SyncFolder(const std::string& folder)
     if (fd < 0)
         return;
     FileCloser closer(fd);
-    if (fsync(fd) != 0) {
-    }
+    fsync(fd);
 }
 
 // The name a write replaces: path itself, or the end of its chain of links.

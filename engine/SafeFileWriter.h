@@ -12,11 +12,11 @@ namespace vellumark {
 // What a name is as an entry of its folder. A link is a link whatever it
 // points to, dangling or not, except that a link to a folder is that folder.
 enum class TargetKind {
-    Missing,     // no entry, or one that cannot be examined
+    Missing, // no entry, or one that cannot be examined
     Folder,
     RegularFile,
     Link,
-    Other,       // a device node, a named pipe or a socket
+    Other, // a device node, a named pipe or a socket
 };
 
 TargetKind TargetKindOf(const std::string& path);
@@ -47,7 +47,7 @@ void CheckTargetWritable(const std::string& path, LinkHandling links = LinkHandl
 // when the disk fills, EWriteError "Stream write error" for other write
 // failures. On failure the temporary file is removed and any existing target
 // is left byte for byte as it was.
-void WriteFileSafely(const std::string& path, const uint8_t* data, size_t size,
-                     LinkHandling links = LinkHandling::ReplaceLink);
+void WriteFileSafely(
+    const std::string& path, const uint8_t* data, size_t size, LinkHandling links = LinkHandling::ReplaceLink);
 
 } // namespace vellumark
