@@ -5,7 +5,6 @@
 #include <cstring>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 namespace fs = std::filesystem;
 using namespace vellumark;
@@ -85,15 +84,6 @@ TEST_F(OutputSaving, EmptyTextGivesThePlainRoundTrip)
 }
 
 namespace {
-
-std::vector<std::string> NamesOf(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 struct OverwriteCase {
     bool rename;
@@ -212,19 +202,11 @@ TEST_F(OutputSaving, FolderOfTheTargetsNameIsNoFileAndCannotBeReplaced)
 // outside the folder stays byte for byte.
 TEST_F(OutputSaving, LinkAtTheOutputsNameIsReplacedAndWhatItPointsToStays)
 {
-    TempDir outsideDir;
-    const std::string outsideFile = outsideDir.File("real.jpg");
-    const std::vector<uint8_t> outsideBytes {5, 5, 5};
-    WriteBytes(outsideFile, outsideBytes);
-    const std::string pipe = outsideDir.File("pipe");
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
-    const std::string device = outsideDir.File("null");
-    const bool haveDevice = mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    OutsideFolder outside;
     std::vector<std::pair<std::string, std::string>> links = {
-        {"file", outsideFile}, {"dangling", outsideDir.File("missing.jpg")}, {"pipe", pipe}};
-    if (haveDevice)
-        links.push_back({"device", device});
-    const std::vector<std::string> outsideNames = NamesOf(outsideDir.Path());
+        {"file", outside.Photo()}, {"dangling", outside.Missing()}, {"pipe", outside.Pipe()}};
+    if (outside.HasDevice())
+        links.push_back({"device", outside.Device()});
 
     WriteJpeg("photo.jpg", Photo());
     for (const auto& [kind, pointsTo] : links) {
@@ -249,10 +231,7 @@ TEST_F(OutputSaving, LinkAtTheOutputsNameIsReplacedAndWhatItPointsToStays)
                 } else {
                     EXPECT_EQ(fs::read_symlink("photo_New.jpg"), pointsTo);
                 }
-                EXPECT_EQ(ReadBytes(outsideFile), outsideBytes);
-                EXPECT_TRUE(fs::is_fifo(pipe));
-                EXPECT_TRUE(!haveDevice || fs::is_character_file(device));
-                EXPECT_EQ(NamesOf(outsideDir.Path()), outsideNames);
+                EXPECT_EQ(outside.Changes(), "");
             }
         }
     }

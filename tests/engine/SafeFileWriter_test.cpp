@@ -239,37 +239,27 @@ TEST(SafeFileWriter, ExistingWritableAndNewTargetsPassTheCheck)
 // takes the link's place; nothing outside the folder changes.
 TEST(SafeFileWriter, LinkGivesWayToTheNewFileAndWhatItPointsToStays)
 {
-    TempDir outsideDir;
-    const std::string outsideFile = outsideDir.File("photo.jpg");
-    const auto outsideBytes = Pattern(50, 2);
-    WriteBytes(outsideFile, outsideBytes);
-    ASSERT_EQ(chmod(outsideFile.c_str(), 0640), 0);
-    const std::string readOnly = outsideDir.File("locked.jpg");
-    WriteBytes(readOnly, outsideBytes);
+    OutsideFolder outside;
+    TempDir locked;
+    const std::string readOnly = locked.File("locked.jpg");
+    WriteBytes(readOnly, {7, 7});
     ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
-    const std::string pipe = outsideDir.File("pipe");
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
-    // A null device of our own: as root a link to a device would let a
-    // faulty writer replace the system's.
-    const std::string device = outsideDir.File("null");
-    const bool haveDevice = mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-    const std::string missing = outsideDir.File("missing.jpg");
 
     struct Case {
         const char* name;
         std::string pointsTo;
     };
-    std::vector<Case> cases = {{"file", outsideFile},  {"read-only file", readOnly}, {"dangling", missing},
-                               {"pipe", pipe},         {"loop", "x.jpg"},            {"chain", "link.jpg"}};
-    if (haveDevice)
-        cases.push_back({"device", device});
-    const std::vector<std::string> outsideNames = Names(outsideDir.Path());
+    std::vector<Case> cases = {{"file", outside.Photo()},    {"read-only file", readOnly},
+                               {"dangling", outside.Missing()}, {"pipe", outside.Pipe()},
+                               {"loop", "x.jpg"},               {"chain", "link.jpg"}};
+    if (outside.HasDevice())
+        cases.push_back({"device", outside.Device()});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string target = dir.File("x.jpg");
-        fs::create_symlink(outsideFile, dir.File("link.jpg"));
+        fs::create_symlink(outside.Photo(), dir.File("link.jpg"));
         fs::create_symlink(c.pointsTo, target);
         EXPECT_NO_THROW(CheckTargetWritable(target));
         const auto data = Pattern(70, 8);
@@ -280,12 +270,8 @@ TEST(SafeFileWriter, LinkGivesWayToTheNewFileAndWhatItPointsToStays)
         EXPECT_EQ(ReadBytes(target), data);
         EXPECT_EQ(ModeOf(target), 0666 & ~CurrentUmask());
         EXPECT_TRUE(fs::is_symlink(dir.File("link.jpg")));
-        EXPECT_EQ(ReadBytes(outsideFile), outsideBytes);
-        EXPECT_EQ(ModeOf(outsideFile), 0640);
-        EXPECT_EQ(ReadBytes(readOnly), outsideBytes);
-        EXPECT_TRUE(fs::is_fifo(pipe));
-        EXPECT_TRUE(!haveDevice || fs::is_character_file(device));
-        EXPECT_EQ(Names(outsideDir.Path()), outsideNames);
+        EXPECT_EQ(outside.Changes(), "");
+        EXPECT_EQ(ReadBytes(readOnly), (std::vector<uint8_t> {7, 7}));
     }
 }
 
