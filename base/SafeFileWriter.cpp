@@ -1,10 +1,12 @@
 #include "base/SafeFileWriter.h"
 
 #include "base/Errors.h"
+#include "base/FileCloser.h"
 #include "base/PathParts.h"
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,45 +50,117 @@ bool IsWritableFile(const std::string& path, const struct stat& st)
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
-mode_t DefaultFileMode()
+mode_t ProcessUmask()
 {
+    // The kernel shows the umask without changing it. Setting it to learn it
+    // would change it for every thread of the process in the meantime.
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return static_cast<mode_t>(mask & 0777);
+    }
     const mode_t mask = umask(0);
     umask(mask);
-    return 0666 & ~mask;
+    return mask;
+}
+
+mode_t DefaultFileMode()
+{
+    // The program never changes its umask, so once is enough.
+    static const mode_t mode = 0666 & ~ProcessUmask();
+    return mode;
+}
+
+// Makes a rename in folder survive a power failure. The new name is in place
+// whatever this achieves, and some file systems refuse to sync a folder, so a
+// failure here is no failure of the write.
+void SyncFolder(const std::string& folder)
+{
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    FileCloser closer(fd);
+    fsync(fd);
+}
+
+// The name a write replaces: path itself, or the end of its chain of links.
+std::string TargetOf(const std::string& path, LinkHandling links)
+{
+    return links == LinkHandling::FollowLink ? ResolveTarget(path) : path;
+}
+
+TargetKind KindOfEntry(const std::string& path, const struct stat& entry)
+{
+    if (S_ISLNK(entry.st_mode)) {
+        struct stat pointed {};
+        return stat(path.c_str(), &pointed) == 0 && S_ISDIR(pointed.st_mode) ? TargetKind::Folder : TargetKind::Link;
+    }
+    if (S_ISDIR(entry.st_mode))
+        return TargetKind::Folder;
+    return S_ISREG(entry.st_mode) ? TargetKind::RegularFile : TargetKind::Other;
 }
 
 } // namespace
 
-void CheckTargetWritable(const std::string& path)
+TargetKind TargetKindOf(const std::string& path)
 {
-    const std::string target = ResolveTarget(path);
-    struct stat st {};
-    if (stat(target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode) || !IsWritableFile(target, st))
+    struct stat entry {};
+    return lstat(path.c_str(), &entry) == 0 ? KindOfEntry(path, entry) : TargetKind::Missing;
+}
+
+void CheckTargetWritable(const std::string& path, LinkHandling links)
+{
+    const std::string target = TargetOf(path, links);
+    struct stat entry {};
+    if (lstat(target.c_str(), &entry) != 0) {
+        // A target that cannot even be examined (a name too long, a file
+        // taken for a folder) cannot be created either.
+        if (errno != ENOENT)
             throw EFCreateError(path);
-    } else if (errno != ENOENT) {
-        // A target that cannot even be examined (a loop of links, a name too
-        // long) cannot be replaced either.
-        throw EFCreateError(path);
+    } else {
+        switch (KindOfEntry(target, entry)) {
+        case TargetKind::RegularFile:
+            if (!IsWritableFile(target, entry))
+                throw EFCreateError(path);
+            break;
+        case TargetKind::Link:
+            // Replacing a link asks nothing of what it points to. A link still
+            // there after following is a loop or a chain too long to follow.
+            if (links == LinkHandling::FollowLink)
+                throw EFCreateError(path);
+            break;
+        case TargetKind::Missing:
+        case TargetKind::Folder:
+        case TargetKind::Other:
+            // A folder, a device or a pipe stays what it is: a regular file
+            // in a device's place would break whatever uses it.
+            throw EFCreateError(path);
+        }
     }
     const std::string folder = FolderOf(target);
     if (access(folder.c_str(), W_OK | X_OK) != 0)
         throw EFCreateError(path);
 }
 
-void WriteFileSafely(const std::string& path, const uint8_t* data, size_t size)
+void WriteFileSafely(const std::string& path, const uint8_t* data, size_t size, LinkHandling links)
 {
-    CheckTargetWritable(path);
-    const std::string target = ResolveTarget(path);
+    CheckTargetWritable(path, links);
+    const std::string target = TargetOf(path, links);
 
     struct stat existing {};
-    const bool replacing = stat(target.c_str(), &existing) == 0;
+    const bool replacing = lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
 
     // Hidden, so that a listing made meanwhile never shows it; a short fixed
     // stem when the target's own name leaves no room within NAME_MAX.
+    const std::string folder = FolderOf(target);
     const std::string bareName = BareNameOf(target);
     const std::string stem = bareName.size() + 8 <= NAME_MAX ? bareName : std::string("vellumark");
-    std::string tempPath = FolderOf(target) + "/." + stem + ".XXXXXX";
+    std::string tempPath = folder + "/." + stem + ".XXXXXX";
     std::vector<char> tempName(tempPath.begin(), tempPath.end());
     tempName.push_back('\0');
     const int fd = mkstemp(tempName.data());
@@ -135,10 +209,13 @@ void WriteFileSafely(const std::string& path, const uint8_t* data, size_t size)
             throw EInOutError::FromErrno(ENOSPC);
         throw EWriteError();
     }
+    // rename never follows a link at the target's name: the link itself goes.
     if (rename(tempPath.c_str(), target.c_str()) != 0) {
         unlink(tempPath.c_str());
         throw EFCreateError(path);
     }
+    if (replacing)
+        SyncFolder(folder);
 }
 
 } // namespace vellumark

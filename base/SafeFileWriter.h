@@ -9,19 +9,45 @@
 
 namespace vellumark {
 
-// Throws EFCreateError "Cannot create file %s" (path as passed) when the target
-// cannot be created or replaced: an existing target that is a folder or is
-// not writable, or a folder where no file can be created.
-void CheckTargetWritable(const std::string& path);
+// What a name is as an entry of its folder. A link is a link whatever it
+// points to, dangling or not, except that a link to a folder is that folder.
+enum class TargetKind {
+    Missing, // no entry, or one that cannot be examined
+    Folder,
+    RegularFile,
+    Link,
+    Other, // a device node, a named pipe or a socket
+};
 
-// Writes data as the whole content of path. A symbolic link is followed, so its
-// target is replaced, not the link; a replaced file keeps its permission bits;
-// a new file gets the usual 0666 less the umask. A replaced file's new content
-// is flushed to the disk before the rename.
+TargetKind TargetKindOf(const std::string& path);
+
+// What a write does with a name that is a symbolic link.
+enum class LinkHandling {
+    // The new file takes the link's place; what it points to is never opened,
+    // created or replaced. For outputs, whose names come from a folder that
+    // anyone may have filled.
+    ReplaceLink,
+    // The file at the end of the chain of links is replaced and the links
+    // stay. For the program's own files, which a user may link on purpose.
+    FollowLink,
+};
+
+// Throws EFCreateError "Cannot create file %s" (path as passed) when the target
+// cannot be created or replaced: a folder (a link to one included), a device
+// node, named pipe or socket, a regular file that is not writable, or a folder
+// where no file can be created.
+void CheckTargetWritable(const std::string& path, LinkHandling links = LinkHandling::ReplaceLink);
+
+// Writes data as the whole content of path. A replaced regular file keeps its
+// permission bits; a new file, or one that takes a link's place, gets the usual
+// 0666 less the umask (read once, when first needed). When a regular file is
+// replaced, its new content is flushed to the disk before the rename and the
+// folder after it.
 // Throws EFCreateError when the file cannot be created, EInOutError "Disk full"
 // when the disk fills, EWriteError "Stream write error" for other write
 // failures. On failure the temporary file is removed and any existing target
 // is left byte for byte as it was.
-void WriteFileSafely(const std::string& path, const uint8_t* data, size_t size);
+void WriteFileSafely(
+    const std::string& path, const uint8_t* data, size_t size, LinkHandling links = LinkHandling::ReplaceLink);
 
 } // namespace vellumark

@@ -146,6 +146,11 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path)
     struct stat st {};
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
         throw EFOpenError(path);
+    if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxJpegFileBytes) {
+        throw EJPEG(40, FormatMessage("File too large to open: %llu bytes (the limit is %llu MB)",
+                                      static_cast<unsigned long long>(st.st_size),
+                                      static_cast<unsigned long long>(kMaxJpegFileBytes / 1000000)));
+    }
     const size_t size = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
     std::vector<uint8_t> bytes;
     try {
@@ -524,11 +529,12 @@ void TJPEGImage::ReplaceImage(const Bitmap& image)
 
 void TJPEGImage::SaveJpegFile(const std::string& path)
 {
-    // A target that cannot be written fails before the work of encoding.
-    CheckTargetWritable(path);
+    // A target that cannot be written fails before the work of encoding. The
+    // output replaces the name itself, never what a link there points to.
+    CheckTargetWritable(path, LinkHandling::ReplaceLink);
     if (!hasStream_)
         EncodeJpeg();
-    WriteFileSafely(path, stream_.data(), stream_.size());
+    WriteFileSafely(path, stream_.data(), stream_.size(), LinkHandling::ReplaceLink);
 }
 
 void TJPEGImage::EncodeJpeg()

@@ -13,6 +13,15 @@ namespace vellumark {
 // the library keeps for a progressive source.
 constexpr uint64_t kMaxJpegPixels = uint64_t{1} << 28;
 
+// A file no picture within the pixel limit can need is refused before it is
+// read, so a sparse or runaway file cannot take memory and seconds for
+// nothing. The densest files ordinary encoders write, random noise at
+// quality 100 without chroma subsampling, take under 5 bytes per pixel
+// (measured 4.7 for RGB written as is, 4.1 as YCbCr, 2.9 progressive);
+// photographs at quality 100 take 1 to 2. Twice the 24-bit picture at the
+// pixel limit, 6 bytes per pixel or 1.5 GiB, leaves room for all of them.
+constexpr uint64_t kMaxJpegFileBytes = kMaxJpegPixels * 3 * 2;
+
 // Ordinary encoders write about ten scans; libjpeg-turbo's own fuzzers stop at 500.
 constexpr int kMaxJpegScans = 500;
 

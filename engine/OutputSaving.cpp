@@ -1,19 +1,18 @@
 // Naming the output of a stamped file and writing it under the overwrite rule.
 
+#include "base/SafeFileWriter.h"
 #include "engine/StampEngine.h"
-
-#include <sys/stat.h>
 
 namespace vellumark {
 
 namespace {
 
-// A folder of that name does not count; a symbolic link counts by what it
-// points to.
+// Any entry of that name counts but a folder: a link is there whether or not
+// its target is, since writing replaces the link itself.
 bool FileExists(const std::string& path)
 {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    const TargetKind kind = TargetKindOf(path);
+    return kind != TargetKind::Missing && kind != TargetKind::Folder;
 }
 
 } // namespace

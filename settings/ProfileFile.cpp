@@ -395,7 +395,9 @@ void ProfileText::Save(const std::string& path) const
             throw EProfileWriteError(path);
         if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
             throw EProfileWriteError(path);
-        WriteFileSafely(path, reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size());
+        // A settings file that the user linked elsewhere stays linked.
+        WriteFileSafely(path, reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size(),
+                        LinkHandling::FollowLink);
     } catch (const EProfileWriteError&) {
         throw;
     } catch (const std::exception&) {

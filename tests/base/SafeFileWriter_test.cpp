@@ -7,15 +7,45 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace vellumark;
 using namespace vellumark::test;
+
+namespace {
+
+// Called at each fsync of the writer with whether it syncs a folder.
+std::function<void(bool folder)> onSync;
+
+// How often umask was called, by anyone in this process.
+int umaskCalls = 0;
+
+} // namespace
+
+// The test's own fsync and umask stand in for the C library's, so that the
+// tests can see what the writer flushes and when, and whether it touches the
+// umask.
+extern "C" int fsync(int fd)
+{
+    struct stat st {};
+    if (onSync && fstat(fd, &st) == 0)
+        onSync(S_ISDIR(st.st_mode));
+    return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
+extern "C" mode_t umask(mode_t mask)
+{
+    ++umaskCalls;
+    return static_cast<mode_t>(syscall(SYS_umask, mask));
+}
 
 namespace {
 
@@ -89,6 +119,58 @@ TEST(SafeFileWriter, ReplacesLongerFileAndKeepsPermissionBits)
     }
 }
 
+// A replaced original must survive a power failure: its data reaches the disk
+// before the rename, and the folder's new entry after it. Nothing is at stake
+// for a new name, or for a link that gives way.
+TEST(SafeFileWriter, ReplacedFileIsFlushedThenItsFolderAfterTheRename)
+{
+    TempDir dir;
+    TempDir outsideDir;
+    WriteBytes(outsideDir.File("real.jpg"), Pattern(20, 1));
+    const auto data = Pattern(300, 3);
+    const std::string target = dir.File("photo.jpg");
+    std::vector<std::string> syncs;
+    onSync = [&](bool folder) {
+        // By the folder's turn the new content must be in place under the name.
+        syncs.push_back(folder ? (ReadBytes(target) == data ? "folder after rename" : "folder too early") : "file");
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"regular file", [&] { WriteBytes(target, Pattern(5000, 9)); }, {"file", "folder after rename"}},
+        {"new name", [] {}, {}},
+        {"link", [&] { fs::create_symlink(outsideDir.File("real.jpg"), target); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(target);
+        c.prepare();
+        syncs.clear();
+        Write(target, data);
+        EXPECT_EQ(syncs, c.expected);
+        EXPECT_EQ(ReadBytes(target), data);
+    }
+    onSync = nullptr;
+}
+
+// Outputs may be written while other threads create files, so a write must
+// not change the process's umask, even for a moment, to learn its value.
+TEST(SafeFileWriter, WritesLeaveTheUmaskAlone)
+{
+    TempDir dir;
+    const mode_t expected = 0666 & ~CurrentUmask();
+    Write(dir.File("first.jpg"), {1}); // may learn the umask, once
+    umaskCalls = 0;
+    for (const char* name : {"a.jpg", "b.jpg", "first.jpg"})
+        Write(dir.File(name), {2});
+    EXPECT_EQ(umaskCalls, 0);
+    for (const char* name : {"a.jpg", "b.jpg"})
+        EXPECT_EQ(ModeOf(dir.File(name)), expected) << name;
+}
+
 TEST(SafeFileWriter, BareNameLandsInCurrentDirectory)
 {
     TempDir dir;
@@ -119,9 +201,19 @@ TEST(SafeFileWriter, UnwritableTargetsFailWithCannotCreate)
     WriteBytes(readOnly, original);
     ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
     fs::create_directory(dir.File("folder.jpg"));
+    // A link to a folder counts as that folder; a pipe or a device in the
+    // folder itself is no file to replace.
+    fs::create_symlink("folder.jpg", dir.File("linked.jpg"));
+    ASSERT_EQ(mkfifo(dir.File("pipe.jpg").c_str(), 0666), 0);
+    std::vector<std::string> paths = {readOnly, dir.File("folder.jpg"), dir.File("linked.jpg"), dir.File("pipe.jpg"),
+                                      dir.File("missing/x.jpg"), dir.File("photo_New.jpg/x.jpg")};
+    std::vector<std::string> names = {"folder.jpg", "linked.jpg", "photo_New.jpg", "pipe.jpg"};
+    if (mknod(dir.File("null.jpg").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        paths.push_back(dir.File("null.jpg"));
+        names.insert(names.begin() + 2, "null.jpg");
+    }
 
-    for (const std::string& path : {readOnly, dir.File("folder.jpg"), dir.File("missing/x.jpg"),
-                                    dir.File("photo_New.jpg/x.jpg")}) {
+    for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         EXPECT_THROW_MESSAGE(CheckTargetWritable(path), EFCreateError, "Cannot create file " + path);
         EXPECT_THROW_MESSAGE(Write(path, Pattern(10, 1)), EFCreateError, "Cannot create file " + path);
@@ -129,7 +221,9 @@ TEST(SafeFileWriter, UnwritableTargetsFailWithCannotCreate)
     EXPECT_EQ(ReadBytes(readOnly), original);
     EXPECT_TRUE(fs::is_directory(dir.File("folder.jpg")));
     EXPECT_TRUE(fs::is_empty(dir.File("folder.jpg")));
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"folder.jpg", "photo_New.jpg"}));
+    EXPECT_TRUE(fs::is_symlink(dir.File("linked.jpg")));
+    EXPECT_TRUE(fs::is_fifo(dir.File("pipe.jpg")));
+    EXPECT_EQ(Names(dir.Path()), names);
 }
 
 TEST(SafeFileWriter, ExistingWritableAndNewTargetsPassTheCheck)
@@ -140,7 +234,50 @@ TEST(SafeFileWriter, ExistingWritableAndNewTargetsPassTheCheck)
     EXPECT_NO_THROW(CheckTargetWritable(dir.File("b.jpg")));
 }
 
-TEST(SafeFileWriter, SymbolicLinkIsKeptAndItsTargetReplaced)
+// What a folder filled by someone else may hold at an output's name: links
+// to files, pipes and devices outside it, dangling links, loops. The new file
+// takes the link's place; nothing outside the folder changes.
+TEST(SafeFileWriter, LinkGivesWayToTheNewFileAndWhatItPointsToStays)
+{
+    OutsideFolder outside;
+    TempDir locked;
+    const std::string readOnly = locked.File("locked.jpg");
+    WriteBytes(readOnly, {7, 7});
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+
+    struct Case {
+        const char* name;
+        std::string pointsTo;
+    };
+    std::vector<Case> cases = {{"file", outside.Photo()},    {"read-only file", readOnly},
+                               {"dangling", outside.Missing()}, {"pipe", outside.Pipe()},
+                               {"loop", "x.jpg"},               {"chain", "link.jpg"}};
+    if (outside.HasDevice())
+        cases.push_back({"device", outside.Device()});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string target = dir.File("x.jpg");
+        fs::create_symlink(outside.Photo(), dir.File("link.jpg"));
+        fs::create_symlink(c.pointsTo, target);
+        EXPECT_NO_THROW(CheckTargetWritable(target));
+        const auto data = Pattern(70, 8);
+        Write(target, data);
+
+        EXPECT_FALSE(fs::is_symlink(target));
+        EXPECT_TRUE(fs::is_regular_file(target));
+        EXPECT_EQ(ReadBytes(target), data);
+        EXPECT_EQ(ModeOf(target), 0666 & ~CurrentUmask());
+        EXPECT_TRUE(fs::is_symlink(dir.File("link.jpg")));
+        EXPECT_EQ(outside.Changes(), "");
+        EXPECT_EQ(ReadBytes(readOnly), (std::vector<uint8_t> {7, 7}));
+    }
+}
+
+// The settings file is the program's own, and a user may keep it elsewhere
+// behind a link on purpose: there the link stays and its file is replaced.
+TEST(SafeFileWriter, FollowingLinksReplacesTheFileAtTheEndOfTheChain)
 {
     TempDir dir;
     fs::create_directory(dir.File("real"));
@@ -152,39 +289,35 @@ TEST(SafeFileWriter, SymbolicLinkIsKeptAndItsTargetReplaced)
     fs::create_symlink(dir.File("link.jpg"), dir.File("chain.jpg"));
 
     const auto first = Pattern(70, 8);
-    Write(dir.File("link.jpg"), first);
+    WriteFileSafely(dir.File("link.jpg"), first.data(), first.size(), LinkHandling::FollowLink);
     EXPECT_TRUE(fs::is_symlink(dir.File("link.jpg")));
     EXPECT_EQ(ReadBytes(real), first);
     EXPECT_EQ(ModeOf(real), 0640);
 
     const auto second = Pattern(90, 6);
-    Write(dir.File("chain.jpg"), second);
+    WriteFileSafely(dir.File("chain.jpg"), second.data(), second.size(), LinkHandling::FollowLink);
     EXPECT_TRUE(fs::is_symlink(dir.File("chain.jpg")));
     EXPECT_TRUE(fs::is_symlink(dir.File("link.jpg")));
     EXPECT_EQ(ReadBytes(real), second);
     EXPECT_EQ(Names(dir.File("real")), std::vector<std::string>{"photo.jpg"});
 }
 
-TEST(SafeFileWriter, LinkToReadOnlyFileFailsAndLeavesIt)
+TEST(SafeFileWriter, FollowedLinkToReadOnlyFileOrInALoopFails)
 {
     TempDir dir;
     const auto original = Pattern(40, 1);
     WriteBytes(dir.File("real.jpg"), original);
     ASSERT_EQ(chmod(dir.File("real.jpg").c_str(), 0444), 0);
     fs::create_symlink("real.jpg", dir.File("link.jpg"));
-    EXPECT_THROW_MESSAGE(Write(dir.File("link.jpg"), Pattern(10, 1)), EFCreateError,
-                         "Cannot create file " + dir.File("link.jpg"));
-    EXPECT_EQ(ReadBytes(dir.File("real.jpg")), original);
-}
-
-TEST(SafeFileWriter, LoopOfLinksFailsWithCannotCreate)
-{
-    TempDir dir;
     fs::create_symlink("b.jpg", dir.File("a.jpg"));
     fs::create_symlink("a.jpg", dir.File("b.jpg"));
-    EXPECT_THROW_MESSAGE(Write(dir.File("a.jpg"), Pattern(10, 1)), EFCreateError,
-                         "Cannot create file " + dir.File("a.jpg"));
-    EXPECT_TRUE(fs::is_symlink(dir.File("a.jpg")));
+    for (const std::string name : {"link.jpg", "a.jpg"}) {
+        const auto data = Pattern(10, 1);
+        EXPECT_THROW_MESSAGE(WriteFileSafely(dir.File(name), data.data(), data.size(), LinkHandling::FollowLink),
+                             EFCreateError, "Cannot create file " + dir.File(name));
+        EXPECT_TRUE(fs::is_symlink(dir.File(name)));
+    }
+    EXPECT_EQ(ReadBytes(dir.File("real.jpg")), original);
 }
 
 // A small tmpfs fills up for real: the write fails with "Disk full", the

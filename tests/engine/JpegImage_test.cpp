@@ -665,6 +665,23 @@ TEST(JpegImage, HugeDeclaredPictureIsRefusedBeforeItsMemoryIsTaken)
     EXPECT_FALSE(j.HasImage());
 }
 
+// A real header and then a hole: sparse, the file takes no room on disk, but
+// read whole it would take 1.5 GB of memory.
+TEST(JpegImage, FileLargerThanAnyPictureWithinTheLimitIsRefusedUnread)
+{
+    TempDir dir;
+    const std::string path = dir.File("x.jpg");
+    WriteBytes(path, SmallJpeg());
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kMaxJpegFileBytes + 1)), 0);
+    TJPEGImage j;
+    EXPECT_EQ(KindOf<EJPEG>([&] { j.LoadJpegFile(path); }),
+              FormatMessage("File too large to open: %llu bytes (the limit is %llu MB)",
+                            static_cast<unsigned long long>(kMaxJpegFileBytes + 1),
+                            static_cast<unsigned long long>(kMaxJpegFileBytes / 1000000)));
+    EXPECT_EQ(j.State(), JpegState::New);
+    EXPECT_FALSE(j.HasStream());
+}
+
 TEST(JpegImage, HundredMegapixelPictureStillDecodes)
 {
     // Only the frame says 12000 x 9000; the missing data decodes as flat gray.

@@ -180,25 +180,122 @@ TEST_F(OutputSaving, ReadOnlyTargetFailsBeforeEncodingAndStaysAsItWas)
 TEST_F(OutputSaving, FolderOfTheTargetsNameIsNoFileAndCannotBeReplaced)
 {
     WriteJpeg("photo.jpg", Photo());
+    WriteJpeg("other.jpg", Photo());
     fs::create_directory("photo_New.jpg");
-    Engine().LoadWorkingImage("photo.jpg");
-    EXPECT_THROW_MESSAGE(Engine().SaveStamped("photo.jpg"), EFCreateError, "Cannot create file photo_New.jpg");
-    EXPECT_TRUE(host.questions.empty());
+    // A link to a folder counts as that folder.
+    fs::create_symlink("photo_New.jpg", "other_New.jpg");
+    for (const char* source : {"photo.jpg", "other.jpg"}) {
+        SCOPED_TRACE(source);
+        Engine().LoadWorkingImage(source);
+        EXPECT_THROW_MESSAGE(Engine().SaveStamped(source), EFCreateError,
+                             "Cannot create file " + RenamedOutputPath(source));
+        EXPECT_TRUE(host.questions.empty());
+    }
     EXPECT_TRUE(fs::is_directory("photo_New.jpg"));
+    EXPECT_TRUE(fs::is_empty("photo_New.jpg"));
+    EXPECT_TRUE(fs::is_symlink("other_New.jpg"));
 }
 
-TEST_F(OutputSaving, LinkedTargetCountsAsExistingAndItsFileIsReplaced)
+// A folder that someone else filled may hold links at the output's name. A
+// link exists, dangling or not, so the question comes unless Overwrite is
+// ticked; the output then takes the link's place, and whatever it points to
+// outside the folder stays byte for byte.
+TEST_F(OutputSaving, LinkAtTheOutputsNameIsReplacedAndWhatItPointsToStays)
+{
+    OutsideFolder outside;
+    std::vector<std::pair<std::string, std::string>> links = {
+        {"file", outside.Photo()}, {"dangling", outside.Missing()}, {"pipe", outside.Pipe()}};
+    if (outside.HasDevice())
+        links.push_back({"device", outside.Device()});
+
+    WriteJpeg("photo.jpg", Photo());
+    for (const auto& [kind, pointsTo] : links) {
+        for (const bool overwrite : {true, false}) {
+            for (const bool answer : {true, false}) {
+                if (overwrite && !answer)
+                    continue; // nothing is asked
+                SCOPED_TRACE(kind + (overwrite ? ", overwrite on" : answer ? ", answer yes" : ", answer no"));
+                fs::remove("photo_New.jpg");
+                fs::create_symlink(pointsTo, "photo_New.jpg");
+                options.overwriteExisting = overwrite;
+                host.answer = answer;
+                host.questions.clear();
+                Engine().LoadWorkingImage("photo.jpg");
+                Engine().SaveStamped("photo.jpg");
+
+                EXPECT_EQ(host.questions, overwrite ? std::vector<std::string>{}
+                                                    : std::vector<std::string>{"File Exists. Overwrite?"});
+                if (overwrite || answer) {
+                    EXPECT_FALSE(fs::is_symlink("photo_New.jpg"));
+                    EXPECT_EQ(ReadBytes("photo_New.jpg"), Engine().WorkingJpeg()->Stream());
+                } else {
+                    EXPECT_EQ(fs::read_symlink("photo_New.jpg"), pointsTo);
+                }
+                EXPECT_EQ(outside.Changes(), "");
+            }
+        }
+    }
+}
+
+// Saving over a source that is a link stamps the listed name alone: the
+// photo it points to elsewhere, or in the same folder, is left as it was.
+TEST_F(OutputSaving, LinkedSourceSavedOverItselfLeavesTheLinkedPhoto)
+{
+    TempDir outsideDir;
+    WriteJpeg(outsideDir.File("elsewhere.jpg"), Photo());
+    const std::vector<uint8_t> elsewhere = ReadBytes(outsideDir.File("elsewhere.jpg"));
+    fs::create_symlink(outsideDir.File("elsewhere.jpg"), "c.jpg");
+    options.renameOutput = false;
+    options.overwriteExisting = true;
+    Engine().LoadWorkingImage("c.jpg");
+    Engine().DrawStampText();
+    Engine().SaveStamped("c.jpg");
+    EXPECT_FALSE(fs::is_symlink("c.jpg"));
+    EXPECT_EQ(ReadBytes("c.jpg"), Engine().WorkingJpeg()->Stream());
+    EXPECT_EQ(ReadBytes(outsideDir.File("elsewhere.jpg")), elsewhere);
+}
+
+// a.jpg links to b.jpg: a run over both stamps each listed name once, exactly
+// as it would stamp two copies of the photo.
+TEST_F(OutputSaving, RunOverALinkAndItsFileStampsEachNameOnce)
+{
+    options.renameOutput = false;
+    options.overwriteExisting = true;
+    options.selectedFiles = false;
+    options.allFiles = true;
+    WriteJpeg("b.jpg", Photo());
+    fs::copy_file("b.jpg", "a.jpg");
+    List();
+    Engine().StampRun();
+    const std::vector<uint8_t> stampedOnce = ReadBytes("b.jpg");
+    ASSERT_EQ(ReadBytes("a.jpg"), stampedOnce);
+
+    WriteJpeg("b.jpg", Photo());
+    fs::remove("a.jpg");
+    fs::create_symlink("b.jpg", "a.jpg");
+    List();
+    Engine().StampRun();
+    EXPECT_FALSE(fs::is_symlink("a.jpg"));
+    EXPECT_EQ(ReadBytes("a.jpg"), stampedOnce);
+    EXPECT_EQ(ReadBytes("b.jpg"), stampedOnce);
+}
+
+// A named pipe or a device at the output's name is no file to replace: it
+// exists, so the question comes, and a yes fails as for a read-only file.
+TEST_F(OutputSaving, PipeAtTheOutputsNameExistsAndCannotBeReplaced)
 {
     WriteJpeg("photo.jpg", Photo());
-    fs::create_directory("keep");
-    WriteBytes("keep/real.jpg", {5, 5});
-    fs::create_symlink("keep/real.jpg", "photo_New.jpg");
-    host.answer = true;
-    Engine().LoadWorkingImage("photo.jpg");
-    Engine().SaveStamped("photo.jpg");
-    EXPECT_EQ(host.questions, std::vector<std::string>{"File Exists. Overwrite?"});
-    EXPECT_TRUE(fs::is_symlink("photo_New.jpg"));
-    EXPECT_EQ(ReadBytes("keep/real.jpg"), Engine().WorkingJpeg()->Stream());
+    ASSERT_EQ(mkfifo("photo_New.jpg", 0666), 0);
+    for (const bool overwrite : {true, false}) {
+        SCOPED_TRACE(overwrite ? "overwrite on" : "answer yes");
+        options.overwriteExisting = overwrite;
+        host.answer = true;
+        host.questions.clear();
+        Engine().LoadWorkingImage("photo.jpg");
+        EXPECT_THROW_MESSAGE(Engine().SaveStamped("photo.jpg"), EFCreateError, "Cannot create file photo_New.jpg");
+        EXPECT_EQ(host.questions.size(), overwrite ? 0u : 1u);
+        EXPECT_TRUE(fs::is_fifo("photo_New.jpg"));
+    }
 }
 
 // Saving over the source on a disk that fills up: the source is kept whole.

@@ -108,6 +108,31 @@ TEST(DecompressionBomb, HugeDeclaredPictureFailsBeforeItsMemoryIsTaken)
     EXPECT_LT(refused.peakRssKb, reference.peakRssKb + 64 * 1024);
 }
 
+// A sparse 2 GB file (a few KB on disk) is refused before a byte of it is
+// read: the child that meets it peaks at about the memory of one that opens
+// a small photo.
+TEST(DecompressionBomb, SparseHugeFileIsRefusedUnread)
+{
+    TempDir dir;
+    const JpegFixture small = NoisyPhoto(64, 48);
+    WriteJpeg(dir.File("small.jpg"), small);
+    WriteJpeg(dir.File("x.jpg"), small);
+    const off_t size = off_t{2} << 30;
+    ASSERT_EQ(truncate(dir.File("x.jpg").c_str(), size), 0);
+
+    const ChildResult reference = RunInChild([&] { return LoadInEngine(dir.Path(), "small.jpg"); });
+    const ChildResult refused = RunInChild([&] { return LoadInEngine(dir.Path(), "x.jpg"); });
+    ASSERT_TRUE(reference.exited && refused.exited);
+    EXPECT_EQ(reference.report, "");
+    EXPECT_EQ(refused.report, FormatMessage("File too large to open: %lld bytes (the limit is %llu MB)",
+                                            static_cast<long long>(size),
+                                            static_cast<unsigned long long>(kMaxJpegFileBytes / 1000000)));
+    std::printf("sparse 2 GB file: peak RSS %ld KB, opening a 64 x 48 photo %ld KB (ratio %.2f)\n",
+                refused.peakRssKb, reference.peakRssKb,
+                static_cast<double>(refused.peakRssKb) / static_cast<double>(reference.peakRssKb));
+    EXPECT_LT(refused.peakRssKb, reference.peakRssKb + 64 * 1024);
+}
+
 // Thousands of lawful scans stop at the limit with their own message, and
 // the working image keeps what it held.
 TEST(DecompressionBomb, ProgressiveFileWithThousandsOfScansFails)

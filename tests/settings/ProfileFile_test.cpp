@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,6 +201,18 @@ TEST_F(ProfileFileOnDisk, FolderInPlaceOfFile)
     EXPECT_FALSE(ProfileSection::Load(path, "TForm1").Found());
     EXPECT_EQ(ReadProfileString(path, "TForm1", "A", "d"), "d");
     EXPECT_THROW(WriteProfileString(path, "TForm1", "A", "1"), EProfileWriteError);
+}
+
+// A user may keep the settings file elsewhere behind a link: it stays linked.
+TEST_F(ProfileFileOnDisk, LinkedFileIsWrittenThroughItsLink)
+{
+    ASSERT_EQ(mkdir(dir.File("config").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(dir.File("dotfiles").c_str(), 0700), 0);
+    WriteProfileString(dir.File("dotfiles/Vellumark.ini"), "TForm1", "A", "1");
+    std::filesystem::create_symlink("../dotfiles/Vellumark.ini", path);
+    WriteProfileString(path, "TForm1", "A", "2");
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadText(dir.File("dotfiles/Vellumark.ini")), "[TForm1]\r\nA=2\r\n");
 }
 
 TEST_F(ProfileFileOnDisk, PipeNeverBlocks)

@@ -9,6 +9,8 @@
 #include <jpeglib.h>
 #include <setjmp.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -58,6 +60,38 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path);
+}
+
+OutsideFolder::OutsideFolder() : photoBytes_ {5, 4, 3, 2, 1}
+{
+    WriteBytes(Photo(), photoBytes_);
+    fs::permissions(Photo(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    if (mkfifo(Pipe().c_str(), 0666) != 0)
+        throw std::runtime_error("mkfifo failed");
+    hasDevice_ = mknod(Device().c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+}
+
+std::string OutsideFolder::Changes() const
+{
+    std::string changes;
+    if (ReadBytes(Photo()) != photoBytes_)
+        changes += "photo's bytes; ";
+    struct stat st {};
+    if (stat(Photo().c_str(), &st) != 0 || (st.st_mode & 07777) != 0640)
+        changes += "photo's mode; ";
+    if (!fs::is_fifo(Pipe()))
+        changes += "pipe; ";
+    if (hasDevice_ && !fs::is_character_file(Device()))
+        changes += "device; ";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> made =
+        hasDevice_ ? std::vector<std::string> {"null", "photo.jpg", "pipe"} : std::vector<std::string> {"photo.jpg", "pipe"};
+    if (names != made)
+        changes += "names; ";
+    return changes;
 }
 
 namespace {

@@ -42,6 +42,28 @@ private:
 std::vector<uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// A folder apart from the one under test, holding what a link from there may
+// point to: a photo, a named pipe and, where the process may make one, a null
+// device of its own (never the system's, which a faulty writer could replace).
+class OutsideFolder {
+public:
+    OutsideFolder();
+    std::string Photo() const { return dir_.File("photo.jpg"); }
+    std::string Pipe() const { return dir_.File("pipe"); }
+    bool HasDevice() const { return hasDevice_; }
+    std::string Device() const { return dir_.File("null"); }
+    // A path there that does not exist, for a dangling link.
+    std::string Missing() const { return dir_.File("missing.jpg"); }
+    // What differs from the folder as made ("" when nothing does): the photo's
+    // bytes and mode, the pipe, the device, the names the folder holds.
+    std::string Changes() const;
+
+private:
+    TempDir dir_;
+    std::vector<uint8_t> photoBytes_;
+    bool hasDevice_ = false;
+};
+
 struct JpegFixture {
     int width = 64;
     int height = 48;
