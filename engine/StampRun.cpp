@@ -2,6 +2,7 @@
 // in list order, then a re-list so that the new files show.
 
 #include "engine/StampEngine.h"
+#include "engine/TypefaceName.h"
 
 namespace vellumark {
 
@@ -32,27 +33,6 @@ private:
     bool wasHeld_;
 };
 
-namespace {
-
-// The first maxChars characters of a UTF-8 text, never splitting one.
-std::string FirstCharacters(const std::string& text, size_t maxChars)
-{
-    size_t chars = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (chars == maxChars)
-                return text.substr(0, i);
-            ++chars;
-        }
-    }
-    return text;
-}
-
-// Typeface names longer than this are cut, as the desktop's font record holds no more.
-constexpr size_t kMaxFontNameChars = 31;
-
-} // namespace
-
 void StampEngine::SetTextAttributes()
 {
     const int32_t points = options_.FontSize();
@@ -65,7 +45,7 @@ void StampEngine::SetTextAttributes()
     attributes_.PixelHeight = PixelHeightForPoints(points, pixelsPerInch_);
     const std::string fontName = options_.FontName();
     if (!fontName.empty())
-        attributes_.FontName = FirstCharacters(fontName, kMaxFontNameChars);
+        attributes_.FontName = CutTypefaceName(fontName);
     attributes_.Clipped = true;
     textColorValue_ = options_.TextColor();
     attributes_.TextColor = ResolveColor(textColorValue_);
