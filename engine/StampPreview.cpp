@@ -111,10 +111,15 @@ StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const 
     const std::string text = options.StampText();
 
     PixelBounds region = renderer_.InkBounds(attributes, anchor.X, anchor.Y, text);
-    region.left = std::max<int64_t>(region.left, 0);
-    region.top = std::max<int64_t>(region.top, 0);
-    region.right = std::min<int64_t>(region.right, picture.Width());
-    region.bottom = std::min<int64_t>(region.bottom, picture.Height());
+    if (region.Empty())
+        return {};
+    // One clear pixel around the ink where the picture goes on, so that a
+    // scaled display fades the layer's edges into the picture just as it
+    // smooths the stamped picture.
+    region.left = std::max<int64_t>(region.left - 1, 0);
+    region.top = std::max<int64_t>(region.top - 1, 0);
+    region.right = std::min<int64_t>(region.right + 1, picture.Width());
+    region.bottom = std::min<int64_t>(region.bottom + 1, picture.Height());
     if (region.Empty())
         return {};
     // The anchor relative to the region; beyond 32 bits only for a line

@@ -169,14 +169,20 @@ TEST_F(StampPreviewTest, DefaultOffsetsShowALargeTextCutAtTheBottomEdge)
     StampPreview preview;
     const StampOverlay overlay = preview.Render(options, host, Engine());
     ASSERT_FALSE(overlay.Empty());
-    // The text's top at the anchor (32, 456), its lower part beyond the edge.
-    EXPECT_GE(overlay.left, 32);
-    EXPECT_GE(overlay.top, 456);
     ASSERT_EQ(overlay.top + overlay.height, 480);
-    int inkedInLastRow = 0;
-    for (int x = 0; x < overlay.width; ++x)
-        inkedInLastRow += overlay.pixels[static_cast<size_t>(overlay.height - 1) * overlay.width + x] != 0 ? 1 : 0;
-    EXPECT_GT(inkedInLastRow, 0);
+    // The ink starts at the anchor (32, 456) or right of and below it, and
+    // reaches the last row: the rest of the text is cut off.
+    int inkLeft = 640, inkTop = 480, inkBottom = 0;
+    for (int y = 0; y < overlay.height; ++y)
+        for (int x = 0; x < overlay.width; ++x)
+            if (overlay.pixels[static_cast<size_t>(y) * overlay.width + x] != 0) {
+                inkLeft = std::min(inkLeft, overlay.left + x);
+                inkTop = std::min(inkTop, overlay.top + y);
+                inkBottom = std::max(inkBottom, overlay.top + y + 1);
+            }
+    EXPECT_GE(inkLeft, 32);
+    EXPECT_GE(inkTop, 456);
+    EXPECT_EQ(inkBottom, 480);
 }
 
 TEST_F(StampPreviewTest, EmptyTypefaceKeepsTheLastRunsFaceAsTheNextRunDoes)
