@@ -19,7 +19,13 @@ public:
     static int entryValue(int index);
     static const char* entryName(int index);
 
+signals:
+    // The value changed, by the user's choice or from code.
+    void colorValueChanged(int value);
+
 private:
+    void takeValue(int value);
+
     int value_ = 0;
     bool settingFromCode_ = false;
 };
