@@ -7,7 +7,7 @@
 
 class ColorComboBox : public QComboBox {
     Q_OBJECT
-    Q_PROPERTY(int ColorValue READ colorValue WRITE setColorValue)
+    Q_PROPERTY(int ColorValue READ colorValue WRITE setColorValue NOTIFY colorValueChanged)
 public:
     explicit ColorComboBox(QWidget* parent = nullptr);
 

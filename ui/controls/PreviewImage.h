@@ -5,7 +5,7 @@
 // picture it can lay the stamp the next run would draw, a layer of the
 // display only, which its context menu's "Show stamp" turns off.
 
-#include "engine/StampPreview.h"
+#include "engine/StampOverlay.h"
 
 #include <QImage>
 #include <QWidget>
