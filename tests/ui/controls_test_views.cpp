@@ -221,8 +221,10 @@ private slots:
         QVERIFY(isRed(165, 155));
         QVERIFY(isRed(98, 81));
         QVERIFY(isRed(233, 230));
-        for (const QPoint outside : {QPoint(90, 155), QPoint(241, 155), QPoint(165, 73), QPoint(165, 238)})
-            QVERIFY2(qRed(shown.pixel(outside)) < 250, qPrintable(QStringLiteral("%1,%2").arg(outside.x()).arg(outside.y())));
+        for (const QPoint outside : {QPoint(90, 155), QPoint(241, 155), QPoint(165, 73), QPoint(165, 238)}) {
+            const QString where = QStringLiteral("%1,%2").arg(outside.x()).arg(outside.y());
+            QVERIFY2(qRed(shown.pixel(outside)) < 250, qPrintable(where));
+        }
     }
 
     void showStampInTheContextMenuTurnsTheLayerOff()
