@@ -60,6 +60,15 @@ void PaintSpans(int y, int count, const FT_Span* spans, void* user)
         target->painter->BlendSpan(target->left + spans[i].x, row, spans[i].len, spans[i].coverage);
 }
 
+// A line ready to draw at an anchor: its glyphs, the opaque box it covers,
+// and the first glyph's origin in 1/64 pixels, y downward.
+struct PreparedLine {
+    const LineLayout& line;
+    PixelBounds box;
+    int64_t originX;
+    int64_t baseline;
+};
+
 struct LibraryHolder {
     FT_Library library = nullptr;
     LibraryHolder()
@@ -93,12 +102,26 @@ struct TextRenderer::Impl {
     // Faces are dropped only here, before a call's work begins, so that no
     // face in use goes away during it.
     void LimitCache();
+    // The face sized and the line laid out for a call that draws or bounds.
+    PreparedLine Prepare(const TextAttributes& attributes, int32_t x, int32_t y, std::string_view utf8);
     FontFace& FaceFor(const std::string& name);
     FontFace& FaceOf(const ResolvedFont& font);
     FontFace* FallbackFor(const std::string& name, uint32_t character);
     const LineLayout& LineFor(const std::string& name, FontFace& face, std::string_view utf8);
     void DrawGlyph(Bitmap& target, GlyphPainter& painter, FT_Outline* outline, int64_t originX, int64_t originY);
 };
+
+PreparedLine TextRenderer::Impl::Prepare(const TextAttributes& attributes, int32_t x, int32_t y,
+                                         std::string_view utf8)
+{
+    LimitCache();
+    FontFace& face = FaceFor(attributes.FontName);
+    const CellMetrics cell = face.SetPixelHeight(attributes.PixelHeight);
+    const LineLayout& laidOut = LineFor(attributes.FontName, face, utf8);
+    const int64_t width = FloorDiv64(laidOut.advance + 32);
+    const PixelBounds box{x, y, static_cast<int64_t>(x) + width, static_cast<int64_t>(y) + cell.ascent + cell.descent};
+    return {laidOut, box, static_cast<int64_t>(x) * 64, (static_cast<int64_t>(y) + cell.ascent) * 64};
+}
 
 void TextRenderer::Impl::LimitCache()
 {
@@ -215,24 +238,52 @@ void TextRenderer::Draw(Bitmap& target, const TextAttributes& attributes, int32_
     if (target.Layout() == PixelLayout::Indexed8 && target.Palette().empty())
         return;
 
-    impl_->LimitCache();
-    FontFace& face = impl_->FaceFor(attributes.FontName);
-    const CellMetrics cell = face.SetPixelHeight(attributes.PixelHeight);
-    const LineLayout& line = impl_->LineFor(attributes.FontName, face, utf8);
+    const PreparedLine prepared = impl_->Prepare(attributes, x, y, utf8);
 
     if (attributes.Opaque) {
         GlyphPainter box(target, attributes.BoxColor);
-        const int64_t width = FloorDiv64(line.advance + 32);
-        box.FillRect(x, y, static_cast<int64_t>(x) + width, static_cast<int64_t>(y) + cell.ascent + cell.descent);
+        const PixelBounds& b = prepared.box;
+        box.FillRect(b.left, b.top, b.right, b.bottom);
     }
 
     GlyphPainter ink(target, attributes.TextColor);
-    const int64_t originX = static_cast<int64_t>(x) * 64;
-    const int64_t baseline = (static_cast<int64_t>(y) + cell.ascent) * 64;
-    for (const LaidOutGlyph& glyph : line.glyphs) {
+    for (const LaidOutGlyph& glyph : prepared.line.glyphs) {
         if (FT_Outline* outline = glyph.face->Outline(glyph.glyph))
-            impl_->DrawGlyph(target, ink, outline, originX + glyph.x, baseline - glyph.y);
+            impl_->DrawGlyph(target, ink, outline, prepared.originX + glyph.x, prepared.baseline - glyph.y);
     }
+}
+
+PixelBounds TextRenderer::InkBounds(const TextAttributes& attributes, int32_t x, int32_t y, std::string_view utf8)
+{
+    if (utf8.empty())
+        return {};
+    const PreparedLine prepared = impl_->Prepare(attributes, x, y, utf8);
+    PixelBounds bounds;
+    if (attributes.Opaque)
+        bounds = prepared.box;
+    for (const LaidOutGlyph& glyph : prepared.line.glyphs) {
+        FT_Outline* outline = glyph.face->Outline(glyph.glyph);
+        if (!outline)
+            continue;
+        // The same outline box DrawGlyph rasterises within.
+        FT_BBox box;
+        FT_Outline_Get_CBox(outline, &box);
+        const int64_t originX = prepared.originX + glyph.x;
+        const int64_t originY = prepared.baseline - glyph.y;
+        const PixelBounds glyphBounds{FloorDiv64(originX + box.xMin), FloorDiv64(originY - box.yMax),
+                                      CeilDiv64(originX + box.xMax), CeilDiv64(originY - box.yMin)};
+        if (glyphBounds.Empty())
+            continue;
+        if (bounds.Empty()) {
+            bounds = glyphBounds;
+            continue;
+        }
+        bounds.left = std::min(bounds.left, glyphBounds.left);
+        bounds.top = std::min(bounds.top, glyphBounds.top);
+        bounds.right = std::max(bounds.right, glyphBounds.right);
+        bounds.bottom = std::max(bounds.bottom, glyphBounds.bottom);
+    }
+    return bounds;
 }
 
 TextExtent TextRenderer::Measure(const TextAttributes& attributes, std::string_view utf8)

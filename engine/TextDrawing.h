@@ -36,6 +36,16 @@ struct TextExtent {
     int descent = 0;
 };
 
+// Picture pixels [left, right) x [top, bottom), beyond the picture's edges
+// as well; nothing when left >= right or top >= bottom.
+struct PixelBounds {
+    int64_t left = 0;
+    int64_t top = 0;
+    int64_t right = 0;
+    int64_t bottom = 0;
+    bool Empty() const { return left >= right || top >= bottom; }
+};
+
 class TextRenderer {
 public:
     TextRenderer();
@@ -50,6 +60,10 @@ public:
     void Draw(Bitmap& target, const TextAttributes& attributes, int32_t x, int32_t y, std::string_view utf8);
 
     TextExtent Measure(const TextAttributes& attributes, std::string_view utf8);
+
+    // Every pixel that Draw with the same arguments may change, before the
+    // cut at the picture's edges: the opaque box and each glyph's outline box.
+    PixelBounds InkBounds(const TextAttributes& attributes, int32_t x, int32_t y, std::string_view utf8);
 
 private:
     struct Impl;

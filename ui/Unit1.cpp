@@ -13,6 +13,7 @@
 #include "ui/SystemColors.h"
 #include "ui/controls/Pictures.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -117,6 +118,7 @@ TForm1::TForm1(QWidget* parent)
     RunHandler([this] { ListStartUpDirectory(); });
 
     ConnectHandlers();
+    ConnectStampOverlay();
     storage_ = new vellumark::TFormStorage(this, vellumark::StoredChoices(), [this](const QString& message) {
         vellumark::ShowErrorBox(this, message);
     });
@@ -159,7 +161,9 @@ void TForm1::ConnectHandlers()
 {
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { RunHandler([this] { CheckBox1Click(); }); });
     connect(Button5, &QPushButton::clicked, this, [this] {
+        Image1->clearStampOverlay();
         RunHandler([this] { Button5Click(); });
+        RunHandler([this] { UpdateStampOverlay(); });
         CloseIfRequestedDuringRun();
     });
     connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
@@ -169,6 +173,31 @@ void TForm1::ConnectHandlers()
             [this] { RunHandlerShown([this] { DirectoryEdit1Change(); }); });
     connect(FileListBox1, &FileListBox::userClicked, this, [this] { RunHandler([this] { FileListBox1Click(); }); });
     connect(RxSpeedButton1, &GlobeButton::clicked, this, [this] { RunHandler([this] { RxSpeedButton1Click(); }); });
+}
+
+void TForm1::ConnectStampOverlay()
+{
+    const auto update = [this] { RunHandler([this] { UpdateStampOverlay(); }); };
+    for (QLineEdit* edit : std::initializer_list<QLineEdit*>{Edit1, Edit3, RxSpinEdit1, RxSpinEdit2})
+        connect(edit, &QLineEdit::textChanged, this, update);
+    connect(FontComboBox1, &FontComboBox::fontNameChanged, this, update);
+    connect(ColorComboBox1, &ColorComboBox::colorValueChanged, this, update);
+    connect(ColorComboBox2, &ColorComboBox::colorValueChanged, this, update);
+    connect(CheckBox6, &QCheckBox::toggled, this, update);
+    connect(RadioButton1, &QRadioButton::toggled, this, update);
+    connect(RadioButton2, &QRadioButton::toggled, this, update);
+    connect(Image1->showStampAction(), &QAction::toggled, this, update);
+}
+
+void TForm1::UpdateStampOverlay()
+{
+    // A picture a run stamped holds the stamp already; until a click loads
+    // another, a layer would show it twice.
+    if (!Image1->showsStamp() || engine_.Running() || shownPictureFromRun_) {
+        Image1->clearStampOverlay();
+        return;
+    }
+    Image1->setStampOverlay(stampPreview_.Render(*this, *this, engine_));
 }
 
 void TForm1::ListStartUpDirectory()
@@ -285,6 +314,7 @@ void TForm1::FileListBox1Click()
     Label1->setText(QString::number(kilobytes) + QStringLiteral(" kb"));
     PlaceSizeLabel();
     engine_.LoadWorkingImage(engine_.Listing().SelectedPath());
+    UpdateStampOverlay();
 }
 
 void TForm1::RxSpeedButton1Click()
@@ -412,6 +442,7 @@ void TForm1::ProcessEvents()
 
 void TForm1::PictureChanged()
 {
+    shownPictureFromRun_ = engine_.Running();
     Image1->pictureChanged();
 }
 

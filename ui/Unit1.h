@@ -7,6 +7,7 @@
 #include "engine/StampEngine.h"
 #include "engine/StampHost.h"
 #include "engine/StampOptions.h"
+#include "engine/StampPreview.h"
 #include "ui_Unit1.h"
 
 #include <QWidget>
@@ -97,6 +98,9 @@ private:
     // What a run must not be disturbed by is disabled while it lasts.
     void SetRunControlsEnabled(bool enabled);
     void CloseIfRequestedDuringRun();
+    // The preview's stamp layer follows every stamp choice and each preview load.
+    void ConnectStampOverlay();
+    void UpdateStampOverlay();
 
     int pixelsPerInch_;
     vellumark::StampEngine engine_;
@@ -109,4 +113,7 @@ private:
     int sizeLabelRight_ = 197;
     vellumark::PointerShape pointer_ = vellumark::PointerShape::Normal;
     bool closeRequestedDuringRun_ = false;
+    vellumark::StampPreview stampPreview_;
+    // The shown picture was put there by a run, which drew the stamp into it.
+    bool shownPictureFromRun_ = false;
 };

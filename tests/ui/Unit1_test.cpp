@@ -11,6 +11,7 @@
 #include "ui/SystemColors.h"
 #include "ui/Unit1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -147,6 +149,9 @@ private slots:
     void deselectingClickKeepsPreview();
     void typedSelectedFileMovesTheCurrentItem();
     void stretchToggle();
+    void previewShowsTheStampTheRunDraws_data();
+    void previewShowsTheStampTheRunDraws();
+    void stampLayerFollowsEveryStampChoice();
 
     void runAnswersOverwriteQuestion_data();
     void runAnswersOverwriteQuestion();
@@ -561,6 +566,104 @@ void Unit1Test::stretchToggle()
     QVERIFY(!form.Image1->stretch());
     QTRY_COMPARE(form.Image1->size(), QSize(900, 700));
     QCOMPARE(form.Engine().WorkingImage().Width(), 900);
+}
+
+void Unit1Test::previewShowsTheStampTheRunDraws_data()
+{
+    QTest::addColumn<bool>("stretched");
+    QTest::newRow("full size") << false;
+    QTest::newRow("stretched") << true;
+}
+
+void Unit1Test::previewShowsTheStampTheRunDraws()
+{
+    QFETCH(bool, stretched);
+    TempDir dir;
+    WriteJpegFile(dir, "a.jpg", 300, 200);
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    form.CheckBox1->setChecked(stretched);
+    form.Edit1->setText(QStringLiteral("Lake Geneva"));
+    form.Edit3->setText(QStringLiteral("20"));
+    form.RxSpinEdit2->setText(QStringLiteral("50"));
+    form.ColorComboBox1->setColorValue(255);
+    form.CheckBox6->setChecked(true);
+    ClickListItem(form, "a.jpg");
+    QVERIFY(!form.Image1->stampRect().isEmpty());
+    const QImage withLayer = form.Image1->grab().toImage();
+    QCOMPARE(withLayer.size(), stretched ? form.ScrollBox1->viewport()->size() : QSize(300, 200));
+
+    form.Button5->click();
+    QVERIFY(std::filesystem::exists(dir.File("a_New.jpg")));
+    // The run drew the stamp into the picture: no layer over it, and the
+    // preview looks as it did with the layer.
+    QVERIFY(form.Image1->stampRect().isEmpty());
+    const QImage stamped = form.Image1->grab().toImage();
+    QCOMPARE(stamped.size(), withLayer.size());
+    int apart = 0;
+    for (int y = 0; y < stamped.height(); ++y)
+        for (int x = 0; x < stamped.width(); ++x) {
+            const QRgb a = stamped.pixel(x, y), b = withLayer.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b))});
+            // Scaled, the layer's edges are smoothed on their own, a few levels apart;
+            // a layer a scaled pixel off would differ by the whole red.
+            apart += d > (stretched ? 64 : 0) ? 1 : 0;
+        }
+    QCOMPARE(apart, 0);
+
+    // Later choices leave the stamped picture alone until a click loads a file.
+    form.Edit1->setText(QStringLiteral("Other"));
+    QVERIFY(form.Image1->stampRect().isEmpty());
+    ClickListItem(form, "a.jpg");
+    QVERIFY(!form.Image1->stampRect().isEmpty());
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+}
+
+void Unit1Test::stampLayerFollowsEveryStampChoice()
+{
+    TempDir dir;
+    WriteJpegFile(dir, "a.jpg", 400, 300);
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    form.RxSpinEdit2->setText(QStringLiteral("50"));
+    ClickListItem(form, "a.jpg");
+    QVERIFY(!form.Image1->stampRect().isEmpty());
+
+    struct Step {
+        const char* name;
+        std::function<void(TForm1&)> change;
+        bool shown; // whether a layer is shown afterwards
+    };
+    const Step steps[] = {
+        {"text", [](TForm1& f) { f.Edit1->setText(QStringLiteral("Lake Geneva")); }, true},
+        {"size", [](TForm1& f) { f.Edit3->setText(QStringLiteral("24")); }, true},
+        {"size not a number", [](TForm1& f) { f.Edit3->setText(QStringLiteral("2a")); }, false},
+        {"size again", [](TForm1& f) { f.Edit3->setText(QStringLiteral("18")); }, true},
+        {"typeface", [](TForm1& f) { f.FontComboBox1->setFontName(QStringLiteral("DejaVu Serif")); }, true},
+        {"text colour", [](TForm1& f) { f.ColorComboBox1->setColorValue(0x123456); }, true},
+        {"box", [](TForm1& f) { f.CheckBox6->setChecked(true); }, true},
+        {"box colour", [](TForm1& f) { f.ColorComboBox2->setColorValue(255); }, true},
+        {"left offset", [](TForm1& f) { f.RxSpinEdit1->setText(QStringLiteral("20")); }, true},
+        {"bottom offset", [](TForm1& f) { f.RxSpinEdit2->setText(QStringLiteral("70")); }, true},
+        {"pixels", [](TForm1& f) { f.RadioButton2->click(); }, true},
+        {"show stamp off", [](TForm1& f) { f.Image1->showStampAction()->trigger(); }, false},
+        {"show stamp on", [](TForm1& f) { f.Image1->showStampAction()->trigger(); }, true},
+    };
+    QImage previous = form.Image1->grab().toImage();
+    for (const Step& step : steps) {
+        step.change(form);
+        const QImage now = form.Image1->grab().toImage();
+        QVERIFY2(now != previous, step.name);
+        QVERIFY2(form.Image1->stampRect().isEmpty() != step.shown, step.name);
+        previous = now;
+    }
+    // What the run reads stayed as it was: the next run sets the attributes.
+    QCOMPARE(form.Engine().Attributes().FontName, std::string("MS Sans Serif"));
+    QCOMPARE(form.Engine().WorkingImage().Width(), 400);
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
 }
 
 void Unit1Test::runAnswersOverwriteQuestion_data()

@@ -347,6 +347,21 @@ private slots:
         box.setProperty("ColorValue", 16777215);
         QCOMPARE(box.currentText(), QStringLiteral("White"));
     }
+
+    void signalsEveryChangeOfValue()
+    {
+        ColorComboBox box;
+        QSignalSpy changes(&box, &ColorComboBox::colorValueChanged);
+        // Two unlisted colours leave the selection at none, yet both are changes.
+        box.setColorValue(0x123456);
+        box.setColorValue(0x654321);
+        box.setColorValue(0x654321);
+        box.setCurrentIndex(box.findText(QStringLiteral("Red")));
+        QCOMPARE(changes.count(), 3);
+        QCOMPARE(changes.at(0).at(0).toInt(), 0x123456);
+        QCOMPARE(changes.at(1).at(0).toInt(), 0x654321);
+        QCOMPARE(changes.at(2).at(0).toInt(), 255);
+    }
 };
 
 class FontComboBoxTest : public QObject {

@@ -13,13 +13,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QLineEdit>
 
@@ -54,6 +57,49 @@ private:
                 p[2] = 200;
             }
         return bitmap;
+    }
+
+    // A stamp layer of opaque red in the rectangle, every other column
+    // clear when `striped`.
+    static vellumark::StampOverlay RedLayer(const QRect& rect, bool striped)
+    {
+        vellumark::StampOverlay layer;
+        layer.left = rect.x();
+        layer.top = rect.y();
+        layer.width = rect.width();
+        layer.height = rect.height();
+        layer.pixels.assign(static_cast<size_t>(rect.width()) * rect.height(), 0xFFFF0000u);
+        if (striped)
+            for (size_t i = 0; i < layer.pixels.size(); i += 2)
+                layer.pixels[i] = 0; // even columns, as the width is even
+        return layer;
+    }
+
+    struct MenuChoice {
+        QStringList offered;
+        bool checkable = false;
+        bool wasChecked = false;
+    };
+    // Opens the widget's context menu as a right-click does and chooses its first entry.
+    static MenuChoice ChooseFirstInContextMenu(QWidget* widget)
+    {
+        MenuChoice choice;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions())
+                choice.offered << action->text();
+            if (QAction* action = menu->actions().value(0)) {
+                choice.checkable = action->isCheckable();
+                choice.wasChecked = action->isChecked();
+                action->trigger();
+            }
+            menu->close();
+        });
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(widget, &click);
+        return choice;
     }
 
 private slots:
@@ -137,6 +183,66 @@ private slots:
 
         area.image->setStretch(false);
         QCOMPARE(area.image->size(), QSize(20, 20));
+    }
+
+    void paintsTheStampLayerOverThePicture()
+    {
+        Area area;
+        vellumark::Bitmap bitmap = Rgb(200, 100);
+        area.image->setBitmap(&bitmap);
+        const QRect rect(30, 40, 20, 10);
+        area.image->setStampOverlay(RedLayer(rect, true));
+        QCOMPARE(area.image->stampRect(), rect);
+        const QImage shown = area.image->grab().toImage();
+        for (int y = 35; y < 55; ++y)
+            for (int x = 25; x < 55; ++x) {
+                const bool red = rect.contains(x, y) && (x - rect.x()) % 2 == 1;
+                QCOMPARE(shown.pixel(x, y), red ? qRgb(255, 0, 0) : qRgb(x, y, 200));
+            }
+
+        // The layer belongs to the picture it was made for.
+        area.image->pictureChanged();
+        QVERIFY(area.image->stampRect().isEmpty());
+        QCOMPARE(area.image->grab().toImage().pixel(31, 40), qRgb(31, 40, 200));
+    }
+
+    void stampLayerIsScaledWithTheStretchedPicture()
+    {
+        Area area;
+        QVERIFY(QTest::qWaitForWindowExposed(&area.scroll));
+        vellumark::Bitmap bitmap = Rgb(100, 50);
+        area.image->setBitmap(&bitmap);
+        area.image->setStampOverlay(RedLayer(QRect(20, 10, 30, 20), false));
+        area.image->setStretch(true);
+        QTRY_COMPARE(area.image->size(), QSize(473, 389));
+        const QImage shown = area.image->grab().toImage();
+        // Picture pixels 20..50 x 10..30 land on 94.6..236.5 x 77.8..233.4.
+        const auto isRed = [&](int x, int y) { return shown.pixel(x, y) == qRgb(255, 0, 0); };
+        QVERIFY(isRed(165, 155));
+        QVERIFY(isRed(98, 81));
+        QVERIFY(isRed(233, 230));
+        for (const QPoint outside : {QPoint(90, 155), QPoint(241, 155), QPoint(165, 73), QPoint(165, 238)}) {
+            const QString where = QStringLiteral("%1,%2").arg(outside.x()).arg(outside.y());
+            QVERIFY2(qRed(shown.pixel(outside)) < 250, qPrintable(where));
+        }
+    }
+
+    void showStampInTheContextMenuTurnsTheLayerOff()
+    {
+        Area area;
+        QVERIFY(QTest::qWaitForWindowExposed(&area.scroll));
+        vellumark::Bitmap bitmap = Rgb(200, 100);
+        area.image->setBitmap(&bitmap);
+        area.image->setStampOverlay(RedLayer(QRect(30, 40, 20, 10), false));
+        QVERIFY(area.image->showsStamp());
+        MenuChoice choice = ChooseFirstInContextMenu(area.image);
+        QCOMPARE(choice.offered, QStringList{"Show stamp"});
+        QVERIFY(choice.checkable && choice.wasChecked);
+        QVERIFY(!area.image->showsStamp());
+        QCOMPARE(area.image->grab().toImage().pixel(35, 45), qRgb(35, 45, 200));
+        choice = ChooseFirstInContextMenu(area.image);
+        QVERIFY(!choice.wasChecked);
+        QCOMPARE(area.image->grab().toImage().pixel(35, 45), qRgb(255, 0, 0));
     }
 
     void unstretchWithoutPicture()

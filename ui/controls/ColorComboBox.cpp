@@ -49,7 +49,7 @@ ColorComboBox::ColorComboBox(QWidget* parent)
     // A choice by the user sets the value; setColorValue does it itself.
     connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!settingFromCode_ && index >= 0)
-            value_ = entryValue(index);
+            takeValue(entryValue(index));
     });
 }
 
@@ -65,8 +65,19 @@ const char* ColorComboBox::entryName(int index)
 
 void ColorComboBox::setColorValue(int value)
 {
+    const bool changed = value != value_;
     value_ = value;
     settingFromCode_ = true;
     setCurrentIndex(findData(value));
     settingFromCode_ = false;
+    if (changed)
+        emit colorValueChanged(value);
+}
+
+void ColorComboBox::takeValue(int value)
+{
+    if (value == value_)
+        return;
+    value_ = value;
+    emit colorValueChanged(value);
 }

@@ -7,7 +7,7 @@
 
 class ColorComboBox : public QComboBox {
     Q_OBJECT
-    Q_PROPERTY(int ColorValue READ colorValue WRITE setColorValue)
+    Q_PROPERTY(int ColorValue READ colorValue WRITE setColorValue NOTIFY colorValueChanged)
 public:
     explicit ColorComboBox(QWidget* parent = nullptr);
 
@@ -19,7 +19,13 @@ public:
     static int entryValue(int index);
     static const char* entryName(int index);
 
+signals:
+    // The value changed, by the user's choice or from code.
+    void colorValueChanged(int value);
+
 private:
+    void takeValue(int value);
+
     int value_ = 0;
     bool settingFromCode_ = false;
 };

@@ -3,6 +3,7 @@
 #include "engine/Bitmap.h"
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -11,6 +12,12 @@ PreviewImage::PreviewImage(QWidget* parent)
     : QWidget(parent)
 {
     resize(kDesignedWidth, kDesignedHeight);
+    showStamp_ = new QAction(QStringLiteral("Show stamp"), this);
+    showStamp_->setCheckable(true);
+    showStamp_->setChecked(true);
+    addAction(showStamp_);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(showStamp_, &QAction::toggled, this, [this] { updateStampArea(); });
 }
 
 void PreviewImage::setBitmap(const vellumark::Bitmap* bitmap)
@@ -21,6 +28,8 @@ void PreviewImage::setBitmap(const vellumark::Bitmap* bitmap)
 
 void PreviewImage::pictureChanged()
 {
+    overlay_ = {};
+    overlayImage_ = QImage();
     wrap();
     if (!image_.isNull())
         shownPicture_ = true;
@@ -57,6 +66,52 @@ void PreviewImage::wrap()
     case vellumark::PixelLayout::None:
         break;
     }
+}
+
+void PreviewImage::setStampOverlay(vellumark::StampOverlay overlay)
+{
+    updateStampArea();
+    overlay_ = std::move(overlay);
+    overlayImage_ = QImage();
+    if (!overlay_.Empty())
+        overlayImage_ = QImage(reinterpret_cast<const uchar*>(overlay_.pixels.data()), overlay_.width,
+                               overlay_.height, static_cast<qsizetype>(overlay_.width) * 4,
+                               QImage::Format_ARGB32_Premultiplied);
+    updateStampArea();
+}
+
+void PreviewImage::clearStampOverlay()
+{
+    setStampOverlay({});
+}
+
+QRect PreviewImage::stampRect() const
+{
+    if (overlayImage_.isNull())
+        return {};
+    return QRect(overlay_.left, overlay_.top, overlay_.width, overlay_.height);
+}
+
+bool PreviewImage::showsStamp() const
+{
+    return showStamp_->isChecked();
+}
+
+QRectF PreviewImage::onWidget(const QRect& pictureRect) const
+{
+    if (!stretch_ || image_.isNull())
+        return QRectF(pictureRect);
+    const qreal sx = qreal(width()) / image_.width();
+    const qreal sy = qreal(height()) / image_.height();
+    return QRectF(pictureRect.x() * sx, pictureRect.y() * sy, pictureRect.width() * sx, pictureRect.height() * sy);
+}
+
+void PreviewImage::updateStampArea()
+{
+    // Only the layer's part: a keystroke must not repaint a scaled photograph.
+    // Smoothing reaches a pixel beyond the scaled edges.
+    if (!overlayImage_.isNull())
+        update(onWidget(stampRect()).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 void PreviewImage::setStretch(bool stretch)
@@ -126,12 +181,18 @@ void PreviewImage::paintEvent(QPaintEvent* event)
     if (image_.isNull())
         return;
     QPainter p(this);
+    const bool showStamp = !overlayImage_.isNull() && showsStamp();
     if (stretch_) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(rect(), image_);
+        if (showStamp)
+            p.drawImage(onWidget(stampRect()), overlayImage_);
     } else {
         // Only the exposed part: a photograph is far larger than the view.
         const QRect exposed = event->rect() & image_.rect();
         p.drawImage(exposed.topLeft(), image_, exposed);
+        const QRect stamp = showStamp ? exposed & stampRect() : QRect();
+        if (!stamp.isEmpty())
+            p.drawImage(stamp.topLeft(), overlayImage_, stamp.translated(-stampRect().topLeft()));
     }
 }

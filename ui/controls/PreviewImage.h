@@ -1,10 +1,16 @@
 #pragma once
 // The preview: shows the engine's working bitmap without copying it. Without
 // stretching it takes the picture's size; with stretching it fills the
-// visible area of its scroll area, each axis scaled on its own.
+// visible area of its scroll area, each axis scaled on its own. Over the
+// picture it can lay the stamp the next run would draw, a layer of the
+// display only, which its context menu's "Show stamp" turns off.
+
+#include "engine/StampOverlay.h"
 
 #include <QImage>
 #include <QWidget>
+
+class QAction;
 
 namespace vellumark {
 class Bitmap;
@@ -29,6 +35,16 @@ public:
     // The wrapped picture (null when there is none).
     const QImage& image() const { return image_; }
 
+    // The stamp layer for the picture shown now, in its pixels; scaled with
+    // the picture. A new picture drops it, as it belongs to the old one.
+    void setStampOverlay(vellumark::StampOverlay overlay);
+    void clearStampOverlay();
+    // The layer's rectangle in picture pixels; empty when there is none.
+    QRect stampRect() const;
+    // Checked at start; unchecked, no layer is painted until it is checked again.
+    QAction* showStampAction() const { return showStamp_; }
+    bool showsStamp() const;
+
     QSize sizeHint() const override;
 
 protected:
@@ -40,10 +56,16 @@ private:
     void wrap();
     void fit();
     QWidget* viewport() const;
+    // Where a rectangle of picture pixels lies on the widget, as painted.
+    QRectF onWidget(const QRect& pictureRect) const;
+    void updateStampArea();
 
     const vellumark::Bitmap* bitmap_ = nullptr;
     QImage image_;
     bool stretch_ = false;
     bool shownPicture_ = false;
     QWidget* watchedViewport_ = nullptr;
+    vellumark::StampOverlay overlay_;
+    QImage overlayImage_;
+    QAction* showStamp_ = nullptr;
 };
