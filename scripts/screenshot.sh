@@ -8,7 +8,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$(cd "${1:-build}" && pwd)
-program="$build_dir/ui/Vellumark"
+program="$build_dir/ui/vellumark"
 source "$root/tests/e2e/x11_session.sh"
 
 for tool in Xvfb xdotool convert import; do

@@ -50,7 +50,7 @@ close_button=(625 20)   # Button1 "Close"
 text_tab=(560 55)       # TabSheet2 "Text Option"
 overwrite_box=(597 332) # CheckBox5 "Overwrite" on that page
 main_title="Vellumark 1.2 31.10.2001"
-error_title="Vellumark"  # the application title, from the program's file name
+error_title="vellumark"  # the application title, from the program's file name "vellumark"
 
 photos="$work/photos"
 mkdir -p "$photos" "$work/config"
