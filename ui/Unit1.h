@@ -7,11 +7,15 @@
 #include "engine/StampEngine.h"
 #include "engine/StampHost.h"
 #include "engine/StampOptions.h"
+#include "ui/CommandLine.h"
 #include "ui_Unit1.h"
 
 #include <QWidget>
 
+#include <optional>
+
 class QCloseEvent;
+class QShowEvent;
 
 namespace vellumark {
 class EditableChoice;
@@ -32,6 +36,10 @@ public:
 
     vellumark::StampEngine& Engine() { return engine_; }
     vellumark::TFormStorage* FormStorage1() const { return storage_; }
+
+    // The folder or photos named on the command line, opened at the first
+    // show in place of the remembered folder; call before show().
+    void OpenAtFirstShow(const vellumark::StartPath& start) { startPath_ = start; }
 
     // The event handlers, in the window's order. Each may throw; the window
     // calls them through RunHandler.
@@ -83,6 +91,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     template <class Handler>
@@ -92,6 +101,7 @@ private:
     void SetUpLooks();
     void ConnectHandlers();
     void ListStartUpDirectory();
+    void OpenStartPath(const vellumark::StartPath& start);
     // Label1 keeps its right edge and grows to the left.
     void PlaceSizeLabel();
     // What a run must not be disturbed by is disabled while it lasts.
@@ -109,4 +119,5 @@ private:
     int sizeLabelRight_ = 197;
     vellumark::PointerShape pointer_ = vellumark::PointerShape::Normal;
     bool closeRequestedDuringRun_ = false;
+    std::optional<vellumark::StartPath> startPath_;
 };
