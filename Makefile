@@ -41,9 +41,12 @@ fuzz: deps
 	bash fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
 
 bench: build
+	@bash scripts/install-deps.sh photos
 	bash bench/run.sh $(BUILD_DIR)
 
-screenshot: build
+screenshot: configure
+	@bash scripts/install-deps.sh photos
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target Vellumark
 	bash scripts/screenshot.sh $(BUILD_DIR)
 
 clean:

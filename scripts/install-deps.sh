@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running Vellumark need.
 # Only missing packages are installed; nothing happens when all are present.
+#
+# usage: install-deps.sh [photos]
+#   photos: also real photographs (a wallpaper collection, about 90 MB) for
+#   the screenshots and benchmarks
 set -euo pipefail
 
 packages=(
@@ -17,6 +21,9 @@ packages=(
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
 )
+if [ "${1:-}" = photos ]; then
+  packages+=(plasma-workspace-wallpapers)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -14,12 +14,12 @@ poll() {
   done
 }
 
-# start_xvfb <work dir>: starts Xvfb on a free display and exports DISPLAY.
-# Sets XVFB_PID.
+# start_xvfb <work dir> [<screen, as 1280x1024x24>]: starts Xvfb on a free
+# display and exports DISPLAY. Sets XVFB_PID.
 start_xvfb() {
   local fd_file="$1/display"
   : >"$fd_file"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fd_file" 2>"$1/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${2:-1280x1024x24}" -nolisten tcp -noreset 3>"$fd_file" 2>"$1/xvfb.log" &
   XVFB_PID=$!
   if ! poll 20 test -s "$fd_file"; then
     echo "Xvfb did not start:" >&2
