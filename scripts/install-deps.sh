@@ -18,6 +18,8 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
+  # the icon's sizes, rendered from its SVG
+  librsvg2-bin
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
 )
