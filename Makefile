@@ -11,7 +11,7 @@ SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:d
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: deps configure build run test test-sanitize fuzz bench screenshot clean
+.PHONY: deps configure build run test test-sanitize fuzz bench package screenshot clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -43,6 +43,11 @@ fuzz: deps
 bench: build
 	@bash scripts/install-deps.sh photos
 	bash bench/run.sh $(BUILD_DIR)
+
+# The Debian package from the install rules: $(BUILD_DIR)/vellumark_<version>_amd64.deb
+package: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target Vellumark desktop_files package_files
+	cd $(BUILD_DIR) && cpack -G DEB
 
 screenshot: configure
 	@bash scripts/install-deps.sh photos

@@ -20,6 +20,8 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick
   # the icon's sizes, rendered from its SVG
   librsvg2-bin
+  # the Debian package and the checks of what it installs
+  desktop-file-utils appstream lintian dpkg-dev fakeroot man-db
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
 )
