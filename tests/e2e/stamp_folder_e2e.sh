@@ -15,22 +15,8 @@ program=$(readlink -f "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11_session.sh"
 
-for tool in Xvfb xdotool convert identify; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed (make deps installs it)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d /tmp/vm-e2e.XXXXXX)
-app_pid=""
-XVFB_PID=""
-cleanup() {
-  stop_process "$app_pid"
-  stop_process "$XVFB_PID"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+skip_without Xvfb xdotool convert identify
+open_session vm-e2e
 
 fail() {
   echo "FAILED: $*" >&2

@@ -12,22 +12,8 @@ version=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../e2e/x11_session.sh"
 
-for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian man Xvfb xdotool convert; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed (make deps installs it)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d /tmp/vm-deb.XXXXXX)
-app_pid=""
-XVFB_PID=""
-cleanup() {
-  stop_process "$app_pid"
-  stop_process "$XVFB_PID"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+skip_without cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian man Xvfb xdotool convert
+open_session vm-deb
 fail() {
   echo "FAILED: $*" >&2
   exit 1

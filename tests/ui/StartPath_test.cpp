@@ -3,13 +3,11 @@
 // the remembered folder.
 
 #include "tests/support/TestSupport.h"
-#include "ui/ApplicationTitle.h"
+#include "tests/ui/WindowTestMain.h"
 #include "ui/CommandLine.h"
 #include "ui/ErrorBox.h"
 #include "ui/Unit1.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -266,15 +264,7 @@ void StartPathTest::unlistableFolderIsReported()
 
 int main(int argc, char** argv)
 {
-    // Never the user's display or settings.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    QApplication application(argc, argv);
-    vellumark::SetApplicationTitle(QStringLiteral("StartPath_test"));
-    StartPathTest test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTests<StartPathTest>(argc, argv, QStringLiteral("StartPath_test"));
 }
 
 #include "StartPath_test.moc"
