@@ -30,15 +30,7 @@ if [ "${VM_SHOT_INSIDE:-}" != 1 ]; then
 fi
 
 source "$root/tests/e2e/x11_session.sh"
-work=$(mktemp -d /tmp/vm-shot.XXXXXX)
-app_pid=""
-XVFB_PID=""
-cleanup() {
-  stop_process "$app_pid"
-  stop_process "$XVFB_PID"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+open_session vm-shot
 
 # The photos, named as a user names them after a holiday.
 home="$work/home"
@@ -82,7 +74,8 @@ shoot() {
   xdotool windowsize "$window" $((850 * scale)) $((453 * scale))
   xdotool mousemove --window "$window" $((300 * scale)) $((200 * scale))
   sleep 0.5 # let the preview and the re-listed folder paint
-  import -window "$window" "$output"
+  # No time stamps or other text chunks in the file.
+  import -window "$window" -strip "$output"
   stop_process "$app_pid"
   app_pid=""
   stop_process "$XVFB_PID"
