@@ -14,16 +14,20 @@ SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:d
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: deps build run test test-sanitize fuzz bench screenshot check-style format tidy clean
+.PHONY: deps configure build run test test-sanitize fuzz bench package screenshot check-style format tidy clean
 
 deps:
 	@bash scripts/install-deps.sh
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Only the program; the tests and benchmarks wait for `make test`.
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target Vellumark
 	@bash scripts/run.sh $(BUILD_DIR)
 
 test: build
@@ -40,9 +44,17 @@ fuzz: deps
 	bash fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
 
 bench: build
+	@bash scripts/install-deps.sh photos
 	bash bench/run.sh $(BUILD_DIR)
 
-screenshot: build
+# The Debian package from the install rules: $(BUILD_DIR)/vellumark_<version>_amd64.deb
+package: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target Vellumark desktop_files package_files
+	cd $(BUILD_DIR) && cpack -G DEB
+
+screenshot: configure
+	@bash scripts/install-deps.sh photos
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target Vellumark
 	bash scripts/screenshot.sh $(BUILD_DIR)
 
 # The layout of every C++ file (.clang-format) and the naming and readability

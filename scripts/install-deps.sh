@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running Vellumark need.
 # Only missing packages are installed; nothing happens when all are present.
+#
+# usage: install-deps.sh [photos]
+#   photos: also real photographs (a wallpaper collection, about 90 MB) for
+#   the screenshots and benchmarks
 set -euo pipefail
 
 packages=(
@@ -14,9 +18,16 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
+  # the icon's sizes, rendered from its SVG
+  librsvg2-bin
+  # the Debian package and the checks of what it installs
+  desktop-file-utils appstream lintian dpkg-dev fakeroot man-db
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
 )
+if [ "${1:-}" = photos ]; then
+  packages+=(plasma-workspace-wallpapers)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

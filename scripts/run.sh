@@ -7,4 +7,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Run it from a desktop session, or under a virtual display: xvfb-run -a make run" >&2
   exit 1
 fi
-exec "$build_dir/ui/Vellumark"
+exec "$build_dir/ui/vellumark"

@@ -1,56 +1,88 @@
 #!/usr/bin/env bash
-# Renders the main window on a private X server to docs/screenshot.png: a
-# folder of sample photos is remembered in a fresh settings file, the first
-# photo is previewed and stamped with the default choices.
+# Renders the main window at work on a private X server, at 96 and at 192
+# dots per inch, to docs/screenshot-96dpi.png and docs/screenshot-192dpi.png:
+# a holiday folder of real photographs (Debian's wallpaper collection,
+# plasma-workspace-wallpapers) in the home folder of a made-up user, opened
+# on one photo from the command line and stamped with a copyright line.
+#
+# The home folder is mounted at /home/alex in a private mount namespace, so
+# that the folder box shows a user's path and nothing of this machine.
 #
 # usage: screenshot.sh <build dir>
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$(cd "${1:-build}" && pwd)
-program="$build_dir/ui/Vellumark"
+program="$build_dir/ui/vellumark"
+wallpapers=/usr/share/wallpapers
+
+if [ "${VM_SHOT_INSIDE:-}" != 1 ]; then
+  for tool in Xvfb xdotool import unshare; do
+    command -v "$tool" >/dev/null || { echo "screenshot needs $tool (make deps installs it)" >&2; exit 1; }
+  done
+  [ -x "$program" ] || { echo "no program at $program; build first" >&2; exit 1; }
+  [ -d "$wallpapers/EveningGlow" ] ||
+    { echo "screenshot needs the photos of plasma-workspace-wallpapers (scripts/install-deps.sh photos)" >&2; exit 1; }
+  # Root may make the namespace itself; anyone else maps to root in a user namespace.
+  map=()
+  [ "$(id -u)" -eq 0 ] || map=(--map-root-user)
+  exec unshare "${map[@]}" --mount --propagation private env VM_SHOT_INSIDE=1 bash "$0" "$@"
+fi
+
 source "$root/tests/e2e/x11_session.sh"
+open_session vm-shot
 
-for tool in Xvfb xdotool convert import; do
-  command -v "$tool" >/dev/null || { echo "screenshot needs $tool (make deps installs it)" >&2; exit 1; }
+# The photos, named as a user names them after a holiday.
+home="$work/home"
+photos="$home/alex/Pictures/Holiday"
+mkdir -p "$photos" "$home/alex/.config"
+for pair in "EveningGlow:Boats at the lake" "BytheWater:Jetty" "ColdRipple:Pier in the fog" \
+            "summer_1am:Lake at midnight" "Path:Forest path" "FallenLeaf:Maple leaf" "Kite:Kite"; do
+  cp "$wallpapers/${pair%%:*}/contents/images/2560x1600.jpg" "$photos/${pair#*:}.jpg"
 done
-[ -x "$program" ] || { echo "no program at $program; build first" >&2; exit 1; }
+mount --bind "$home" /home
+export HOME=/home/alex
+unset XDG_CONFIG_HOME
+photos="$HOME/Pictures/Holiday"
 
-work=$(mktemp -d /tmp/vm-shot.XXXXXX)
-app_pid=""
-XVFB_PID=""
-cleanup() {
-  stop_process "$app_pid"
-  stop_process "$XVFB_PID"
-  rm -rf "$work"
+# A typical stamp: white, bottom left, scaled preview.
+settings() {
+  printf '[TForm1]\r\n'
+  printf '%s\r\n' "Edit1_Text=© Alex Morgan, summer 2024" "Edit3_Text=48" "FontComboBox1_FontName=DejaVu Sans" \
+    "ColorComboBox1_ColorValue=16777215" "CheckBox6_Checked=False" "RxSpinEdit1_Value=3" "RxSpinEdit2_Value=8" \
+    "CheckBox1_Checked=True" "CheckBox2_Checked=True"
 }
-trap cleanup EXIT
 
-photos="$work/Photos"
-mkdir -p "$photos" "$work/config"
-convert -size 448x336 gradient:'#7EC8F0'-'#F6E7C1' \
-  -fill '#FFD34D' -draw 'circle 350,80 380,80' \
-  -fill '#3C8F5A' -draw 'ellipse 120,370 300,140 0,360' \
-  -fill '#2E7048' -draw 'ellipse 380,390 260,150 0,360' "$photos/Hills.jpg"
-convert -size 480x640 gradient:'#1D2B53'-'#E27D60' \
-  -fill '#F4F1DE' -draw 'circle 240,200 290,200' "$photos/Moonrise.jpg"
-convert -size 800x533 gradient:'#C9E4F6'-'#2A6F97' "$photos/Sea.jpg"
-printf '[TForm1]\r\nDirectoryEdit1_Text=%s\r\n' "$photos" >"$work/config/Vellumark.ini"
-
-start_xvfb "$work"
-cd "$work"
-XDG_CONFIG_HOME="$work/config" "$program" >"$work/program.log" 2>&1 &
-app_pid=$!
-window=$(wait_for_window 30 "Vellumark 1.2 31.10.2001") || { cat "$work/program.log" >&2; exit 1; }
-
-# Preview the first photo (the size label shows its size), then stamp it.
-xdotool mousemove --window "$window" 540 107 click 1
-xdotool mousemove --window "$window" 532 20 click 1
-written() { [ -s "$photos/Hills_New.jpg" ] && has_window Hills.jpg; }
-poll 30 written || { echo "the photo was not stamped" >&2; exit 1; }
-xdotool mousemove --window "$window" 300 200
-sleep 0.3 # let the preview and the re-listed folder paint
+# shoot <dots per inch> <output>
+shoot() {
+  local dpi=$1 output=$2
+  rm -f "$photos"/*_New.jpg
+  settings >"$HOME/.config/Vellumark.ini"
+  start_xvfb "$work" 2048x1536x24
+  cd "$HOME"
+  QT_FONT_DPI=$dpi "$program" "Pictures/Holiday/Boats at the lake.jpg" >"$work/program.log" 2>&1 &
+  app_pid=$!
+  local window
+  window=$(wait_for_window 30 "Vellumark 1.2 31.10.2001") || { cat "$work/program.log" >&2; exit 1; }
+  local scale=$((dpi / 96))
+  # "Start", at its designed place, stamps the photo the command line
+  # focused and selected.
+  xdotool mousemove --window "$window" $((532 * scale)) $((20 * scale)) click 1
+  written() { [ -s "$photos/Boats at the lake_New.jpg" ] && has_window "Boats at the lake.jpg"; }
+  poll 30 written || { echo "the photo was not stamped" >&2; cat "$work/program.log" >&2; exit 1; }
+  # Wide enough for the preview to show the 16:10 photos in their proportions.
+  xdotool windowsize "$window" $((850 * scale)) $((453 * scale))
+  xdotool mousemove --window "$window" $((300 * scale)) $((200 * scale))
+  sleep 0.5 # let the preview and the re-listed folder paint
+  # No time stamps or other text chunks in the file.
+  import -window "$window" -strip "$output"
+  stop_process "$app_pid"
+  app_pid=""
+  stop_process "$XVFB_PID"
+  XVFB_PID=""
+  echo "wrote ${output#"$root"/}"
+}
 
 mkdir -p "$root/docs"
-import -window "$window" "$root/docs/screenshot.png"
-echo "wrote docs/screenshot.png"
+shoot 96 "$root/docs/screenshot-96dpi.png"
+shoot 192 "$root/docs/screenshot-192dpi.png"

@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShowEvent>
+#include <QSignalBlocker>
 #include <QUrl>
 
 #include <cerrno>
@@ -209,6 +211,46 @@ void TForm1::ListStartUpDirectory()
         listing.Reread();
 }
 
+void TForm1::OpenStartPath(const vellumark::StartPath& start)
+{
+    for (const QString& failure : start.failures)
+        vellumark::ShowErrorBox(this, failure);
+    if (start.folder.isEmpty())
+        return;
+    // Through the folder box, as a chosen folder goes, so that the close
+    // remembers it; listed once, even when the box already holds it.
+    bool listed = false;
+    {
+        const QSignalBlocker quiet(DirectoryEdit1);
+        DirectoryEdit1->setText(start.folder);
+    }
+    RunHandlerShown([&] {
+        DirectoryEdit1Change();
+        listed = true;
+    });
+    if (!listed)
+        return;
+
+    vellumark::FolderListing& listing = engine_.Listing();
+    int focus = -1;
+    for (const QString& photo : start.photos) {
+        const std::string name = QFile::encodeName(photo).toStdString();
+        for (int i = 0; i < listing.Count(); ++i) {
+            if (listing.Name(i) == name) {
+                listing.SetSelected(i, true);
+                focus = focus < 0 ? i : focus;
+                break;
+            }
+        }
+    }
+    // A photo the mask leaves out is not listed: the folder alone is shown.
+    if (focus < 0)
+        return;
+    listing.SetFocusIndex(focus);
+    FileListBox1->reloadFromListing();
+    RunHandler([this] { FileListBox1Click(); });
+}
+
 void TForm1::PlaceSizeLabel()
 {
     Label1->adjustSize();
@@ -288,6 +330,9 @@ void TForm1::DirectoryEdit1Change()
     // The run addresses its files by listed position and bare name.
     if (engine_.Running())
         return;
+    // A folder named on the command line wins over the remembered one.
+    if (startPath_ && !startPath_->folder.isEmpty() && storage_ && storage_->Restoring())
+        return;
     engine_.Listing().SetFolder(QFile::encodeName(DirectoryEdit1->text()).toStdString());
     // A file name typed into the box can move the focus entry without a
     // re-read, which the list would not otherwise hear of.
@@ -334,6 +379,18 @@ void TForm1::closeEvent(QCloseEvent* event)
     }
     RunHandler([this] { FormClose(); });
     event->accept();
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    // The storage has restored the stored choices by now: its filter sees
+    // the show first.
+    QWidget::showEvent(event);
+    if (startPath_) {
+        const vellumark::StartPath start = std::move(*startPath_);
+        startPath_.reset();
+        OpenStartPath(start);
+    }
 }
 
 // --- StampOptions ------------------------------------------------------------

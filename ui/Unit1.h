@@ -8,11 +8,15 @@
 #include "engine/StampHost.h"
 #include "engine/StampOptions.h"
 #include "engine/StampPreview.h"
+#include "ui/CommandLine.h"
 #include "ui_Unit1.h"
 
 #include <QWidget>
 
+#include <optional>
+
 class QCloseEvent;
+class QShowEvent;
 
 namespace vellumark {
 class EditableChoice;
@@ -33,6 +37,10 @@ public:
 
     vellumark::StampEngine& Engine() { return engine_; }
     vellumark::TFormStorage* FormStorage1() const { return storage_; }
+
+    // The folder or photos named on the command line, opened at the first
+    // show in place of the remembered folder; call before show().
+    void OpenAtFirstShow(const vellumark::StartPath& start) { startPath_ = start; }
 
     // The event handlers, in the window's order. Each may throw; the window
     // calls them through RunHandler.
@@ -84,6 +92,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     template <class Handler>
@@ -93,6 +102,7 @@ private:
     void SetUpLooks();
     void ConnectHandlers();
     void ListStartUpDirectory();
+    void OpenStartPath(const vellumark::StartPath& start);
     // Label1 keeps its right edge and grows to the left.
     void PlaceSizeLabel();
     // What a run must not be disturbed by is disabled while it lasts.
@@ -116,4 +126,5 @@ private:
     vellumark::StampPreview stampPreview_;
     // The shown picture was put there by a run, which drew the stamp into it.
     bool shownPictureFromRun_ = false;
+    std::optional<vellumark::StartPath> startPath_;
 };

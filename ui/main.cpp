@@ -3,11 +3,14 @@
 // object and ends the loop.
 
 #include "ui/ApplicationTitle.h"
+#include "ui/CommandLine.h"
+#include "ui/ErrorBox.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Unit1.h"
 #include "ui/controls/Pictures.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -33,11 +36,16 @@ int main(int argc, char** argv)
     VellumarkApplication application(argc, argv);
     vellumark::SetApplicationTitle(
         vellumark::ApplicationTitleFromProgramPath(QFile::decodeName(argc > 0 ? argv[0] : "Vellumark")));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELLUMARK_VERSION));
+    // Ties the windows to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELLUMARK_DESKTOP_ID));
     QApplication::setWindowIcon(QuillIcon());
+    const vellumark::StartPath start = vellumark::ReadCommandLine(QCoreApplication::arguments(), QDir::currentPath());
 
     // The settings storage attaches itself while the window is created; the
-    // first show restores the stored choices.
+    // first show restores the stored choices, then opens the start path.
     TForm1 form;
+    form.OpenAtFirstShow(start);
     form.show();
     application.exec();
     return 0;

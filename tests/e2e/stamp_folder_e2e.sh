@@ -15,22 +15,8 @@ program=$(readlink -f "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11_session.sh"
 
-for tool in Xvfb xdotool convert identify; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed (make deps installs it)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d /tmp/vm-e2e.XXXXXX)
-app_pid=""
-XVFB_PID=""
-cleanup() {
-  stop_process "$app_pid"
-  stop_process "$XVFB_PID"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+skip_without Xvfb xdotool convert identify
+open_session vm-e2e
 
 fail() {
   echo "FAILED: $*" >&2
@@ -50,7 +36,7 @@ close_button=(625 20)   # Button1 "Close"
 text_tab=(560 55)       # TabSheet2 "Text Option"
 overwrite_box=(597 332) # CheckBox5 "Overwrite" on that page
 main_title="Vellumark 1.2 31.10.2001"
-error_title="Vellumark"  # the application title, from the program's file name
+error_title="vellumark"  # the application title, from the program's file name "vellumark"
 
 photos="$work/photos"
 mkdir -p "$photos" "$work/config"

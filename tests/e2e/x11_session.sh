@@ -14,12 +14,40 @@ poll() {
   done
 }
 
-# start_xvfb <work dir>: starts Xvfb on a free display and exports DISPLAY.
-# Sets XVFB_PID.
+# skip_without <tool...>: ends the test as skipped (exit code 77) when one
+# of the tools is not installed.
+skip_without() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "skipped: $tool is not installed (make deps installs it)"
+      exit 77
+    fi
+  done
+}
+
+# open_session <name>: a fresh work folder in $work, which goes at exit
+# together with the program ($app_pid) and the X server. Sets work, app_pid
+# and XVFB_PID.
+open_session() {
+  work=$(mktemp -d "/tmp/$1.XXXXXX")
+  app_pid=""
+  XVFB_PID=""
+  trap close_session EXIT
+}
+
+close_session() {
+  stop_process "$app_pid"
+  stop_process "$XVFB_PID"
+  rm -rf "$work"
+}
+
+# start_xvfb <work dir> [<screen, as 1280x1024x24>]: starts Xvfb on a free
+# display and exports DISPLAY. Sets XVFB_PID.
 start_xvfb() {
   local fd_file="$1/display"
   : >"$fd_file"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fd_file" 2>"$1/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${2:-1280x1024x24}" -nolisten tcp -noreset 3>"$fd_file" 2>"$1/xvfb.log" &
   XVFB_PID=$!
   if ! poll 20 test -s "$fd_file"; then
     echo "Xvfb did not start:" >&2

@@ -5,10 +5,10 @@
 #include <QApplication>
 #include <QTest>
 
+// Under the QApplication that already exists.
 template <class... TestClasses>
-int RunTestClasses(int argc, char** argv)
+int RunEachTestClass(int argc, char** argv)
 {
-    QApplication app(argc, argv);
     int status = 0;
     // Each test object lives only while its own tests run.
     auto run = [&]<class TestClass>() {
@@ -17,4 +17,11 @@ int RunTestClasses(int argc, char** argv)
     };
     (run.template operator()<TestClasses>(), ...);
     return status;
+}
+
+template <class... TestClasses>
+int RunTestClasses(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    return RunEachTestClass<TestClasses...>(argc, argv);
 }

@@ -4,6 +4,7 @@
 // middle of it. Dialogs are answered through their test hooks.
 
 #include "tests/support/TestSupport.h"
+#include "tests/ui/WindowTestMain.h"
 #include "ui/ApplicationTitle.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/ErrorBox.h"
@@ -1057,15 +1058,7 @@ void Unit1Test::systemColors()
 
 int main(int argc, char** argv)
 {
-    // Never the user's display or settings.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    QApplication application(argc, argv);
-    vellumark::SetApplicationTitle(QStringLiteral("Unit1_test"));
-    Unit1Test test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTests<Unit1Test>(argc, argv, QStringLiteral("Unit1_test"));
 }
 
 #include "Unit1_test.moc"

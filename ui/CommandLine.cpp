@@ -1,0 +1,95 @@
+#include "ui/CommandLine.h"
+
+#include "base/Errors.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace vellumark {
+
+namespace {
+
+constexpr int kUsageExitCode = 2;
+
+// The folder box takes a last part holding "*" or "?" as a mask; a closing
+// "/" keeps such a folder a folder.
+QString FolderBoxText(const QString& folder)
+{
+    const QString last = folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
+    if (last.contains(QLatin1Char('*')) || last.contains(QLatin1Char('?')))
+        return folder + QLatin1Char('/');
+    return folder;
+}
+
+[[noreturn]] void ExitWithUsageError(const QString& program, const QString& message)
+{
+    const QString text = QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(program, message);
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::exit(kUsageExitCode);
+}
+
+} // namespace
+
+bool ResolveStartPaths(const QStringList& paths, const QString& startDirectory, StartPath& start,
+                       QString& usageError)
+{
+    start = StartPath{};
+    bool folderGiven = false;
+    for (const QString& given : paths) {
+        const QString path = QDir::cleanPath(QDir(startDirectory).absoluteFilePath(given));
+        struct stat info {};
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+            start.failures << QStringLiteral("Cannot open '%1': %2")
+                                  .arg(given, QString::fromStdString(EInOutError::FromErrno(errno).Message()));
+            continue;
+        }
+        const bool isFolder = S_ISDIR(info.st_mode);
+        const QString folder = isFolder ? path : QFileInfo(path).path();
+        if (!start.folder.isEmpty() && (isFolder || folderGiven || folder != start.folder)) {
+            usageError = QStringLiteral("give one folder, or photos from one folder");
+            start = StartPath{};
+            return false;
+        }
+        start.folder = folder;
+        folderGiven = isFolder;
+        if (!isFolder)
+            start.photos << QFileInfo(path).fileName();
+    }
+    if (!start.folder.isEmpty())
+        start.folder = FolderBoxText(start.folder);
+    return true;
+}
+
+StartPath ReadCommandLine(const QStringList& arguments, const QString& startDirectory)
+{
+    const QString program = QFileInfo(arguments.value(0, QStringLiteral("vellumark"))).fileName();
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Stamps one line of text onto JPEG photos."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("path"),
+                                 QStringLiteral("A folder to list, or photos of one folder to list with them "
+                                                "selected and the first one previewed."),
+                                 QStringLiteral("[FOLDER | PHOTO...]"));
+    if (!parser.parse(arguments))
+        ExitWithUsageError(program, parser.errorText());
+    // Help and version as QCommandLineParser prints them; the parse above
+    // already took every other option out.
+    parser.process(arguments);
+
+    StartPath start;
+    QString usageError;
+    if (!ResolveStartPaths(parser.positionalArguments(), startDirectory, start, usageError))
+        ExitWithUsageError(program, usageError);
+    return start;
+}
+
+} // namespace vellumark

@@ -1,0 +1,35 @@
+#pragma once
+// The command line: `vellumark [FOLDER | PHOTO...]`, --help and --version.
+// A folder is listed with the window's mask; photos (several come when a file
+// manager opens a selection) must lie in one folder, which is listed with
+// them selected and the first one focused and previewed.
+
+#include <QString>
+#include <QStringList>
+
+namespace vellumark {
+
+// What the window opens at its first show, in place of the remembered folder.
+struct StartPath {
+    // Absolute, links kept as given; empty when nothing is to be opened.
+    QString folder;
+    // Bare names in folder, in the order given.
+    QStringList photos;
+    // One message for each given path that names nothing; when nothing else
+    // was given the usual start follows them.
+    QStringList failures;
+};
+
+// The given paths, relative ones resolved from startDirectory. Returns false
+// with usageError set when they are not one folder or photos of one folder.
+bool ResolveStartPaths(const QStringList& paths, const QString& startDirectory, StartPath& start,
+                       QString& usageError);
+
+// Reads the application's arguments (Qt's own options already taken out),
+// with relative paths resolved from startDirectory. --help, --help-all and
+// --version print and end the process with exit code 0 as every Qt program's
+// do; a wrong command line prints its message on standard error and ends the
+// process with exit code 2.
+StartPath ReadCommandLine(const QStringList& arguments, const QString& startDirectory);
+
+} // namespace vellumark
