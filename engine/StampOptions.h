@@ -3,6 +3,8 @@
 // its own moment and keeps no copy, so every read returns the value current
 // in the window at that moment.
 
+#include "engine/ExtraOptions.h"
+
 #include <cstdint>
 #include <string>
 
@@ -41,6 +43,9 @@ public:
     virtual int32_t Grayscale() = 0;
     // 1 to 100.
     virtual int32_t CompressionQuality() = 0;
+    // The Options dialog's choices, as one value; a source without them
+    // gives the defaults.
+    virtual ExtraOptions Extras() { return {}; }
 };
 
 } // namespace vellumark

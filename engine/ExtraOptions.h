@@ -1,0 +1,44 @@
+#pragma once
+// Choices beyond the window's own controls, set in the Options dialog and
+// kept in the settings file's [Options] section. The defaults reproduce the
+// program's behaviour and output bytes without them. The engine reads them
+// as one value, through StampOptions::Extras(), once when a run starts
+// (after the run's other start-up reads) and on every preview of the stamp.
+
+#include <cstdint>
+
+namespace vellumark {
+
+// The corner (or the centre) that the offsets are measured from; the text's
+// box is aligned to it, so a caption of any length stays in its corner.
+enum class StampCorner { BottomLeft, BottomRight, TopLeft, TopRight, Center };
+
+// What is drawn around the text so that it reads on any photo.
+enum class TextEffect { None, Outline, Shadow };
+
+struct ExtraOptions {
+    // EXIF, IPTC and XMP copied from the source (Orientation set to 1, the
+    // EXIF thumbnail removed); with dropLocation, the GPS data is left out.
+    bool keepMetadata = false;
+    bool dropLocation = false;
+    // The output takes the source file's modification time.
+    bool keepModificationTime = false;
+    // The size box reads as the text's em height in per cent of the
+    // picture's shorter side instead of points.
+    bool relativeSize = false;
+    StampCorner corner = StampCorner::BottomLeft;
+    // {name}, {date}, {time}, {camera}, {n} and {{ in the text are expanded.
+    bool textFields = false;
+    TextEffect effect = TextEffect::None;
+    // A colour value, as the text colour; width in pixels.
+    int32_t effectColor = 0;
+    int32_t effectWidth = 2;
+    // The opacity of the box behind the text, 0 to 100 per cent.
+    int32_t boxOpacity = 100;
+    // "All files" passes over names that this program wrote (name_New.jpg).
+    bool stampOnce = false;
+
+    bool operator==(const ExtraOptions&) const = default;
+};
+
+} // namespace vellumark
