@@ -4,6 +4,8 @@ SAN_BUILD_DIR ?= build-sanitize
 FUZZ_BUILD_DIR ?= build-fuzz
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 180
+# Inputs per harness at the most; whichever bound comes first ends a harness.
+FUZZ_RUNS ?= 5000000
 
 # Full malloc stacks let the suppressions name the third-party frame they
 # excuse (tests/lsan.supp); everything else that leaks fails the pass.
@@ -33,8 +35,8 @@ test-sanitize: deps
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLUMARK_FUZZ=ON -DVELLUMARK_BUILD_UI=OFF
-	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
-	bash fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target codec_fuzzer settings_fuzzer make_seeds
+	bash fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_RUNS)
 
 bench: build
 	bash bench/run.sh $(BUILD_DIR)
