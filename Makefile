@@ -4,6 +4,8 @@ SAN_BUILD_DIR ?= build-sanitize
 FUZZ_BUILD_DIR ?= build-fuzz
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 180
+# Inputs per harness at the most; whichever bound comes first ends a harness.
+FUZZ_RUNS ?= 5000000
 # CI builds treat every compiler warning as an error.
 WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
 CMAKE_FLAGS = -G Ninja -DVELLUMARK_WERROR=$(WERROR)
@@ -40,8 +42,8 @@ test-sanitize: deps
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLUMARK_FUZZ=ON -DVELLUMARK_BUILD_UI=OFF
-	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
-	bash fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target codec_fuzzer settings_fuzzer make_seeds
+	bash fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_RUNS)
 
 bench: build
 	@bash scripts/install-deps.sh photos

@@ -5,6 +5,9 @@
 //
 // BM_StampOneFile: one 12-megapixel photo, LoadWorkingImage + DrawStampText +
 // SaveStamped. BM_AllFilesRun: a StampRun over 200 one-megapixel photos.
+// BM_GrayscalePhotoInColour: a run over a 12-megapixel grayscale photo in red
+// text, which draws on a 24-bit copy of the indexed picture, against the same
+// run in black, which draws on the indexed picture itself.
 
 #include "bench/BareRoundTrip.h"
 #include "engine/StampEngine.h"
@@ -44,15 +47,16 @@ struct Timings {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0 : v[v.size() / 2];
     }
-    void Report(benchmark::State& state) const
+    void Report(benchmark::State& state, const char* engineName = "engine_ms",
+                const char* referenceName = "bare_ms") const
     {
         double e = 0, r = 0;
         for (double t : engine)
             e += t;
         for (double t : reference)
             r += t;
-        state.counters["engine_ms"] = 1000 * Median(engine);
-        state.counters["bare_ms"] = 1000 * Median(reference);
+        state.counters[engineName] = 1000 * Median(engine);
+        state.counters[referenceName] = 1000 * Median(reference);
         state.counters["ratio"] = r > 0 ? e / r : 0;
         state.counters["ratio_median"] = Median(reference) > 0 ? Median(engine) / Median(reference) : 0;
     }
@@ -137,6 +141,44 @@ void BM_AllFilesRun(benchmark::State& state)
     timings.Report(state);
 }
 BENCHMARK(BM_AllFilesRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_GrayscalePhotoInColour(benchmark::State& state)
+{
+    PhotoFolder folder;
+    JpegFixture photo = PhotoLike(4000, 3000, kQuality);
+    const auto colourPixel = photo.pixel;
+    photo.components = 1;
+    photo.pixel = [colourPixel](int x, int y, uint8_t* out) {
+        uint8_t rgb[3];
+        colourPixel(x, y, rgb);
+        out[0] = static_cast<uint8_t>((rgb[0] + rgb[1] + rgb[2]) / 3);
+    };
+    WriteJpeg("photo.jpg", photo);
+    FakeOptions red, black;
+    for (FakeOptions* options : {&red, &black}) {
+        options->selectedFiles = false;
+        options->allFiles = true;
+    }
+    red.textColor = 0x0000FF;
+    FakeHost host;
+    StampEngine inRed(red, host), inBlack(black, host);
+    const auto timedRun = [](StampEngine& engine) {
+        fs::remove("photo_New.jpg");
+        engine.Listing().SetMask("*.jpg");
+        engine.Listing().Reread();
+        const auto t0 = Clock::now();
+        engine.StampRun();
+        return Seconds(Clock::now() - t0);
+    };
+    Timings timings;
+    for (auto _ : state) {
+        timings.reference.push_back(timedRun(inBlack));
+        timings.engine.push_back(timedRun(inRed));
+        state.SetIterationTime(timings.engine.back());
+    }
+    timings.Report(state, "red_ms", "black_ms");
+}
+BENCHMARK(BM_GrayscalePhotoInColour)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace
 

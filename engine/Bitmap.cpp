@@ -82,4 +82,30 @@ uint32_t Bitmap::PixelColor(int x, int y) const
     return e.red | (e.green << 8) | (e.blue << 16);
 }
 
+void Bitmap::RowAsRgb(int y, uint8_t* out) const
+{
+    const uint8_t* row = Row(y);
+    if (layout_ == PixelLayout::Rgb24) {
+        std::memcpy(out, row, static_cast<size_t>(width_) * 3);
+        return;
+    }
+    for (int x = 0; x < width_; ++x, out += 3) {
+        const PaletteEntry e = row[x] < palette_.size() ? palette_[row[x]] : PaletteEntry{};
+        out[0] = e.red;
+        out[1] = e.green;
+        out[2] = e.blue;
+    }
+}
+
+void Bitmap::PromoteToRgb24()
+{
+    if (layout_ != PixelLayout::Indexed8)
+        return;
+    Bitmap rgb;
+    rgb.Reset(width_, height_, PixelLayout::Rgb24);
+    for (int y = 0; y < height_; ++y)
+        RowAsRgb(y, rgb.Row(y));
+    *this = std::move(rgb);
+}
+
 } // namespace vellumark

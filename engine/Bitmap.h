@@ -52,6 +52,14 @@ public:
     // The colour of a pixel as a colour value (red + 256 * green + 65536 * blue).
     uint32_t PixelColor(int x, int y) const;
 
+    // Row y as red, green and blue bytes, Width() * 3 of them, into out; an
+    // index past the palette's end gives black, as PixelColor has it.
+    void RowAsRgb(int y, uint8_t* out) const;
+    // Makes an indexed picture 24-bit, each pixel its palette colour; a
+    // 24-bit or empty picture stays as it is. Throws EOutOfMemory when the
+    // memory cannot be had; the bitmap is then unchanged.
+    void PromoteToRgb24();
+
     static size_t StrideFor(int width, PixelLayout layout);
 
 private:

@@ -79,6 +79,15 @@ void StampEngine::DrawStampText()
     TextAttributes attributes = attributes_;
     attributes.TextColor = ResolveColor(textColorValue_);
     attributes.BoxColor = ResolveColor(boxColorValue_);
+    if (!text.empty() && workingImage_.Layout() == PixelLayout::Indexed8 && DrawsNonGrayColor(attributes)) {
+        // The output is a colour JPEG unless grayscale output is chosen, so
+        // the asked colours are drawn in full, not as the nearest palette
+        // entries (red text in a blue box on a gray palette is one gray).
+        // Every pixel keeps its colour, so only the text changes what the
+        // encoder reads.
+        workingImage_.PromoteToRgb24();
+        host_.PictureChanged();
+    }
     renderer_.Draw(workingImage_, attributes, anchor_.X, anchor_.Y, text);
     host_.InvalidatePreview();
 }

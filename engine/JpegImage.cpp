@@ -427,18 +427,10 @@ void EncodeSteps(jpeg_compress_struct& cinfo, VectorDestination& dest, EncodeJob
 
     if (image.Layout() == PixelLayout::Indexed8) {
         // Only an indexed picture needs its colours looked up, one row at a time.
-        const std::vector<PaletteEntry>& palette = image.Palette();
         job.rgbRow.resize(static_cast<size_t>(width) * 3);
         JSAMPROW row[1] = {job.rgbRow.data()};
         while (cinfo.next_scanline < cinfo.image_height) {
-            const uint8_t* src = image.Row(static_cast<int>(cinfo.next_scanline));
-            uint8_t* dst = job.rgbRow.data();
-            for (int x = 0; x < width; ++x, dst += 3) {
-                const PaletteEntry e = src[x] < palette.size() ? palette[src[x]] : PaletteEntry {};
-                dst[0] = e.red;
-                dst[1] = e.green;
-                dst[2] = e.blue;
-            }
+            image.RowAsRgb(static_cast<int>(cinfo.next_scanline), job.rgbRow.data());
             jpeg_write_scanlines(&cinfo, row, 1);
         }
     } else {

@@ -41,7 +41,8 @@ public:
     // Loads a JPEG file into the working image and computes the text anchor.
     // A call from outside a run while a run is in progress does nothing.
     void LoadWorkingImage(const std::string& path);
-    // Draws the stamp text at the anchor with the text attributes.
+    // Draws the stamp text at the anchor with the text attributes. An indexed
+    // working image becomes 24-bit first when a colour to draw is not a gray.
     void DrawStampText();
 
     // Names the output of the listed bare name and writes it.

@@ -55,26 +55,24 @@ uint32_t Opaque(uint8_t red, uint8_t green, uint8_t blue)
     return 0xFF000000u | (static_cast<uint32_t>(red) << 16) | (static_cast<uint32_t>(green) << 8) | blue;
 }
 
-// Every pixel of the stamped region that differs from the picture, opaque in
-// its stamped colour; the rest clear.
-std::vector<uint32_t> ChangedPixels(const Bitmap& picture, const PixelBounds& region, const Bitmap& stamped)
+// Every pixel of the stamped region that differs from the region as it was,
+// opaque in its stamped colour; the rest clear. Both have one size and layout.
+std::vector<uint32_t> ChangedPixels(const Bitmap& unstamped, const Bitmap& stamped)
 {
     const int width = stamped.Width();
     std::vector<uint32_t> layer(static_cast<size_t>(width) * stamped.Height(), 0);
     const std::vector<PaletteEntry>& palette = stamped.Palette();
     for (int y = 0; y < stamped.Height(); ++y) {
-        const uint8_t* before = picture.Row(static_cast<int>(region.top) + y);
+        const uint8_t* before = unstamped.Row(y);
         const uint8_t* after = stamped.Row(y);
         uint32_t* out = layer.data() + static_cast<size_t>(y) * width;
         if (stamped.Layout() == PixelLayout::Rgb24) {
-            before += region.left * 3;
             for (int x = 0; x < width; ++x, before += 3, after += 3) {
                 if (std::memcmp(before, after, 3) != 0)
                     out[x] = Opaque(after[0], after[1], after[2]);
             }
             continue;
         }
-        before += region.left;
         for (int x = 0; x < width; ++x) {
             if (before[x] == after[x])
                 continue;
@@ -131,7 +129,12 @@ StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const 
 
     // Drawn on a copy of the region alone: glyphs moved by whole pixels
     // rasterise to the same coverage, so the copy gets the run's very pixels.
-    Bitmap stamped = CopyRegion(picture, region);
+    // Coloured text turns an indexed picture 24-bit before the run draws, so
+    // the copy does too.
+    Bitmap unstamped = CopyRegion(picture, region);
+    if (unstamped.Layout() == PixelLayout::Indexed8 && !text.empty() && DrawsNonGrayColor(attributes))
+        unstamped.PromoteToRgb24();
+    Bitmap stamped = unstamped;
     renderer_.Draw(stamped, attributes, static_cast<int32_t>(x), static_cast<int32_t>(y), text);
 
     StampOverlay overlay;
@@ -139,7 +142,7 @@ StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const 
     overlay.top = static_cast<int>(region.top);
     overlay.width = stamped.Width();
     overlay.height = stamped.Height();
-    overlay.pixels = ChangedPixels(picture, region, stamped);
+    overlay.pixels = ChangedPixels(unstamped, stamped);
     return overlay;
 }
 

@@ -25,6 +25,15 @@ int32_t PixelHeightForPoints(int32_t points, int pixelsPerInch)
                                                     std::numeric_limits<int32_t>::max()));
 }
 
+bool DrawsNonGrayColor(const TextAttributes& attributes)
+{
+    const auto isGray = [](uint32_t color) {
+        const uint32_t red = color & 0xFF, green = (color >> 8) & 0xFF, blue = (color >> 16) & 0xFF;
+        return red == green && green == blue;
+    };
+    return !isGray(attributes.TextColor) || (attributes.Opaque && !isGray(attributes.BoxColor));
+}
+
 namespace {
 
 // FreeType hands span positions to the painter as 16-bit numbers, so a glyph

@@ -29,6 +29,13 @@ struct TextAttributes {
 // FontSize points at pixelsPerInch, halves away from zero; the sign is kept.
 int32_t PixelHeightForPoints(int32_t points, int pixelsPerInch);
 
+// True when the drawing puts a colour that is not a gray (red = green = blue)
+// on the picture: the text colour, or in opaque mode also the box colour. An
+// indexed picture would turn such a colour into its nearest palette entry,
+// which on a gray or sparse palette can be the colour of the text's own box
+// or of the picture behind it.
+bool DrawsNonGrayColor(const TextAttributes& attributes);
+
 // Measurements of a line of text, in pixels.
 struct TextExtent {
     int advanceWidth = 0;

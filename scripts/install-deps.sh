@@ -57,7 +57,39 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
 fi
 
+# Another package manager (an upgrade, a second install) may hold apt's locks
+# for a while: wait for it rather than fail at once.
+lock_wait=600
+apt_get=(apt-get -o "DPkg::Lock::Timeout=$lock_wait")
+lists_lock='/var/lib/apt/lists/lock'
+install_locks='/var/lib/dpkg/lock(-frontend)?|/var/cache/apt/archives/lock'
+
+# True while some process holds one of the locks the pattern names.
+locked() {
+  local held
+  held=$($sudo lslocks --noheadings --output PATH 2>/dev/null) || return 1
+  grep -qxE "$1" <<<"$held"
+}
+
+say_if_waiting() {
+  if locked "$1"; then
+    echo "Waiting for another package manager to finish (at most $((lock_wait / 60)) minutes)..."
+  fi
+}
+
 echo "Installing missing packages: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+say_if_waiting "$lists_lock"
+# apt-get update does not apply the lock timeout to its package lists, so an
+# update refused while another one holds them is tried again until the limit.
+deadline=$((SECONDS + lock_wait))
+until output=$($sudo "${apt_get[@]}" update -qq 2>&1); do
+  if ! locked "$lists_lock" || [ "$SECONDS" -ge "$deadline" ]; then
+    echo "$output" >&2
+    exit 1
+  fi
+  sleep 5
+done
+[ -z "$output" ] || echo "$output"
+say_if_waiting "$install_locks"
+$sudo "${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}"

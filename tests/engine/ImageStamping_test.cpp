@@ -177,3 +177,58 @@ TEST_F(ImageStamping, ReleaseOutsideARunReleasesAtOnce)
     EXPECT_EQ(Engine().WorkingJpeg(), nullptr);
     EXPECT_EQ(Engine().WorkingImage().Width(), 64);
 }
+
+// An indexed picture turns every colour into its nearest palette entry; when
+// the drawing needs a colour that is not a gray, the working image becomes
+// 24-bit first, so that the preview and the output show the asked colours.
+TEST_F(ImageStamping, ColouredTextTurnsAGrayPictureInto24Bit)
+{
+    JpegFixture gray = Photo(200, 40);
+    gray.components = 1;
+    gray.pixel = [](int x, int, uint8_t* out) { *out = static_cast<uint8_t>(x); };
+    WriteJpeg("gray.jpg", gray);
+    options.offsetUnit = OffsetUnitKind::Pixels;
+    options.offsetX = 2;
+    options.offsetY = 40;
+    // With neither scope a run only sets the text attributes.
+    options.selectedFiles = false;
+    List();
+
+    constexpr int32_t kRed = 0x0000FF, kBlue = 0xFF0000, kBlack = 0, kMidGray = 0x808080, kDarkGray = 0x404040;
+    struct Case {
+        const char* what;
+        std::string text;
+        int32_t textColor, boxColor;
+        bool opaque, promoted;
+    } cases[] = {
+        {"red text", "HHHH", kRed, 0xFFFFFF, false, true},
+        {"a transparent blue box", "HHHH", kBlack, kBlue, false, false},
+        {"an opaque blue box", "HHHH", kBlack, kBlue, true, true},
+        {"gray text in a gray box", "HHHH", kMidGray, kDarkGray, true, false},
+        {"no text", "", kRed, kBlue, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        options.stampText = c.text;
+        options.textColor = c.textColor;
+        options.backgroundColor = c.boxColor;
+        options.opaqueBackground = c.opaque;
+        Engine().StampRun();
+        Engine().LoadWorkingImage("gray.jpg");
+        const Bitmap before = Engine().WorkingImage();
+        ASSERT_EQ(before.Layout(), PixelLayout::Indexed8);
+        host.calls.clear();
+        Engine().DrawStampText();
+
+        const Bitmap& after = Engine().WorkingImage();
+        EXPECT_EQ(after.Layout(), c.promoted ? PixelLayout::Rgb24 : PixelLayout::Indexed8);
+        // The preview re-wraps a replaced pixel buffer.
+        const std::vector<std::string> promotedCalls = {"PictureChanged", "InvalidatePreview"};
+        const std::vector<std::string> drawnCalls = {"InvalidatePreview"};
+        EXPECT_EQ(host.calls, c.promoted ? promotedCalls : drawnCalls);
+        // Right of the text every pixel keeps its colour.
+        for (int y = 0; y < after.Height(); ++y)
+            for (int x = 120; x < after.Width(); ++x)
+                ASSERT_EQ(after.PixelColor(x, y), before.PixelColor(x, y)) << x << "," << y;
+    }
+}

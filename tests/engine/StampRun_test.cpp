@@ -404,3 +404,117 @@ TEST_F(StampRunTest, ReleaseDuringAFailedRunHappensWhenItEnds)
     EXPECT_THROW(Engine().StampRun(), EJPEG);
     EXPECT_EQ(Engine().WorkingJpeg(), nullptr);
 }
+
+namespace {
+
+// Samples of a decoded output for which match(red, green, blue) holds; a
+// one-component output hands its gray as all three.
+template <typename Match>
+int CountSamples(const DecodedJpeg& out, Match match)
+{
+    int count = 0;
+    for (size_t i = 0; i + out.components <= out.samples.size(); i += out.components) {
+        const uint8_t* s = out.samples.data() + i;
+        count += match(s[0], s[out.components == 3 ? 1 : 0], s[out.components == 3 ? 2 : 0]) ? 1 : 0;
+    }
+    return count;
+}
+
+JpegFixture FlatPhoto(int components, uint8_t level)
+{
+    JpegFixture f;
+    f.width = 300;
+    f.height = 80;
+    f.components = components;
+    f.pixel = [=](int, int, uint8_t* out) { std::fill(out, out + components, level); };
+    return f;
+}
+
+} // namespace
+
+// A picture decoded to 8-bit indexed (a grayscale source; any source on an
+// 8-bit display) keeps the asked colours of the text and its box in the output.
+TEST_F(StampRunTest, RedTextInABlueBoxKeepsItsColoursOnAnIndexedPicture)
+{
+    struct Case {
+        const char* what;
+        int components;
+        int displayBits;
+        int32_t grayscaleOutput;
+    } cases[] = {
+        {"grayscale source", 1, 24, 0},
+        {"flat white colour source on an 8-bit display", 3, 8, 0},
+        {"grayscale source, grayscale output", 1, 24, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        fs::current_path(folder.Path());
+        host.bitsPerPixel = c.displayBits;
+        StampEngine engine(options, host);
+        WriteJpeg("a.jpg", FlatPhoto(c.components, c.components == 1 ? 200 : 255));
+        engine.Listing().SetMask("*.jpg");
+        engine.Listing().Reread();
+        options.stampText = "HH";
+        options.fontSizeText = "36";
+        options.offsetUnit = OffsetUnitKind::Pixels;
+        options.offsetX = 4;
+        options.offsetY = 72; // the cell's top 8 pixels down
+        options.textColor = 0x0000FF;
+        options.backgroundColor = 0xFF0000;
+        options.opaqueBackground = true;
+        options.grayscale = c.grayscaleOutput;
+        engine.StampRun();
+        ASSERT_EQ(engine.WorkingImage().Layout(), PixelLayout::Rgb24);
+
+        const DecodedJpeg out = DecodeJpegStream(ReadBytes("a_New.jpg"));
+        ASSERT_EQ(out.components, c.grayscaleOutput ? 1 : 3);
+        if (c.grayscaleOutput) {
+            // The luminances of red (76) and blue (29), not one gray for both.
+            EXPECT_GT(CountSamples(out, [](int r, int, int) { return std::abs(r - 76) < 10; }), 100);
+            EXPECT_GT(CountSamples(out, [](int r, int, int) { return std::abs(r - 29) < 10; }), 100);
+        } else {
+            EXPECT_GT(CountSamples(out, [](int r, int g, int b) { return r > 180 && g < 70 && b < 70; }), 100);
+            EXPECT_GT(CountSamples(out, [](int r, int g, int b) { return b > 180 && r < 70 && g < 70; }), 100);
+        }
+        fs::current_path(dir.Path());
+    }
+}
+
+// Gray colours, or no text at all, are drawn on the indexed picture as
+// decoded: the output is that drawing's encoding, byte for byte.
+TEST_F(StampRunTest, GrayTextOrNoTextOnAGrayscaleSourceDrawsOnTheIndexedPicture)
+{
+    WriteJpeg("a.jpg", FlatPhoto(1, 200));
+    List();
+    options.overwriteExisting = true;
+    options.opaqueBackground = true;
+    options.offsetUnit = OffsetUnitKind::Pixels;
+    options.offsetX = 4;
+    options.offsetY = 72;
+    struct Case {
+        const char* what;
+        std::string text;
+        int32_t textColor, boxColor;
+    } cases[] = {
+        {"gray text in a gray box", "HH", 0x808080, 0x303030},
+        {"no text in red and blue", "", 0x0000FF, 0xFF0000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        options.stampText = c.text;
+        options.textColor = c.textColor;
+        options.backgroundColor = c.boxColor;
+        Engine().StampRun();
+        EXPECT_EQ(Engine().WorkingImage().Layout(), PixelLayout::Indexed8);
+
+        TJPEGImage reference;
+        reference.LoadJpegFile("a.jpg");
+        Bitmap drawn = reference.DecodeJpeg();
+        TextRenderer renderer;
+        renderer.Draw(drawn, Engine().Attributes(), Engine().TextAnchor().X, Engine().TextAnchor().Y, c.text);
+        reference.ReplaceImage(drawn);
+        reference.EncodeJpeg();
+        EXPECT_EQ(ReadBytes("a_New.jpg"), reference.Stream());
+    }
+}

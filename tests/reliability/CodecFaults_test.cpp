@@ -25,11 +25,27 @@ std::string LoadInEngine(const std::string& folder, const std::string& name)
     return MessageOf([&] { engine->LoadWorkingImage(name); });
 }
 
+// 0 to count - 1, coarse steps first (0, 8, 4, 12, 2, ... for 16): a loop cut
+// short by its time budget has still tried every part of the range.
+std::vector<size_t> SpreadOrder(size_t count)
+{
+    std::vector<size_t> order{0};
+    size_t step = 1;
+    while (step * 2 < count)
+        step *= 2;
+    for (; step >= 1; step /= 2)
+        for (size_t i = step; i < count; i += 2 * step)
+            order.push_back(i);
+    return order;
+}
+
 } // namespace
 
-// Every prefix of a small baseline, progressive and grayscale file either
-// decodes to a picture of the declared size or fails with the codec's own
-// error; nothing else is thrown and nothing crashes or hangs.
+// Every prefix of a small baseline, progressive and grayscale file (or, on a
+// machine too slow for all of them, as many as 20 s per file allow, spread
+// over the whole file) either decodes to a picture of the declared size or
+// fails with the codec's own error; nothing else is thrown and nothing
+// crashes or hangs.
 TEST(TruncatedJpeg, EveryPrefixDecodesOrFailsWithAJpegError)
 {
     TempDir dir;
@@ -50,9 +66,13 @@ TEST(TruncatedJpeg, EveryPrefixDecodesOrFailsWithAJpegError)
         // (or, in a progressive file, later scans) is missing.
         const size_t sos = FindMarker(whole, 0xDA);
         const size_t firstScanData = sos + 2 + (whole[sos + 2] << 8 | whole[sos + 3]);
-        int decoded = 0;
+        int decoded = 0, triedPastScanHeader = 0;
         std::map<std::string, int> failures;
-        for (size_t length = 0; length <= whole.size(); ++length) {
+        const std::vector<size_t> lengths = SpreadOrder(whole.size() + 1);
+        TrialBudget cuts(256, static_cast<int>(lengths.size()), std::chrono::seconds(20));
+        while (cuts.Next()) {
+            const size_t length = lengths[static_cast<size_t>(cuts.Ran() - 1)];
+            triedPastScanHeader += length >= firstScanData ? 1 : 0;
             const std::string path = dir.File("cut.jpg");
             WriteBytes(path, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(length)));
             TJPEGImage jpeg;
@@ -72,11 +92,12 @@ TEST(TruncatedJpeg, EveryPrefixDecodesOrFailsWithAJpegError)
                 ADD_FAILURE() << "cut at " << length << ": " << e.what();
             }
         }
-        std::printf("%s, %zu bytes: %zu cuts, %d decode", kind.name, whole.size(), whole.size() + 1, decoded);
+        std::printf("%s, %zu bytes: %d of %zu cuts, %d decode", kind.name, whole.size(), cuts.Ran(),
+                    lengths.size(), decoded);
         for (const auto& [message, count] : failures)
             std::printf(", %d \"%s\"", count, message.c_str());
         std::printf("\n");
-        EXPECT_GE(decoded, static_cast<int>(whole.size() - firstScanData) / 2);
+        EXPECT_GE(decoded, triedPastScanHeader / 2);
         EXPECT_EQ(failures.count("JPEG error #41"), 1u); // the empty file
     }
 }

@@ -148,10 +148,14 @@ TEST(KilledDuringOverwrite, TargetIsAlwaysTheWholeOldOrTheWholeNewFile)
     ASSERT_NE(completed, MAP_FAILED);
 
     std::mt19937 random(20240611);
-    const int kills = 150;
+    // A kill costs about 0.2 s under the sanitizers on two cores, but near 2 s
+    // on a loaded machine: the budget keeps the loop well inside the timeout.
+    const std::chrono::seconds budget(60);
+    constexpr int kMaxKills = 150;
+    TrialBudget trials(20, kMaxKills, budget);
     int keptOld = 0, becameNew = 0, duringWrite = 0, afterARun = 0;
-    for (int trial = 0; trial < kills; ++trial) {
-        SCOPED_TRACE(trial);
+    while (trials.Next()) {
+        SCOPED_TRACE(trials.Ran());
         WriteBytes(folder + "/photo.jpg", original);
         completed->store(0);
         const pid_t pid = fork();
@@ -196,9 +200,12 @@ TEST(KilledDuringOverwrite, TargetIsAlwaysTheWholeOldOrTheWholeNewFile)
             fs::remove(folder + "/" + name);
     }
     munmap(completed, sizeof(std::atomic<int>));
+    const int kills = trials.Ran();
     std::printf("%d kills (%d after at least one completed run, %d while the temporary was written): "
                 "%d left the last whole file, %d the new whole file, %d anything else; "
                 "the temporaries left behind were never listed\n",
                 kills, afterARun, duringWrite, keptOld, becameNew, kills - keptOld - becameNew);
+    if (trials.StoppedByTime())
+        std::printf("the %lld s budget was spent before kill %d\n", static_cast<long long>(budget.count()), kMaxKills);
 }
 

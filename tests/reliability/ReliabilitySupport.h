@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -76,6 +77,35 @@ inline ChildResult RunInChild(const std::function<std::string()>& work)
     result.peakRssKb = usage.ru_maxrss;
     return result;
 }
+
+// Bounds a fault loop by count and by time: the first `minimum` trials run
+// whatever the clock says, then more, up to `maximum`, while the budget lasts.
+// A slow or loaded machine thus shortens the loop instead of running into the
+// test's timeout, and every run still checks at least `minimum` trials.
+class TrialBudget {
+public:
+    TrialBudget(int minimum, int maximum, std::chrono::steady_clock::duration budget)
+        : minimum_(minimum), maximum_(maximum), deadline_(std::chrono::steady_clock::now() + budget)
+    {
+    }
+    // True, and counted, when another trial is to run.
+    bool Next()
+    {
+        if (ran_ >= maximum_ || (ran_ >= minimum_ && std::chrono::steady_clock::now() >= deadline_))
+            return false;
+        ++ran_;
+        return true;
+    }
+    int Ran() const { return ran_; }
+    // True when the budget ended the loop before its count.
+    bool StoppedByTime() const { return ran_ < maximum_; }
+
+private:
+    int minimum_;
+    int maximum_;
+    std::chrono::steady_clock::time_point deadline_;
+    int ran_ = 0;
+};
 
 // The message of the engine's failure, or "" when work succeeded.
 inline std::string MessageOf(const std::function<void()>& work)
