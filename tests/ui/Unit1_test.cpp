@@ -127,6 +127,7 @@ private slots:
     void cleanup();
 
     void firstStartState();
+    void startsInARemovedFolder();
     void designedGeometry();
     void storedControlsAreFoundByName();
     void scalesLayoutByTextHeight();
@@ -223,6 +224,29 @@ void Unit1Test::firstStartState()
     QCOMPARE(form.ProgressiveEncoding(), false);
     QCOMPARE(form.CompressionQuality(), 90);
     QCOMPARE(form.Engine().Listing().Mask(), std::string("*.jpg"));
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+}
+
+void Unit1Test::startsInARemovedFolder()
+{
+    TempDir remembered;
+    WriteJpegFile(remembered, "a.jpg", 8, 8);
+    QFile ini(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Vellumark.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[TForm1]\r\nDirectoryEdit1_Text=" + QFile::encodeName(Native(remembered.Path())) + "\r\n");
+    ini.close();
+    const QString gone = config_->filePath(QStringLiteral("gone"));
+    QVERIFY(QDir().mkdir(gone));
+    QVERIFY(QDir::setCurrent(gone));
+    QVERIFY(QDir().rmdir(gone));
+
+    DialogRecorder dialogs;
+    TForm1 form;
+    QCOMPARE(form.Engine().Listing().Count(), 0);
+    form.show();
+    // The first show lists the remembered folder as usual.
+    QCOMPARE(form.Engine().Listing().Folder(), remembered.Path().string());
+    QCOMPARE(form.FileListBox1->model()->rowCount(), 1);
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
 }
 
