@@ -192,6 +192,21 @@ void TForm1::SetRunControlsEnabled(bool enabled)
     FileListBox1->setEnabled(enabled);
 }
 
+void TForm1::ParkFocusForRun()
+{
+    // Disabling Start would hand the focus to the stamp text with all of it
+    // selected, and keys typed during the run would rewrite it. The window
+    // itself takes no typing.
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::EndParkedFocus()
+{
+    // A control the user chose during the run keeps the focus.
+    if (!focusWidget() || focusWidget() == this)
+        Button5->setFocus(Qt::OtherFocusReason);
+}
+
 void TForm1::CloseIfRequestedDuringRun()
 {
     if (closeRequestedDuringRun_ && !engine_.Running()) {
@@ -212,19 +227,19 @@ void TForm1::Button5Click()
     if (engine_.Running())
         return;
     // Start, the folder box and the list stay disabled until the run has
-    // ended, however it ends; the focus goes back to Start.
+    // ended, however it ends; the focus rests on the window meanwhile and
+    // goes back to Start.
     struct RunControls {
         TForm1& form;
-        bool startHadFocus;
-        explicit RunControls(TForm1& f) : form(f), startHadFocus(f.focusWidget() == f.Button5)
+        explicit RunControls(TForm1& f) : form(f)
         {
+            form.ParkFocusForRun();
             form.SetRunControlsEnabled(false);
         }
         ~RunControls()
         {
             form.SetRunControlsEnabled(true);
-            if (startHadFocus)
-                form.Button5->setFocus();
+            form.EndParkedFocus();
         }
     } runControls(*this);
     engine_.StampRun();

@@ -96,6 +96,9 @@ private:
     void PlaceSizeLabel();
     // What a run must not be disturbed by is disabled while it lasts.
     void SetRunControlsEnabled(bool enabled);
+    // During a run the keyboard focus rests where typing changes no option.
+    void ParkFocusForRun();
+    void EndParkedFocus();
     void CloseIfRequestedDuringRun();
 
     int pixelsPerInch_;

@@ -153,6 +153,7 @@ private slots:
     void runAnswersOverwriteQuestion();
     void runFailureIsShown();
     void nestedStartPreviewAndFolderChangeDoNothing();
+    void keysTypedDuringRunChangeNoOption();
     void closeDuringRunWaitsForTheRun();
     void closeReleasesWorkingJpeg();
     void remembersChoicesAcrossStarts();
@@ -675,6 +676,32 @@ void Unit1Test::nestedStartPreviewAndFolderChangeDoNothing()
     QVERIFY(!std::filesystem::exists(dir.File("b_New.jpg")));
     QVERIFY(!std::filesystem::exists(other.File("c_New.jpg")));
     QVERIFY(form.Button5->isEnabled());
+}
+
+void Unit1Test::keysTypedDuringRunChangeNoOption()
+{
+    TempDir dir;
+    WriteJpegFile(dir, "a.jpg", 40, 30);
+    WriteJpegFile(dir, "b.jpg", 20, 10);
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.RadioButton4->setChecked(true);
+
+    QWidget* focusDuringRun = nullptr;
+    QTimer::singleShot(0, &form, [&] {
+        focusDuringRun = QApplication::focusWidget();
+        // Typed as the user types: to whatever has the focus.
+        QTest::keyClicks(nullptr, "ZZZ");
+    });
+    QTest::mouseClick(form.Button5, Qt::LeftButton);
+
+    QCOMPARE(form.Edit1->text(), QStringLiteral("Vellumark"));
+    QCOMPARE(focusDuringRun, &form);
+    QCOMPARE(QApplication::focusWidget(), form.Button5);
+    QVERIFY(std::filesystem::exists(dir.File("b_New.jpg")));
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
 }
 
 void Unit1Test::closeDuringRunWaitsForTheRun()
