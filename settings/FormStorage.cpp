@@ -189,7 +189,7 @@ bool TFormStorage::eventFilter(QObject* watched, QEvent* event)
         // no showing of the window.
         if (event->type() == QEvent::Show && !event->spontaneous())
             RestoreSettings();
-        else if (event->type() == QEvent::Close)
+        else if (event->type() == QEvent::Close && (!closeQuery_ || closeQuery_()))
             SaveSettings();
     }
     return QObject::eventFilter(watched, event);

@@ -119,6 +119,9 @@ TForm1::TForm1(QWidget* parent)
     storage_ = new vellumark::TFormStorage(this, [this](const QString& message) {
         vellumark::ShowErrorBox(this, message);
     });
+    // A close refused during a run (closeEvent) writes nothing; the settings
+    // are written once, at the close that follows the run.
+    storage_->SetCloseQuery([this] { return !engine_.Running(); });
     RunHandler([this] { FormCreate(); });
 }
 

@@ -714,21 +714,25 @@ void Unit1Test::closeDuringRunWaitsForTheRun()
     TForm1& form = *shown.form;
     form.RadioButton4->setChecked(true);
 
+    const QString ini = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Vellumark.ini");
     bool visibleAfterClose = false;
+    bool writtenAtRefusedClose = true;
     QTimer::singleShot(0, &form, [&] {
         form.close();
         visibleAfterClose = form.isVisible() && form.Engine().Running();
+        writtenAtRefusedClose = QFile::exists(ini);
     });
     form.Button5->click();
 
     QVERIFY(visibleAfterClose);
+    QVERIFY(!writtenAtRefusedClose);
     // The run went on to its end, then the window closed.
     QVERIFY(std::filesystem::exists(dir.File("a_New.jpg")));
     QVERIFY(std::filesystem::exists(dir.File("b_New.jpg")));
     QVERIFY(!form.isVisible());
     QVERIFY(form.Engine().WorkingJpeg() == nullptr);
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
-    QVERIFY(QFile::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Vellumark.ini")));
+    QVERIFY(QFile::exists(ini));
 }
 
 void Unit1Test::closeReleasesWorkingJpeg()
