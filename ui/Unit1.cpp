@@ -4,6 +4,7 @@
 #include "engine/Rounding.h"
 #include "engine/WholeNumber.h"
 #include "settings/FormStorage.h"
+#include "settings/ScreenPixels.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/EditableChoice.h"
 #include "ui/FormScaling.h"
@@ -32,6 +33,8 @@ namespace {
 
 constexpr const char* kFileMask = "*.jpg";
 
+// The layout's pixels per inch: Qt's device-independent one, which a
+// scaling desktop has already scaled for.
 int PrimaryScreenPixelsPerInch()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -481,7 +484,8 @@ uint32_t TForm1::SystemColor(int index)
 
 int TForm1::ScreenPixelsPerInchY()
 {
-    return pixelsPerInch_;
+    // The stamp is drawn in the photo's own pixels, so in the screen's.
+    return vellumark::ScreenPixelsPerInch();
 }
 
 int TForm1::DisplayBitsPerPixel()

@@ -101,6 +101,8 @@ private:
     void EndParkedFocus();
     void CloseIfRequestedDuringRun();
 
+    // The layout's pixels per inch (device-independent), for the window's
+    // font and scaling.
     int pixelsPerInch_;
     vellumark::StampEngine engine_;
     // Owned by their combo boxes.
