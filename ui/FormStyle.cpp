@@ -3,11 +3,13 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QImage>
 #include <QPainter>
 #include <QRadioButton>
 #include <QStyleOption>
 #include <QTabBar>
+#include <qdrawutil.h>
 
 #include <cmath>
 #include <memory>
@@ -18,6 +20,7 @@ namespace {
 constexpr int kIndicatorSize = 13;
 constexpr int kIndicatorToCaption = 4;
 constexpr int kTabCaptionSpace = 12; // both sides together
+constexpr int kCaptionLeft = 8;       // a group box's caption from its left edge
 
 bool WholeNumber(qreal value)
 {
@@ -91,6 +94,37 @@ void FormStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
     painter->restore();
 }
 
+void FormStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                   const QWidget* widget) const
+{
+    const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+    if (control == CC_GroupBox && box && painter && !(box->subControls & SC_GroupBoxCheckBox)) {
+        DrawGroupBox(*box, painter);
+        return;
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+void FormStyle::DrawGroupBox(const QStyleOptionGroupBox& box, QPainter* painter) const
+{
+    // The caption's blanks (" Font ") leave the gaps on either side of it.
+    const QFontMetrics& metrics = box.fontMetrics;
+    const QRect caption = box.text.isEmpty()
+        ? QRect()
+        : QRect(box.rect.left() + kCaptionLeft, box.rect.top(), metrics.horizontalAdvance(box.text), metrics.height());
+    // An etched border whose top runs through the middle of the caption.
+    const QRect border = box.rect.adjusted(0, metrics.height() / 2, 0, 0);
+    painter->save();
+    QRegion outsideCaption(box.rect);
+    outsideCaption -= caption;
+    painter->setClipRegion(outsideCaption, Qt::IntersectClip);
+    qDrawShadeRect(painter, border, box.palette, true, 1, 0);
+    painter->restore();
+    if (!caption.isEmpty())
+        proxy()->drawItemText(painter, caption, Qt::AlignLeft | Qt::AlignTop, box.palette,
+                              box.state & State_Enabled, box.text, QPalette::WindowText);
+}
+
 FormStyle::EdgeColors FormStyle::FrameEdgeColors(const QStyleOption& option, const QWidget* widget) const
 {
     // The base style's frame, drawn unscaled on a small sample.
@@ -117,7 +151,7 @@ void ApplyFormStyle(QWidget* form)
         // The scroll areas of the combo boxes' pop-ups are windows of their own.
         const bool scrollArea = qobject_cast<QAbstractScrollArea*>(control) && control->window() == form;
         if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control) ||
-            qobject_cast<QTabBar*>(control) || scrollArea)
+            qobject_cast<QTabBar*>(control) || qobject_cast<QGroupBox*>(control) || scrollArea)
             control->setStyle(style);
     }
 }

@@ -15,6 +15,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -132,6 +133,7 @@ private slots:
     void storedControlsAreFoundByName();
     void scalesLayoutByTextHeight();
     void tabOrder();
+    void groupBoxCaptionSitsInTheTopBorder();
     void globeButtonOpensHomePage();
 
     void qualityBox_data();
@@ -342,6 +344,32 @@ void Unit1Test::tabOrder()
     QTest::keyClick(form.RxSpinEdit2, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form.RxSpinEdit1);
     QVERIFY(form.RxSpeedButton1->focusPolicy() == Qt::NoFocus);
+}
+
+void Unit1Test::groupBoxCaptionSitsInTheTopBorder()
+{
+    DialogRecorder dialogs;
+    ShownForm shown;
+    TForm1& form = *shown.form;
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    for (QGroupBox* box : {form.GroupBox3, form.GroupBox1}) {
+        const QImage image = box->grab().toImage();
+        const int borderRow = box->fontMetrics().height() / 2;
+        const QRgb border = box->palette().color(QPalette::Dark).rgb();
+        const QRgb face = image.pixel(4, image.height() / 2);
+        // The border's top runs through the caption's middle, from edge to
+        // edge but for the caption, 8 pixels in, whose leading blank leaves
+        // a gap.
+        const int captionLeft = 8;
+        QCOMPARE(image.pixel(2, borderRow), border);
+        QCOMPARE(image.pixel(image.width() - 3, borderRow), border);
+        QCOMPARE(image.pixel(captionLeft + 1, borderRow), face);
+        bool captionAboveTheBorder = false;
+        for (int y = 0; y < borderRow; ++y)
+            for (int x = captionLeft; x < captionLeft + box->fontMetrics().horizontalAdvance(box->title()); ++x)
+                captionAboveTheBorder = captionAboveTheBorder || image.pixel(x, y) != face;
+        QVERIFY2(captionAboveTheBorder, qPrintable(box->title()));
+    }
 }
 
 // Stands in for the desktop's browser.
