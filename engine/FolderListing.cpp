@@ -118,8 +118,14 @@ bool IsRegularEntry(DIR* dir, const dirent& entry)
 } // namespace
 
 FolderListing::FolderListing(StampHost& host, std::string mask)
-    : host_(host), folder_(CurrentFolder()), mask_(std::move(mask))
+    : host_(host), mask_(std::move(mask))
 {
+    // Started in a folder that has since been removed, there is no folder to
+    // list: nothing is listed until a folder is set.
+    try {
+        folder_ = CurrentFolder();
+    } catch (const EInOutError&) {
+    }
 }
 
 std::vector<std::string> FolderListing::ListCurrentDirectory(const std::string& mask)
@@ -178,8 +184,12 @@ void FolderListing::Reread()
 {
     if (held_)
         return;
-    EnterFolder(folder_);
-    ReplaceEntries(ListCurrentDirectory(mask_));
+    if (folder_.empty()) {
+        ReplaceEntries({});
+    } else {
+        EnterFolder(folder_);
+        ReplaceEntries(ListCurrentDirectory(mask_));
+    }
     if (entriesChanged_)
         entriesChanged_();
 }
@@ -210,8 +220,9 @@ void FolderListing::SetFolder(const std::string& text)
     {
         ReturnToFolder back(folder_);
         const std::string& part = parts.folderPart;
-        // An empty folder part ("[]") names nothing and fails as such.
-        EnterFolder(part.empty() || part.front() == '/' ? part : JoinPath(folder_, part));
+        // An empty folder part ("[]") names nothing and fails as such;
+        // without a Folder a relative part stands on the current directory.
+        EnterFolder(part.empty() || part.front() == '/' || folder_.empty() ? part : JoinPath(folder_, part));
         if (!lastPart.empty() && !wildcard && !IsExistingFile(lastPart)) {
             EnterFolder(lastPart);
             lastPart.clear();

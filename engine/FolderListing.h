@@ -14,8 +14,9 @@ class StampHost;
 
 class FolderListing {
 public:
-    // Folder starts as the process's current directory; nothing is listed
-    // until Reread.
+    // Folder starts as the process's current directory, or empty when that
+    // has been removed (Reread then lists nothing); nothing is listed until
+    // Reread.
     explicit FolderListing(StampHost& host, std::string mask = "*.*");
 
     const std::string& Folder() const { return folder_; }

@@ -1,13 +1,12 @@
 #include "settings/FormStorage.h"
 
-#include "base/Rounding.h"
 #include "settings/ProfileFile.h"
+#include "settings/ScreenPixels.h"
 #include "settings/StoredValue.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMetaProperty>
-#include <QScreen>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
@@ -171,7 +170,7 @@ bool TFormStorage::eventFilter(QObject* watched, QEvent* event)
         // no showing of the window.
         if (event->type() == QEvent::Show && !event->spontaneous())
             RestoreSettings();
-        else if (event->type() == QEvent::Close)
+        else if (event->type() == QEvent::Close && (!closeQuery_ || closeQuery_()))
             SaveSettings();
     }
     return QObject::eventFilter(watched, event);
@@ -252,9 +251,8 @@ void TFormStorage::WriteKeys(ProfileText& text) const
     const int flags = minimized && maximized ? 2 : 0;
     const int showCmd = minimized ? 2 : maximized ? 3 : 1;
 
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int pixelsPerInch = screen ? RoundHalfEvenToInt32(screen->logicalDotsPerInchY()) : 96;
-    const QSize screenSize = screen ? screen->geometry().size() : QSize();
+    const int pixelsPerInch = ScreenPixelsPerInch();
+    const QSize screenSize = ScreenPixelSize();
     const QString sizeSuffix = QStringLiteral("(%1x%2)").arg(screenSize.width()).arg(screenSize.height());
 
     // The frame's margins around the client area; the sizing frame is the

@@ -17,7 +17,9 @@
 // filter on the window: a Show event sent by show()/setVisible (not one the
 // window system sends on de-iconifying) runs RestoreSettings before the
 // window's own showEvent; a Close event runs SaveSettings before the window's
-// own closeEvent, so the window must not refuse a close after the save.
+// own closeEvent. A window that refuses some closes (during a run, say) says
+// so through SetCloseQuery, asked before the save: a refused close writes
+// nothing, and the window's closeEvent must then refuse it too.
 //
 // Qt gives no destroy event while the children still exist, so TForm1's
 // destructor body calls
@@ -62,6 +64,8 @@ class TFormStorage : public QObject {
 
 public:
     using ErrorReporter = std::function<void(const QString& message)>;
+    // True when the window allows the close that is being requested.
+    using CloseQuery = std::function<bool()>;
 
     // The options the storage is built with; only the window state is stored.
     enum FormPlacementOption { fpState = 0x1 };
@@ -70,6 +74,10 @@ public:
     // write to Vellumark.ini"); it may be empty.
     TFormStorage(QWidget* window, QStringList storedProps, ErrorReporter reportError);
     ~TFormStorage() override;
+
+    // Asked at each close request before the save; without one every close
+    // is allowed.
+    void SetCloseQuery(CloseQuery query) { closeQuery_ = std::move(query); }
 
     // Restores the state and the stored choices; reports nothing: a missing
     // or unreadable file, section or key keeps the control's value, and a
@@ -114,6 +122,7 @@ private:
     QPointer<QWidget> window_;
     QStringList storedProps_;
     ErrorReporter reportError_;
+    CloseQuery closeQuery_;
     std::vector<StoredProperty> properties_;
     bool restoring_ = false;
     bool restored_ = false;

@@ -1,7 +1,8 @@
 #include "ui/ConfirmDialog.h"
 
+#include "ui/controls/ScreenCentre.h"
+
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -14,13 +15,6 @@ namespace vellumark {
 std::function<bool(const QString& message)> ConfirmDialog::interceptor;
 
 namespace {
-
-QScreen* DialogScreen(QWidget* parent)
-{
-    if (parent && parent->screen())
-        return parent->screen();
-    return QGuiApplication::primaryScreen();
-}
 
 // The width of a standard dialog button (50 dialog units).
 int StandardButtonWidth(const QFontMetrics& metrics)
@@ -47,7 +41,7 @@ ConfirmDialog::ConfirmDialog(const QString& message, QWidget* parent) : QDialog(
     text_->setObjectName(QStringLiteral("ConfirmMessage"));
     text_->setTextFormat(Qt::PlainText);
     text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    const QScreen* screen = DialogScreen(parent);
+    const QScreen* screen = OwnerScreen(parent);
     const int wrapWidth = screen ? screen->availableGeometry().width() / 2 : 640;
     if (text_->fontMetrics().horizontalAdvance(message) > wrapWidth) {
         text_->setWordWrap(true);
@@ -87,13 +81,7 @@ ConfirmDialog::ConfirmDialog(const QString& message, QWidget* parent) : QDialog(
 void ConfirmDialog::centerOnScreen()
 {
     adjustSize();
-    if (const QScreen* screen = DialogScreen(parentWidget())) {
-        QRect area(QPoint(0, 0), size());
-        area.moveCenter(screen->geometry().center());
-        // Moving marks the dialog as placed, so Qt does not centre it over
-        // its parent instead.
-        move(area.topLeft());
-    }
+    MoveToScreenCentre(this);
 }
 
 bool ConfirmDialog::Ask(QWidget* parent, const QString& message)

@@ -4,6 +4,7 @@
 #include "base/Rounding.h"
 #include "base/WholeNumber.h"
 #include "settings/FormStorage.h"
+#include "settings/ScreenPixels.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/EditableChoice.h"
 #include "ui/FormScaling.h"
@@ -36,6 +37,8 @@ namespace {
 
 constexpr const char* kFileMask = "*.jpg";
 
+// The layout's pixels per inch: Qt's device-independent one, which a
+// scaling desktop has already scaled for.
 int PrimaryScreenPixelsPerInch()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -124,6 +127,9 @@ TForm1::TForm1(QWidget* parent)
     storage_ = new vellumark::TFormStorage(this, vellumark::StoredChoices(), [this](const QString& message) {
         vellumark::ShowErrorBox(this, message);
     });
+    // A close refused during a run (closeEvent) writes nothing; the settings
+    // are written once, at the close that follows the run.
+    storage_->SetCloseQuery([this] { return !engine_.Running(); });
     RunHandler([this] { FormCreate(); });
 }
 
@@ -264,6 +270,21 @@ void TForm1::SetRunControlsEnabled(bool enabled)
     FileListBox1->setEnabled(enabled);
 }
 
+void TForm1::ParkFocusForRun()
+{
+    // Disabling Start would hand the focus to the stamp text with all of it
+    // selected, and keys typed during the run would rewrite it. The window
+    // itself takes no typing.
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::EndParkedFocus()
+{
+    // A control the user chose during the run keeps the focus.
+    if (!focusWidget() || focusWidget() == this)
+        Button5->setFocus(Qt::OtherFocusReason);
+}
+
 void TForm1::CloseIfRequestedDuringRun()
 {
     if (closeRequestedDuringRun_ && !engine_.Running()) {
@@ -284,19 +305,19 @@ void TForm1::Button5Click()
     if (engine_.Running())
         return;
     // Start, the folder box and the list stay disabled until the run has
-    // ended, however it ends; the focus goes back to Start.
+    // ended, however it ends; the focus rests on the window meanwhile and
+    // goes back to Start.
     struct RunControls {
         TForm1& form;
-        bool startHadFocus;
-        explicit RunControls(TForm1& f) : form(f), startHadFocus(f.focusWidget() == f.Button5)
+        explicit RunControls(TForm1& f) : form(f)
         {
+            form.ParkFocusForRun();
             form.SetRunControlsEnabled(false);
         }
         ~RunControls()
         {
             form.SetRunControlsEnabled(true);
-            if (startHadFocus)
-                form.Button5->setFocus();
+            form.EndParkedFocus();
         }
     } runControls(*this);
     engine_.StampRun();
@@ -552,7 +573,8 @@ uint32_t TForm1::SystemColor(int index)
 
 int TForm1::ScreenPixelsPerInchY()
 {
-    return pixelsPerInch_;
+    // The stamp is drawn in the photo's own pixels, so in the screen's.
+    return vellumark::ScreenPixelsPerInch();
 }
 
 int TForm1::DisplayBitsPerPixel()

@@ -107,11 +107,16 @@ private:
     void PlaceSizeLabel();
     // What a run must not be disturbed by is disabled while it lasts.
     void SetRunControlsEnabled(bool enabled);
+    // During a run the keyboard focus rests where typing changes no option.
+    void ParkFocusForRun();
+    void EndParkedFocus();
     void CloseIfRequestedDuringRun();
     // The preview's stamp layer follows every stamp choice and each preview load.
     void ConnectStampOverlay();
     void UpdateStampOverlay();
 
+    // The layout's pixels per inch (device-independent), for the window's
+    // font and scaling.
     int pixelsPerInch_;
     vellumark::StampEngine engine_;
     // Owned by their combo boxes.

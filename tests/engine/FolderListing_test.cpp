@@ -579,6 +579,25 @@ TEST_F(SetFolderTest, RemovedFolderFailsRereadAndKeepsTheEntries)
     EXPECT_EQ(CurrentDir(), root);
 }
 
+TEST_F(SetFolderTest, StartedInARemovedFolderListsNothingUntilAFolderIsSet)
+{
+    fs::create_directory(At("Gone"));
+    fs::current_path(At("Gone"));
+    fs::remove(At("Gone"));
+    FolderListing listing = MakeListing();
+    EXPECT_EQ(listing.Folder(), "");
+    EXPECT_EQ(listing.Count(), 0);
+    EXPECT_EQ(rereads, 1);
+
+    // A relative text stands on the removed folder, never on "/".
+    EXPECT_EQ(FailureOf([&] { listing.SetFolder("tmp"); }), "File not found");
+    EXPECT_EQ(listing.Folder(), "");
+    listing.SetFolder(At("Sub"));
+    EXPECT_EQ(listing.Folder(), At("Sub"));
+    EXPECT_EQ(Names(listing), std::vector<std::string>{"s.jpg"});
+    EXPECT_EQ(CurrentDir(), At("Sub"));
+}
+
 TEST_F(ListingTest, BusyPointerFromPosition100AndRestored)
 {
     for (int i = 0; i < 100; ++i)

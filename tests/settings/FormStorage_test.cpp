@@ -128,6 +128,19 @@ private slots:
         QVERIFY(FileLines(ReadIni()).contains("Visible=1"));
     }
 
+    void refusedCloseWritesNothing()
+    {
+        auto window = Open();
+        bool allowed = false;
+        window->storage->SetCloseQuery([&] { return allowed; });
+        window->close();
+        QVERIFY(!QFile::exists(iniPath_));
+        allowed = true;
+        window->show();
+        QVERIFY(window->close());
+        QVERIFY(FileLines(ReadIni()).contains("Visible=0"));
+    }
+
     void nothingSavedBeforeRestore()
     {
         auto window = std::make_unique<TForm1>();

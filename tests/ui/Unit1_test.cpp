@@ -17,6 +17,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -130,10 +131,12 @@ private slots:
     void cleanup();
 
     void firstStartState();
+    void startsInARemovedFolder();
     void designedGeometry();
     void storedControlsAreFoundByName();
     void scalesLayoutByTextHeight();
     void tabOrder();
+    void groupBoxCaptionSitsInTheTopBorder();
     void globeButtonOpensHomePage();
 
     void qualityBox_data();
@@ -158,6 +161,7 @@ private slots:
     void runAnswersOverwriteQuestion();
     void runFailureIsShown();
     void nestedStartPreviewAndFolderChangeDoNothing();
+    void keysTypedDuringRunChangeNoOption();
     void closeDuringRunWaitsForTheRun();
     void closeReleasesWorkingJpeg();
     void remembersChoicesAcrossStarts();
@@ -229,6 +233,29 @@ void Unit1Test::firstStartState()
     QCOMPARE(form.ProgressiveEncoding(), false);
     QCOMPARE(form.CompressionQuality(), 90);
     QCOMPARE(form.Engine().Listing().Mask(), std::string("*.jpg"));
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+}
+
+void Unit1Test::startsInARemovedFolder()
+{
+    TempDir remembered;
+    WriteJpegFile(remembered, "a.jpg", 8, 8);
+    QFile ini(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Vellumark.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[TForm1]\r\nDirectoryEdit1_Text=" + QFile::encodeName(Native(remembered.Path())) + "\r\n");
+    ini.close();
+    const QString gone = config_->filePath(QStringLiteral("gone"));
+    QVERIFY(QDir().mkdir(gone));
+    QVERIFY(QDir::setCurrent(gone));
+    QVERIFY(QDir().rmdir(gone));
+
+    DialogRecorder dialogs;
+    TForm1 form;
+    QCOMPARE(form.Engine().Listing().Count(), 0);
+    form.show();
+    // The first show lists the remembered folder as usual.
+    QCOMPARE(form.Engine().Listing().Folder(), remembered.Path().string());
+    QCOMPARE(form.FileListBox1->model()->rowCount(), 1);
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
 }
 
@@ -323,6 +350,32 @@ void Unit1Test::tabOrder()
     QTest::keyClick(form.RxSpinEdit2, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form.RxSpinEdit1);
     QVERIFY(form.RxSpeedButton1->focusPolicy() == Qt::NoFocus);
+}
+
+void Unit1Test::groupBoxCaptionSitsInTheTopBorder()
+{
+    DialogRecorder dialogs;
+    ShownForm shown;
+    TForm1& form = *shown.form;
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    for (QGroupBox* box : {form.GroupBox3, form.GroupBox1}) {
+        const QImage image = box->grab().toImage();
+        const int borderRow = box->fontMetrics().height() / 2;
+        const QRgb border = box->palette().color(QPalette::Dark).rgb();
+        const QRgb face = image.pixel(4, image.height() / 2);
+        // The border's top runs through the caption's middle, from edge to
+        // edge but for the caption, 8 pixels in, whose leading blank leaves
+        // a gap.
+        const int captionLeft = 8;
+        QCOMPARE(image.pixel(2, borderRow), border);
+        QCOMPARE(image.pixel(image.width() - 3, borderRow), border);
+        QCOMPARE(image.pixel(captionLeft + 1, borderRow), face);
+        bool captionAboveTheBorder = false;
+        for (int y = 0; y < borderRow; ++y)
+            for (int x = captionLeft; x < captionLeft + box->fontMetrics().horizontalAdvance(box->title()); ++x)
+                captionAboveTheBorder = captionAboveTheBorder || image.pixel(x, y) != face;
+        QVERIFY2(captionAboveTheBorder, qPrintable(box->title()));
+    }
 }
 
 // Stands in for the desktop's browser.
@@ -757,6 +810,32 @@ void Unit1Test::nestedStartPreviewAndFolderChangeDoNothing()
     QVERIFY(form.Button5->isEnabled());
 }
 
+void Unit1Test::keysTypedDuringRunChangeNoOption()
+{
+    TempDir dir;
+    WriteJpegFile(dir, "a.jpg", 40, 30);
+    WriteJpegFile(dir, "b.jpg", 20, 10);
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.RadioButton4->setChecked(true);
+
+    QWidget* focusDuringRun = nullptr;
+    QTimer::singleShot(0, &form, [&] {
+        focusDuringRun = QApplication::focusWidget();
+        // Typed as the user types: to whatever has the focus.
+        QTest::keyClicks(nullptr, "ZZZ");
+    });
+    QTest::mouseClick(form.Button5, Qt::LeftButton);
+
+    QCOMPARE(form.Edit1->text(), QStringLiteral("Vellumark"));
+    QCOMPARE(focusDuringRun, &form);
+    QCOMPARE(QApplication::focusWidget(), form.Button5);
+    QVERIFY(std::filesystem::exists(dir.File("b_New.jpg")));
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+}
+
 void Unit1Test::closeDuringRunWaitsForTheRun()
 {
     TempDir dir;
@@ -767,21 +846,25 @@ void Unit1Test::closeDuringRunWaitsForTheRun()
     TForm1& form = *shown.form;
     form.RadioButton4->setChecked(true);
 
+    const QString ini = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Vellumark.ini");
     bool visibleAfterClose = false;
+    bool writtenAtRefusedClose = true;
     QTimer::singleShot(0, &form, [&] {
         form.close();
         visibleAfterClose = form.isVisible() && form.Engine().Running();
+        writtenAtRefusedClose = QFile::exists(ini);
     });
     form.Button5->click();
 
     QVERIFY(visibleAfterClose);
+    QVERIFY(!writtenAtRefusedClose);
     // The run went on to its end, then the window closed.
     QVERIFY(std::filesystem::exists(dir.File("a_New.jpg")));
     QVERIFY(std::filesystem::exists(dir.File("b_New.jpg")));
     QVERIFY(!form.isVisible());
     QVERIFY(form.Engine().WorkingJpeg() == nullptr);
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
-    QVERIFY(QFile::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Vellumark.ini")));
+    QVERIFY(QFile::exists(ini));
 }
 
 void Unit1Test::closeReleasesWorkingJpeg()

@@ -11,11 +11,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -515,6 +517,32 @@ private slots:
         QCOMPARE(spy.count(), 0);
         QCOMPARE(edit.text(), QStringLiteral("abc"));
         QCOMPARE(FolderEdit::lastChosenFolder(), QString());
+    }
+
+    void desktopDialogIsCentredOnTheScreen()
+    {
+        FolderEdit::chooseFolder = nullptr;
+        // A window in the screen's top-left corner, far from its middle.
+        QWidget window;
+        window.setGeometry(0, 0, 240, 60);
+        FolderEdit edit(&window);
+        edit.setText(QStringLiteral("abc"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPoint middle;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QVERIFY(dialog->isVisible());
+            QVERIFY(dialog->testOption(QFileDialog::ShowDirsOnly));
+            QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+            middle = dialog->frameGeometry().center();
+            dialog->reject();
+        });
+        edit.browse();
+        const QPoint screenMiddle = window.screen()->geometry().center();
+        QCOMPARE(middle, screenMiddle);
+        QCOMPARE(edit.text(), QStringLiteral("abc"));
     }
 
     void takesFocusAfterTheDialog()

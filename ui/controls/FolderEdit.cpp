@@ -1,9 +1,9 @@
 #include "ui/controls/FolderEdit.h"
 
+#include "ui/controls/FolderDialog.h"
 #include "ui/controls/Pictures.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QStyle>
@@ -72,7 +72,7 @@ void FolderEdit::browse()
     const QString start = startFolder();
     QString chosen = chooseFolder
         ? chooseFolder(this, start)
-        : QFileDialog::getExistingDirectory(this, QString(), start, QFileDialog::ShowDirsOnly);
+        : ChooseFolderOnScreenCentre(this, start);
     if (!chosen.isEmpty()) {
         chosen = WithoutTrailingSlash(QDir::fromNativeSeparators(chosen));
         // Two steps, each a change of its own: the selected part goes first.
