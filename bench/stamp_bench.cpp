@@ -7,6 +7,7 @@
 // SaveStamped. BM_AllFilesRun: a StampRun over 200 one-megapixel photos.
 
 #include "bench/BareRoundTrip.h"
+#include "bench/PhotoLike.h"
 #include "engine/StampEngine.h"
 #include "tests/support/TestSupport.h"
 
