@@ -5,6 +5,9 @@
 //
 // BM_StampOneFile: one 12-megapixel photo, LoadWorkingImage + DrawStampText +
 // SaveStamped. BM_AllFilesRun: a StampRun over 200 one-megapixel photos.
+// Each iteration creates and destroys its own engine inside the timed part, as
+// a program that stamps once does: a reused engine would find its picture
+// buffers already allocated and hide their cost.
 
 #include "bench/BareRoundTrip.h"
 #include "bench/PhotoLike.h"
@@ -73,7 +76,6 @@ void BM_StampOneFile(benchmark::State& state)
     FakeOptions options;
     options.overwriteExisting = true;
     FakeHost host;
-    StampEngine engine(options, host);
     Timings timings;
     for (auto _ : state) {
         // Each iteration stamps the photo for the first time, the usual case.
@@ -82,9 +84,12 @@ void BM_StampOneFile(benchmark::State& state)
         const auto t0 = Clock::now();
         BareRoundTrip("photo.jpg", "bare_New.jpg", kQuality, OutputWrite::Plain);
         const auto t1 = Clock::now();
-        engine.LoadWorkingImage("photo.jpg");
-        engine.DrawStampText();
-        engine.SaveStamped("photo.jpg");
+        {
+            StampEngine engine(options, host);
+            engine.LoadWorkingImage("photo.jpg");
+            engine.DrawStampText();
+            engine.SaveStamped("photo.jpg");
+        }
         const auto t2 = Clock::now();
         timings.reference.push_back(Seconds(t1 - t0));
         timings.engine.push_back(Seconds(t2 - t1));
@@ -112,8 +117,6 @@ void BM_AllFilesRun(benchmark::State& state)
     options.allFiles = true;
     options.overwriteExisting = true;
     FakeHost host;
-    StampEngine engine(options, host);
-    engine.Listing().SetMask("*.jpg");
     Timings timings;
     for (auto _ : state) {
         state.PauseTiming();
@@ -122,14 +125,17 @@ void BM_AllFilesRun(benchmark::State& state)
             fs::remove(RenamedOutputPath(name));
             fs::remove("bare/" + RenamedOutputPath(name));
         }
-        engine.Listing().Reread();
         state.ResumeTiming();
 
         const auto t0 = Clock::now();
         for (const std::string& name : names)
             BareRoundTrip(name, "bare/" + RenamedOutputPath(name), kQuality, OutputWrite::Plain);
         const auto t1 = Clock::now();
-        engine.StampRun();
+        {
+            StampEngine engine(options, host);
+            engine.Listing().SetMask("*.jpg");
+            engine.StampRun();
+        }
         const auto t2 = Clock::now();
         timings.reference.push_back(Seconds(t1 - t0));
         timings.engine.push_back(Seconds(t2 - t1));
