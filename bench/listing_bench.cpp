@@ -2,8 +2,8 @@
 // per-file cost of 10,000 and 20,000 files against 1,000 (linear ⇒ ≈ 1), and
 // the listing against a bare readdir pass over the same folder.
 
+#include "bench/QuietHost.h"
 #include "engine/FolderListing.h"
-#include "engine/StampHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,22 +21,7 @@ using namespace vellumark;
 
 namespace {
 
-class QuietHost : public StampHost {
-public:
-    void ProcessEvents() override {}
-    void PictureChanged() override {}
-    void RepaintPreview() override {}
-    void InvalidatePreview() override {}
-    bool Confirm(const std::string&) override { return false; }
-    void SetCaption(const std::string&) override {}
-    PointerShape Pointer() override { return shape; }
-    void SetPointer(PointerShape s) override { shape = s; }
-    PixelSize PreviewAreaSize() override { return {}; }
-    uint32_t SystemColor(int) override { return 0; }
-    int ScreenPixelsPerInchY() override { return 96; }
-    int DisplayBitsPerPixel() override { return 24; }
-    PointerShape shape = PointerShape::Normal;
-};
+using bench::QuietHost;
 
 // One folder per file count, made once and removed at exit.
 class Folders {
