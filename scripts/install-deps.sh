@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running Vellumark need.
-# Only missing packages are installed; nothing happens when all are present.
+# Installs the Debian packages that building, testing and running Vellumark need;
+# with --bench also those that only the side-by-side comparison of make bench
+# needs. Only missing packages are installed; nothing happens when all are present.
 set -euo pipefail
 
 packages=(
@@ -17,6 +18,15 @@ packages=(
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
 )
+
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(
+    # the tools bench/compare measures the engine against, and the timer
+    libjpeg-turbo-progs imagemagick graphicsmagick libvips-tools time
+    # the photographs its pictures are made from, the page's plots, the scripts
+    plasma-workspace-wallpapers gnuplot-nox python3
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
