@@ -310,7 +310,6 @@ def machine(convert):
 
     return {
         "cpus": os.cpu_count(), "cpu_model": model, "memory_gib": round(mem_kb / 1048576, 1),
-        "kernel": platform.release(),
         "date": datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC"),
         "tools": {
             "libjpeg-turbo": package("libjpeg62-turbo"),

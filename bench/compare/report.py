@@ -203,8 +203,8 @@ def document(result, one_png, workers_png, notes):
         "whole process, as a user sees it. Written by `bench/compare/run.sh`; every figure on this page "
         "comes from the same run.",
         "",
-        f"Measured {m['date']} on a shared machine, while others were building on it: {cpus} processors "
-        f"({m['cpu_model']}), {m['memory_gib']} GiB of memory, Linux {m['kernel']}; {tools}. "
+        f"Measured {m['date']} on a shared machine, whose other load was not under control: {cpus} "
+        f"processors ({m['cpu_model']}), {m['memory_gib']} GiB of memory; {tools}. "
         f"{result['rounds']} rounds, the first dropped; {result['minutes']} minutes.",
         "",
         "## One stamp",
