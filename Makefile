@@ -46,7 +46,7 @@ fuzz: deps
 	bash fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_RUNS)
 
 bench: build
-	@bash scripts/install-deps.sh photos
+	@bash scripts/install-deps.sh --bench
 	bash bench/run.sh $(BUILD_DIR)
 
 # The Debian package from the install rules: $(BUILD_DIR)/vellumark_<version>_amd64.deb

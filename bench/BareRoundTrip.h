@@ -1,9 +1,6 @@
 #pragma once
 // The reference the benchmarks measure the engine against: what a program
-// does that calls libjpeg-turbo by hand with the codec's parameters, and the
-// photo-like pictures they run on.
-
-#include "tests/support/TestSupport.h"
+// does that calls libjpeg-turbo by hand with the codec's parameters.
 
 #include <string>
 
@@ -17,8 +14,5 @@ enum class OutputWrite {
 // Reads source whole, decodes it at full size with block smoothing, encodes
 // it with jpeg_set_defaults + jpeg_set_quality(quality, TRUE) and writes it.
 void BareRoundTrip(const std::string& source, const std::string& target, int quality, OutputWrite write);
-
-// Smooth light with grain and some hard edges, like a photograph.
-test::JpegFixture PhotoLike(int width, int height, int quality);
 
 } // namespace vellumark::bench

@@ -5,6 +5,7 @@
 // machine's noise falls on both alike.
 
 #include "bench/BareRoundTrip.h"
+#include "bench/PhotoLike.h"
 #include "engine/JpegImage.h"
 
 #include <benchmark/benchmark.h>

@@ -5,8 +5,8 @@
 // "Été_…", "Ωραία_…", "写真_…"), which take the slower, non-ASCII way through
 // folding and collation.
 
+#include "bench/QuietHost.h"
 #include "engine/FolderListing.h"
-#include "engine/StampHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,22 +24,7 @@ using namespace vellumark;
 
 namespace {
 
-class QuietHost : public StampHost {
-public:
-    void ProcessEvents() override {}
-    void PictureChanged() override {}
-    void RepaintPreview() override {}
-    void InvalidatePreview() override {}
-    bool Confirm(const std::string&) override { return false; }
-    void SetCaption(const std::string&) override {}
-    PointerShape Pointer() override { return shape; }
-    void SetPointer(PointerShape s) override { shape = s; }
-    PixelSize PreviewAreaSize() override { return {}; }
-    uint32_t SystemColor(int) override { return 0; }
-    int ScreenPixelsPerInchY() override { return 96; }
-    int DisplayBitsPerPixel() override { return 24; }
-    PointerShape shape = PointerShape::Normal;
-};
+using bench::QuietHost;
 
 enum class Names { Camera, Scripts };
 

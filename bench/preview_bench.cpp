@@ -11,7 +11,7 @@
 #include "engine/StampEngine.h"
 #include "engine/StampPreview.h"
 #include "tests/support/TestSupport.h"
-#include "bench/BareRoundTrip.h"
+#include "bench/PhotoLike.h"
 
 #include <benchmark/benchmark.h>
 

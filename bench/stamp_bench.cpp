@@ -8,8 +8,12 @@
 // BM_GrayscalePhotoInColour: a run over a 12-megapixel grayscale photo in red
 // text, which draws on a 24-bit copy of the indexed picture, against the same
 // run in black, which draws on the indexed picture itself.
+// Each iteration creates and destroys its own engine inside the timed part, as
+// a program that stamps once does: a reused engine would find its picture
+// buffers already allocated and hide their cost.
 
 #include "bench/BareRoundTrip.h"
+#include "bench/PhotoLike.h"
 #include "engine/StampEngine.h"
 #include "tests/support/TestSupport.h"
 
@@ -76,7 +80,6 @@ void BM_StampOneFile(benchmark::State& state)
     FakeOptions options;
     options.overwriteExisting = true;
     FakeHost host;
-    StampEngine engine(options, host);
     Timings timings;
     for (auto _ : state) {
         // Each iteration stamps the photo for the first time, the usual case.
@@ -85,9 +88,12 @@ void BM_StampOneFile(benchmark::State& state)
         const auto t0 = Clock::now();
         BareRoundTrip("photo.jpg", "bare_New.jpg", kQuality, OutputWrite::Plain);
         const auto t1 = Clock::now();
-        engine.LoadWorkingImage("photo.jpg");
-        engine.DrawStampText();
-        engine.SaveStamped("photo.jpg");
+        {
+            StampEngine engine(options, host);
+            engine.LoadWorkingImage("photo.jpg");
+            engine.DrawStampText();
+            engine.SaveStamped("photo.jpg");
+        }
         const auto t2 = Clock::now();
         timings.reference.push_back(Seconds(t1 - t0));
         timings.engine.push_back(Seconds(t2 - t1));
@@ -115,8 +121,6 @@ void BM_AllFilesRun(benchmark::State& state)
     options.allFiles = true;
     options.overwriteExisting = true;
     FakeHost host;
-    StampEngine engine(options, host);
-    engine.Listing().SetMask("*.jpg");
     Timings timings;
     for (auto _ : state) {
         state.PauseTiming();
@@ -125,14 +129,17 @@ void BM_AllFilesRun(benchmark::State& state)
             fs::remove(RenamedOutputPath(name));
             fs::remove("bare/" + RenamedOutputPath(name));
         }
-        engine.Listing().Reread();
         state.ResumeTiming();
 
         const auto t0 = Clock::now();
         for (const std::string& name : names)
             BareRoundTrip(name, "bare/" + RenamedOutputPath(name), kQuality, OutputWrite::Plain);
         const auto t1 = Clock::now();
-        engine.StampRun();
+        {
+            StampEngine engine(options, host);
+            engine.Listing().SetMask("*.jpg");
+            engine.StampRun();
+        }
         const auto t2 = Clock::now();
         timings.reference.push_back(Seconds(t1 - t0));
         timings.engine.push_back(Seconds(t2 - t1));

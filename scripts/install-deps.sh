@@ -2,9 +2,11 @@
 # Installs the Debian packages that building, testing and running Vellumark need.
 # Only missing packages are installed; nothing happens when all are present.
 #
-# usage: install-deps.sh [photos]
+# usage: install-deps.sh [photos | --bench]
 #   photos: also real photographs (a wallpaper collection, about 90 MB) for
-#   the screenshots and benchmarks
+#   the screenshots
+#   --bench: also the photographs and the tools that the side-by-side
+#   comparison of make bench measures the engine against
 set -euo pipefail
 
 packages=(
@@ -27,6 +29,15 @@ packages=(
 )
 if [ "${1:-}" = photos ]; then
   packages+=(plasma-workspace-wallpapers)
+fi
+
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(
+    # the tools bench/compare measures the engine against, and the timer
+    libjpeg-turbo-progs imagemagick graphicsmagick libvips-tools time
+    # the photographs its pictures are made from, the page's plots, the scripts
+    plasma-workspace-wallpapers gnuplot-nox python3
+  )
 fi
 
 missing=()

@@ -1,0 +1,382 @@
+#!/usr/bin/env python3
+"""Times every contender as a whole process, interleaved round by round, and
+writes every run's wall time and peak memory to a JSON file for report.py.
+
+Each run is a new process under /usr/bin/time -v (peak memory: its "Maximum
+resident set size"); the wall time is taken around it here, as /usr/bin/time
+gives only hundredths of a second. Outputs are removed before each run, so
+every contender writes new files, and each run's outputs are checked: present,
+quality 90 and 4:2:0 (the first round, dropped from the figures, also checks
+the JPEG tables of one output per contender).
+"""
+
+import argparse
+import datetime
+import json
+import os
+import platform
+import re
+import shlex
+import shutil
+import struct
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+QUALITY = 90
+TEXT = "Vellumark"
+POINTS = 36          # the engine's FontSize: 48 pixels at 96 dpi
+PIXELS = POINTS * 96 // 72
+FONT = "DejaVu Sans"
+OFFSET_PERCENT = 5   # the window's default offsets from the left and bottom edges
+PICTURES = ("2mp", "12mp", "24mp")  # as make_pictures.sh names them
+
+
+def font_file():
+    """The file fontconfig gives the engine for FONT, so that every tool draws
+    with the same face."""
+    family = subprocess.run(["fc-match", "-f", "%{family}", FONT], capture_output=True, text=True).stdout
+    path = subprocess.run(["fc-match", "-f", "%{file}", FONT], capture_output=True, text=True).stdout
+    if FONT not in family.split(",") or not os.path.isfile(path):
+        sys.exit(f"fontconfig has no {FONT} (it offers {family!r}); install fonts-dejavu-core")
+    return path
+
+
+def font_ascent(path):
+    """The face's ascent in pixels at PIXELS per em, rounded up as FreeType
+    rounds a scaled font's ascender: the distance from the top of the text
+    cell, where the engine anchors the text, down to the baseline, where the
+    other tools anchor it."""
+    data = Path(path).read_bytes()
+    tables = {}
+    for i in range(struct.unpack(">H", data[4:6])[0]):
+        tag, _, offset, _ = struct.unpack(">4sIII", data[12 + 16 * i:28 + 16 * i])
+        tables[tag] = offset
+    units_per_em = struct.unpack(">H", data[tables[b"head"] + 18:tables[b"head"] + 20])[0]
+    ascender = struct.unpack(">h", data[tables[b"hhea"] + 4:tables[b"hhea"] + 6])[0]
+    return -(-ascender * PIXELS // units_per_em)
+
+
+def anchor(width, height):
+    """The engine's text anchor for the default percent offsets (ties to even,
+    as Python's round does)."""
+    return round(OFFSET_PERCENT * (width / 100)), round(height - OFFSET_PERCENT * (height / 100))
+
+
+def jpeg_header(path):
+    """Width, height, the first quantization table's DC entry (3 at quality
+    90) and the components' sampling factors of a baseline JPEG file."""
+    data = Path(path).read_bytes()
+    pos, dc, frame = 2, None, None
+    while pos + 4 <= len(data) and data[pos] == 0xFF and (dc is None or frame is None):
+        marker = data[pos + 1]
+        length = struct.unpack(">H", data[pos + 2:pos + 4])[0]
+        body = data[pos + 4:pos + 2 + length]
+        if marker == 0xDB and dc is None:
+            dc = body[1]
+        elif marker == 0xC0:
+            height, width = struct.unpack(">HH", body[1:5])
+            frame = width, height, [body[7 + 3 * c] for c in range(body[5])]
+        elif marker in (0xC1, 0xC2, 0xC3, 0xDA):
+            break
+        pos += 2 + length
+    if frame is None:
+        raise RuntimeError(f"{path}: not a baseline JPEG file")
+    return frame[0], frame[1], dc, frame[2]
+
+
+def check_jpeg(path):
+    """Fails unless path is a baseline JPEG of quality 90 with 4:2:0 chroma."""
+    _, _, dc, sampling = jpeg_header(path)
+    if dc != 3 or sampling != [0x22, 0x11, 0x11]:
+        raise RuntimeError(f"{path}: not quality 90, 4:2:0 baseline (DC quantizer {dc}, sampling {sampling})")
+
+
+class Contender:
+    """One tool, how it is started on a picture or a batch, and where its
+    outputs land."""
+
+    def __init__(self, key, label, command, outputs, cwd=None, env=None):
+        self.key, self.label = key, label
+        self.command, self.outputs, self.cwd, self.env = command, outputs, cwd, env
+
+
+def run_once(contender, scratch):
+    remove_outputs(contender)
+    report = scratch / "time.txt"
+    argv = ["/usr/bin/time", "-v", "-o", str(report)] + contender.command
+    env = dict(os.environ, **(contender.env or {}))
+    start = time.perf_counter()
+    done = subprocess.run(argv, cwd=contender.cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    seconds = time.perf_counter() - start
+    if done.returncode != 0:
+        raise RuntimeError(f"{contender.label} failed ({done.returncode}): {done.stderr.decode(errors='replace')}")
+    peak_kb = None
+    for line in report.read_text().splitlines():
+        if "Maximum resident set size" in line:
+            peak_kb = int(line.split(":")[1])
+    missing = [str(p) for p in contender.outputs if not p.exists() or p.stat().st_size == 0]
+    if missing or peak_kb is None:
+        raise RuntimeError(f"{contender.label} reported success but wrote no {missing[:3]}")
+    return seconds, peak_kb
+
+
+def remove_outputs(contender):
+    # The engine writes beside its sources, where the next listing would see them.
+    for path in contender.outputs:
+        if path.exists():
+            path.unlink()
+
+
+def worker_counts(driver, folder):
+    """The worker counts the engine's driver accepts: 1 always, others once
+    the engine can run in parallel."""
+    cpus = os.cpu_count()
+    candidates = sorted({n for n in (2, 3, 4, 6, 8, 12, 16, cpus) if 1 < n <= cpus})
+    return [1] + [n for n in candidates if subprocess.run(
+        [driver, "--workers", str(n), "--check", "--all", str(folder)],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0]
+
+
+class Tools:
+    def __init__(self, build, scratch):
+        self.bare = str(build / "bench/compare/bare_roundtrip")
+        self.driver = str(build / "bench/compare/stamp_driver")
+        self.font = font_file()
+        self.ascent = font_ascent(self.font)
+        self.convert = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else "convert"
+        # libvips crops its text to the ink; where the ink starts inside the
+        # text cell tells where to put it.
+        probe = scratch / "probe.v"
+        subprocess.run(self.vips_text(probe), check=True, stdout=subprocess.DEVNULL)
+        self.vips_ink = [int(subprocess.run(["vipsheader", "-f", f, str(probe)], capture_output=True,
+                                            text=True, check=True).stdout) for f in ("xoffset", "yoffset")]
+
+    def driver_args(self):
+        return [self.driver, "--text", TEXT, "--points", str(POINTS), "--font", FONT, "--quality", str(QUALITY)]
+
+    def vips_text(self, path):
+        return ["vips", "text", str(path), TEXT, "--font", f"{FONT} {PIXELS}", "--fontfile", self.font, "--rgba"]
+
+    def im_args(self, x, y):
+        return ["-font", self.font, "-pointsize", str(PIXELS), "-fill", "black",
+                "-annotate", f"+{x}+{y + self.ascent}", TEXT,
+                "-quality", str(QUALITY), "-sampling-factor", "2x2"]
+
+    def gm_args(self, x, y):
+        return ["-font", self.font, "-pointsize", str(PIXELS), "-fill", "black",
+                "-draw", f"text {x},{y + self.ascent} '{TEXT}'",
+                "-quality", str(QUALITY), "-sampling-factor", "2x2"]
+
+    def vips_composite(self, x, y):
+        return (f"over --x {x + self.vips_ink[0]} --y {y + self.vips_ink[1]}",
+                f"[Q={QUALITY},subsample-mode=on]")
+
+
+def one_stamp_contenders(tools, picture, width, height, out):
+    """The contenders on one picture, keyed "<picture>/<tool>"."""
+    x, y = anchor(width, height)
+    name = picture.stem
+    text = out / f"{name}-text.v"
+    place, save = tools.vips_composite(x, y)
+    return [
+        Contender(f"{name}/bare", "bare round trip", [tools.bare, str(out / "bare"), str(picture)],
+                  [out / "bare" / f"{name}_New.jpg"]),
+        Contender(f"{name}/engine", "Vellumark engine, one stamp", tools.driver_args() + ["--one", str(picture)],
+                  [picture.with_name(f"{name}_New.jpg")]),
+        Contender(f"{name}/djpeg", "`djpeg | cjpeg` (no text)",
+                  ["sh", "-c", f"djpeg {shlex.quote(str(picture))} | cjpeg -quality {QUALITY} "
+                   f"> {shlex.quote(f'{out}/djpeg/{name}.jpg')}"],
+                  [out / "djpeg" / f"{name}.jpg"]),
+        Contender(f"{name}/im", "ImageMagick `convert … -annotate`",
+                  [tools.convert, str(picture)] + tools.im_args(x, y) + [str(out / "im" / f"{name}.jpg")],
+                  [out / "im" / f"{name}.jpg"]),
+        Contender(f"{name}/gm", "GraphicsMagick `-draw text`",
+                  ["gm", "convert", str(picture)] + tools.gm_args(x, y) + [str(out / "gm" / f"{name}.jpg")],
+                  [out / "gm" / f"{name}.jpg"]),
+        Contender(f"{name}/vips", "libvips text + composite2",
+                  ["sh", "-c", shlex.join(tools.vips_text(text)) + " && " +
+                   shlex.join(["vips", "composite2", str(picture), str(text), f"{out}/vips/{name}.jpg{save}"]) +
+                   f" {place}"],
+                  [out / "vips" / f"{name}.jpg"], env={"VIPS_WARNING": "1"}),
+    ]
+
+
+def batch_contenders(tools, folder, names, out, workers):
+    width, height = jpeg_header(folder / names[0])[:2]
+    x, y = anchor(width, height)
+    text = out / "batch-text.v"
+    place, save = tools.vips_composite(x, y)
+    stems = [n[:-4] for n in names]
+    engine = []
+    for n in workers:
+        engine.append(Contender(f"engine{n}", "Vellumark `StampRun`, one thread" if n == 1 else
+                                f"Vellumark `StampRun`, {n} workers",
+                                tools.driver_args() + ["--workers", str(n), "--all", str(folder)],
+                                [folder / f"{s}_New.jpg" for s in stems]))
+    loop = (shlex.join(tools.vips_text(text)) + " && for f in " + " ".join(names) + "; do vips composite2 \"$f\" " +
+            shlex.quote(str(text)) + f" {shlex.quote(str(out))}/vips/\"$f\"'{save}' {place} || exit 1; done")
+    return [
+        Contender("bare", f"{len(names)} bare round trips in one process",
+                  [tools.bare, str(out / "bare")] + names, [out / "bare" / f"{s}_New.jpg" for s in stems], folder),
+    ] + engine + [
+        Contender("mogrify", "ImageMagick `mogrify`",
+                  ["mogrify", "-path", str(out / "im")] + tools.im_args(x, y) + names,
+                  [out / "im" / n for n in names], folder),
+        Contender("gm", "GraphicsMagick `gm mogrify`",
+                  ["gm", "mogrify", "-output-directory", str(out / "gm")] + tools.gm_args(x, y) + names,
+                  [out / "gm" / n for n in names], folder),
+        Contender("vips", "libvips, a loop of `vips composite2`", ["sh", "-c", loop],
+                  [out / "vips" / n for n in names], folder, {"VIPS_WARNING": "1"}),
+    ]
+
+
+def warm(paths):
+    """Reads every input once, so the page cache holds them alike for all."""
+    for path in paths:
+        with open(path, "rb") as f:
+            while f.read(1 << 20):
+                pass
+
+
+def quote(word):
+    """Shell quoting that reads well in a table: single quotes where they do,
+    double quotes around a word that holds single quotes."""
+    if word and all(ch.isalnum() or ch in "@%+=:,./_-…" for ch in word):
+        return word
+    if "'" not in word:
+        return f"'{word}'"
+    return '"' + "".join("\\" + ch if ch in '\\"$`' else ch for ch in word) + '"'
+
+
+def show(contenders, paths, names):
+    """The command lines as the report prints them: the folders as $WORK and
+    $BUILD, a batch's file names as a range, the script of sh -c as it is."""
+    listed = f"{names[0]} … {names[-1]}"
+
+    def words(command):
+        out, i = [], 0
+        while i < len(command):
+            if command[i:i + len(names)] == names:
+                out.append(listed)
+                i += len(names)
+            else:
+                out.append(command[i].replace(" ".join(names), listed))
+                i += 1
+        return out
+
+    for c in contenders:
+        w = words(c.command)
+        text = w[2] if w[:2] == ["sh", "-c"] else " ".join(x if x == listed else quote(x) for x in w)
+        for path, name in paths.items():
+            text = text.replace(str(path), name)
+        c.shown = text
+
+
+def rounds_of(contenders, rounds, scratch, results, log):
+    for r in range(rounds):
+        # Each round starts with another contender, so none always runs first.
+        order = contenders[r % len(contenders):] + contenders[:r % len(contenders)]
+        for c in order:
+            seconds, peak = run_once(c, scratch)
+            if r == 0:
+                check_jpeg(c.outputs[0])
+            remove_outputs(c)
+            results.setdefault(c.key, {"label": c.label, "command": c.shown, "seconds": [], "peak_kb": []})
+            results[c.key]["seconds"].append(seconds)
+            results[c.key]["peak_kb"].append(peak)
+        log(f"round {r + 1}/{rounds} done")
+
+
+def machine(convert):
+    model = next((line.split(":", 1)[1].strip() for line in Path("/proc/cpuinfo").read_text().splitlines()
+                  if line.startswith("model name")), platform.processor())
+    mem_kb = next(int(line.split()[1]) for line in Path("/proc/meminfo").read_text().splitlines()
+                  if line.startswith("MemTotal"))
+
+    def version(cmd):
+        try:
+            return subprocess.run(cmd, capture_output=True, text=True).stdout.splitlines()[0].strip()
+        except (OSError, IndexError):
+            return "?"
+
+    def number(line):
+        found = re.search(r"\d+\.\d+[\w.-]*", line)
+        return found.group(0) if found else line
+
+    def package(name):
+        return version(["dpkg-query", "-W", "-f", "${Version}\n", name])
+
+    return {
+        "cpus": os.cpu_count(), "cpu_model": model, "memory_gib": round(mem_kb / 1048576, 1),
+        "date": datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC"),
+        "tools": {
+            "libjpeg-turbo": package("libjpeg62-turbo"),
+            "ImageMagick": number(version([convert, "-version"])),
+            "GraphicsMagick": number(version(["gm", "version"])),
+            "libvips": number(version(["vips", "--version"])),
+        },
+    }
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--build", type=Path, required=True)
+    parser.add_argument("--work", type=Path, required=True)
+    parser.add_argument("--rounds", type=int, required=True)
+    parser.add_argument("--output", type=Path, required=True)
+    args = parser.parse_args()
+    work = args.work.resolve()
+    pictures, folder = work / "pictures", work / "batch"
+    out, scratch = work / "out", work / "scratch"
+    shutil.rmtree(out, ignore_errors=True)
+    shutil.rmtree(scratch, ignore_errors=True)
+    for sub in ("bare", "djpeg", "im", "gm", "vips"):
+        (out / sub).mkdir(parents=True)
+    scratch.mkdir()
+    names = sorted(p.name for p in folder.glob("p*.jpg"))
+    for stale in folder.glob("*_New.jpg"):
+        stale.unlink()
+
+    def log(message):
+        print(f"  {message}", flush=True)
+
+    tools = Tools(args.build.resolve(), scratch)
+    workers = worker_counts(tools.driver, folder)
+    result = {"machine": machine(tools.convert), "rounds": args.rounds, "text": TEXT, "pixels": PIXELS,
+              "font": tools.font, "workers": workers, "one": {},
+              "batch": {"files": len(names), "size": jpeg_header(folder / names[0])[:2], "runs": {}}}
+
+    warm([pictures / f"{key}.jpg" for key in PICTURES] + [folder / n for n in names])
+    start = time.monotonic()
+    print(f"One stamp, {args.rounds} rounds:", flush=True)
+    # One round covers every size, so a slow spell of the machine falls on all.
+    contenders = []
+    for key in PICTURES:
+        width, height = jpeg_header(pictures / f"{key}.jpg")[:2]
+        result["one"][key] = {"size": [width, height], "runs": {}}
+        contenders += one_stamp_contenders(tools, pictures / f"{key}.jpg", width, height, out)
+    shown_paths = {work: "$WORK", args.build.resolve(): "$BUILD"}
+    show(contenders, shown_paths, names)
+    flat = {}
+    rounds_of(contenders, args.rounds, scratch, flat, log)
+    for full, runs in flat.items():
+        key, contender = full.split("/")
+        result["one"][key]["runs"][contender] = runs
+
+    print(f"Batch of {len(names)} files, {args.rounds} rounds:", flush=True)
+    batch = batch_contenders(tools, folder, names, out, workers)
+    show(batch, shown_paths, names)
+    rounds_of(batch, args.rounds, scratch, result["batch"]["runs"], log)
+    for stale in folder.glob("*_New.jpg"):
+        stale.unlink()
+    result["minutes"] = round((time.monotonic() - start) / 60, 1)
+    args.output.write_text(json.dumps(result, indent=1))
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except (RuntimeError, subprocess.CalledProcessError) as e:
+        sys.exit(f"measure.py: {e}")

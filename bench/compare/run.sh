@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The side-by-side comparison: Vellumark, a bare libjpeg-turbo round trip and
+# the tools a photographer could use instead, each as a whole process on real
+# photographs. Writes docs/PERFORMANCE.md and its plots.
+#
+# Usage: bench/compare/run.sh [BUILD_DIR]   (default build; make bench runs it)
+#   ROUNDS=n   rounds, the first of them dropped (default 11, at least 8)
+#   QUICK=1    3 rounds as a smoke check; the page goes to BUILD_DIR/bench-compare/
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build_dir=$(cd "${1:-build}" && pwd)
+work=$build_dir/bench-compare
+
+if [ "${QUICK:-0}" = 1 ]; then
+  rounds=${ROUNDS:-3}
+  page_dir=$work
+else
+  rounds=${ROUNDS:-11}
+  page_dir=$root/docs
+  if [ "$rounds" -lt 8 ]; then
+    echo "ROUNDS=$rounds: a page for docs/ needs at least 8 rounds (7 after the first is dropped); use QUICK=1" >&2
+    exit 2
+  fi
+fi
+
+for exe in bare_roundtrip stamp_driver; do
+  if [ ! -x "$build_dir/bench/compare/$exe" ]; then
+    echo "$build_dir/bench/compare/$exe is missing: build first (make build)" >&2
+    exit 1
+  fi
+done
+
+bash "$root/scripts/install-deps.sh" --bench
+
+mkdir -p "$work"
+echo "Making the pictures in $work"
+bash "$root/bench/compare/make_pictures.sh" "$work" 200
+
+python3 "$root/bench/compare/measure.py" --build "$build_dir" --work "$work" --rounds "$rounds" \
+  --output "$work/results.json"
+python3 "$root/bench/compare/report.py" "$work/results.json" --output "$page_dir" \
+  --notes "$root/bench/compare/NOTES.md"
+echo "Wrote $page_dir/PERFORMANCE.md"

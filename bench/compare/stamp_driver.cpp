@@ -1,0 +1,135 @@
+// Stamps photos through the engine as the "Start" button does, one process per
+// measured run of bench/compare/run.sh:
+//
+//   stamp_driver [choices] --one FILE     the one file, scope "Selected files"
+//   stamp_driver [choices] --all FOLDER   every "*.jpg" of FOLDER, scope "All files"
+//
+// choices: --text TEXT, --points N, --font FAMILY, --quality Q, --workers N.
+// Outputs go beside the sources under their "_New" names. --check stops after
+// the arguments are accepted, so the comparison can ask which worker counts
+// the engine takes without stamping anything.
+
+#include "bench/compare/FixedOptions.h"
+#include "bench/QuietHost.h"
+#include "engine/StampEngine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using namespace vellumark;
+namespace fs = std::filesystem;
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Request {
+    bench::FixedOptions options;
+    int workers = 1;
+    fs::path target;
+    bool check = false;
+};
+
+int WholeNumber(const std::string& flag, const char* text)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || value < -1000000 || value > 1000000)
+        throw UsageError(flag + " needs a whole number, not '" + text + "'");
+    return static_cast<int>(value);
+}
+
+Request ParseArguments(int argc, char** argv)
+{
+    Request request;
+    bool haveTarget = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (flag == "--check") {
+            request.check = true;
+            continue;
+        }
+        if (i + 1 == argc)
+            throw UsageError(flag + " needs a value");
+        const char* value = argv[++i];
+        if (flag == "--text")
+            request.options.stampText = value;
+        else if (flag == "--points")
+            request.options.fontSize = WholeNumber(flag, value);
+        else if (flag == "--font")
+            request.options.fontName = value;
+        else if (flag == "--quality")
+            request.options.compressionQuality = WholeNumber(flag, value);
+        else if (flag == "--workers")
+            request.workers = WholeNumber(flag, value);
+        else if (flag == "--one" || flag == "--all") {
+            request.options.allFiles = flag == "--all";
+            request.target = value;
+            haveTarget = true;
+        } else
+            throw UsageError("unknown argument " + flag);
+    }
+    if (!haveTarget)
+        throw UsageError("give --one FILE or --all FOLDER");
+    if (request.options.compressionQuality < 1 || request.options.compressionQuality > 100)
+        throw UsageError("--quality must be 1 to 100");
+    if (request.workers < 1)
+        throw UsageError("--workers must be at least 1");
+    return request;
+}
+
+// The engine stamps every file of a run on the calling thread. Once it can
+// spread a run over workers, this is where the driver hands it the count;
+// until then any other count is refused rather than measured as one thread.
+void UseWorkers(StampEngine&, int workers)
+{
+    if (workers != 1)
+        throw UsageError("the engine has no parallel run yet: --workers " + std::to_string(workers) +
+                         " cannot be honoured");
+}
+
+void Stamp(Request& request)
+{
+    // The listing starts in the current directory, so go there first: a run
+    // opens and writes its files by their bare listed names.
+    std::string mask = "*.jpg";
+    if (request.options.allFiles) {
+        fs::current_path(request.target);
+    } else {
+        if (request.target.has_parent_path())
+            fs::current_path(request.target.parent_path());
+        mask = request.target.filename().string();
+    }
+    bench::QuietHost host;
+    StampEngine engine(request.options, host);
+    UseWorkers(engine, request.workers);
+    if (request.check)
+        return;
+    engine.Listing().SetMask(mask);
+    if (engine.Listing().Count() == 0)
+        throw std::runtime_error("nothing to stamp: no " + mask + " in " + engine.Listing().Folder());
+    engine.StampRun();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        Request request = ParseArguments(argc, argv);
+        Stamp(request);
+        return 0;
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "stamp_driver: %s\n", e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "stamp_driver: %s\n", e.what());
+        return 1;
+    }
+}
