@@ -1,6 +1,7 @@
 #include "engine/FolderListing.h"
 
 #include "base/Errors.h"
+#include "base/FileChecks.h"
 #include "engine/CaseFolding.h"
 #include "engine/NameCollation.h"
 #include "engine/PathText.h"
@@ -40,22 +41,6 @@ std::string CurrentFolder()
             throw EInOutError::FromErrno(errno);
         buffer.resize(buffer.size() * 2);
     }
-}
-
-bool IsExistingFile(const std::string& name)
-{
-    struct stat info;
-    return ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// Both paths name one existing folder (the same device and inode), however
-// they are spelt.
-bool SameFolder(const std::string& a, const std::string& b)
-{
-    struct stat first;
-    struct stat second;
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev
-        && first.st_ino == second.st_ino;
 }
 
 // Puts the current directory back at a folder on leaving the scope; a folder
@@ -223,7 +208,7 @@ void FolderListing::SetFolder(const std::string& text)
         // An empty folder part ("[]") names nothing and fails as such;
         // without a Folder a relative part stands on the current directory.
         EnterFolder(part.empty() || part.front() == '/' || folder_.empty() ? part : JoinPath(folder_, part));
-        if (!lastPart.empty() && !wildcard && !IsExistingFile(lastPart)) {
+        if (!lastPart.empty() && !wildcard && !IsRegularFile(lastPart)) {
             EnterFolder(lastPart);
             lastPart.clear();
         }
@@ -233,7 +218,7 @@ void FolderListing::SetFolder(const std::string& text)
     // Spellings of Folder (a trailing "/", "." or a detour through "..") do
     // not re-list. On this platform two names that differ in case are two
     // folders, so sameness is the folder's identity, not its text.
-    const bool sameFolder = SameFolder(newFolder, folder_);
+    const bool sameFolder = SameEntry(newFolder, folder_);
     std::string newMask = mask_;
     std::string focusName;
     if (wildcard) {

@@ -1,5 +1,6 @@
 #include "settings/ProfileFile.h"
 
+#include "base/FileChecks.h"
 #include "base/FileCloser.h"
 #include "base/PathParts.h"
 #include "base/SafeFileWriter.h"
@@ -96,9 +97,9 @@ size_t PrefixOfCharacters(std::string_view text, size_t maxChars)
 // configuration folder should be.
 bool MakeFolders(const std::string& folder)
 {
-    struct stat st {};
-    if (stat(folder.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode);
+    const EntryKind kind = KindOfPath(folder);
+    if (kind != EntryKind::Missing)
+        return kind == EntryKind::Folder;
     const std::string parent = FolderOf(folder);
     if (parent != folder && !MakeFolders(parent))
         return false;
@@ -388,12 +389,12 @@ void ProfileText::Save(const std::string& path) const
         const std::string folder = FolderOf(path);
         if (!MakeFolders(folder))
             throw EProfileWriteError(path);
-        struct stat st {};
-        // Root may write anywhere; a folder or file without write bits still
-        // counts as read-only, as its owner marked it so.
-        if (stat(folder.c_str(), &st) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        // Root may write anywhere; a folder without write bits still counts
+        // as read-only, as its owner marked it so.
+        if (LacksWriteBits(folder))
             throw EProfileWriteError(path);
-        if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        const EntryKind kind = KindOfPath(path);
+        if (kind != EntryKind::Missing && kind != EntryKind::RegularFile)
             throw EProfileWriteError(path);
         // A settings file that the user linked elsewhere stays linked.
         WriteFileSafely(path, reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size(),

@@ -1,6 +1,7 @@
 #include "ui/CommandLine.h"
 
 #include "base/Errors.h"
+#include "base/FileChecks.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
 
 namespace vellumark {
 
@@ -45,13 +45,13 @@ bool ResolveStartPaths(const QStringList& paths, const QString& startDirectory, 
     bool folderGiven = false;
     for (const QString& given : paths) {
         const QString path = QDir::cleanPath(QDir(startDirectory).absoluteFilePath(given));
-        struct stat info {};
-        if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        const EntryKind kind = KindOfPath(QFile::encodeName(path).toStdString());
+        if (kind == EntryKind::Missing) {
             start.failures << QStringLiteral("Cannot open '%1': %2")
                                   .arg(given, QString::fromStdString(EInOutError::FromErrno(errno).Message()));
             continue;
         }
-        const bool isFolder = S_ISDIR(info.st_mode);
+        const bool isFolder = kind == EntryKind::Folder;
         const QString folder = isFolder ? path : QFileInfo(path).path();
         if (!start.folder.isEmpty() && (isFolder || folderGiven || folder != start.folder)) {
             usageError = QStringLiteral("give one folder, or photos from one folder");

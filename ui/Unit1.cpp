@@ -1,6 +1,7 @@
 #include "ui/Unit1.h"
 
 #include "base/Errors.h"
+#include "base/FileChecks.h"
 #include "base/Rounding.h"
 #include "base/WholeNumber.h"
 #include "settings/FormStorage.h"
@@ -25,11 +26,6 @@
 #include <QSignalBlocker>
 #include <QUrl>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 using vellumark::OffsetUnitKind;
 using vellumark::PointerShape;
 
@@ -51,23 +47,6 @@ void SetTextColor(QWidget* widget, const QColor& color)
     palette.setColor(QPalette::Active, QPalette::WindowText, color);
     palette.setColor(QPalette::Inactive, QPalette::WindowText, color);
     widget->setPalette(palette);
-}
-
-// The length in bytes of an existing file, opened for reading only: a
-// read-only photo can be previewed as well as stamped. Opened without
-// blocking so that a listed FIFO cannot hang the window.
-int64_t FileLength(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw vellumark::EInOutError::FromErrno(errno);
-    struct stat info {};
-    const int status = ::fstat(fd, &info);
-    const int error = errno;
-    ::close(fd);
-    if (status != 0)
-        throw vellumark::EInOutError::FromErrno(error);
-    return static_cast<int64_t>(info.st_size);
 }
 
 } // namespace
@@ -375,7 +354,7 @@ void TForm1::FileListBox1Click()
     // the size label and the preview stay as they are.
     if (path.empty())
         return;
-    const int64_t length = FileLength(path);
+    const int64_t length = vellumark::FileLength(path);
     const auto kilobytes = static_cast<qint64>(vellumark::RoundHalfEven(static_cast<long double>(length) / 1024));
     Label1->setText(QString::number(kilobytes) + QStringLiteral(" kb"));
     PlaceSizeLabel();
