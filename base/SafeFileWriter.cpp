@@ -34,8 +34,7 @@ std::string ResolveTarget(const std::string& path)
         if (!link.empty() && link[0] == '/') {
             current = link;
         } else {
-            const auto slash = current.rfind('/');
-            current = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + link;
+            current = current.substr(0, BareNameStart(current)) + link;
         }
     }
     return current;

@@ -1,6 +1,7 @@
 // Naming the output of a stamped file and writing it under the overwrite rule.
 
 #include "base/SafeFileWriter.h"
+#include "base/PathParts.h"
 #include "engine/StampEngine.h"
 
 namespace vellumark {
@@ -19,8 +20,7 @@ bool FileExists(const std::string& path)
 
 std::string RenamedOutputPath(const std::string& name)
 {
-    const size_t slash = name.rfind('/');
-    const size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t baseStart = BareNameStart(name);
     size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot < baseStart)
         dot = name.size();

@@ -1,0 +1,23 @@
+#include "base/PathParts.h"
+
+#include <gtest/gtest.h>
+
+using namespace vellumark;
+
+TEST(PathParts, SplitsAtTheLastSlash)
+{
+    const struct {
+        const char* path;
+        const char* folder;
+        const char* name;
+    } cases[] = {
+        {"a.jpg", ".", "a.jpg"},       {"/a.jpg", "/", "a.jpg"},
+        {"/x/y/a.jpg", "/x/y", "a.jpg"}, {"x/", "x", ""},
+        {"", ".", ""},                 {"/", "/", ""},
+        {"x:y/a.jpg", "x:y", "a.jpg"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
+        EXPECT_EQ(BareNameOf(c.path), c.name) << c.path;
+    }
+}
