@@ -2,7 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/FileChecks.h"
-#include "engine/CaseFolding.h"
+#include "base/CaseFolding.h"
 #include "engine/NameCollation.h"
 #include "engine/PathText.h"
 #include "engine/StampHost.h"

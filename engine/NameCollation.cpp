@@ -1,7 +1,7 @@
 #include "engine/NameCollation.h"
 
 #include "base/Errors.h"
-#include "engine/Utf8Characters.h"
+#include "base/Utf8Characters.h"
 
 #include <unicode/ucol.h>
 #include <unicode/utf16.h>

@@ -4,7 +4,7 @@
 // are not valid UTF-8). Letters of every script match without regard to case
 // (Unicode case folding, see CaseFolding.h); all other characters must be equal.
 
-#include "engine/CaseFolding.h"
+#include "base/CaseFolding.h"
 
 #include <string>
 #include <string_view>

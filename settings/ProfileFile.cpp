@@ -1,5 +1,6 @@
 #include "settings/ProfileFile.h"
 
+#include "base/CaseFolding.h"
 #include "base/FileChecks.h"
 #include "base/FileCloser.h"
 #include "base/PathParts.h"
@@ -28,11 +29,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 bool IsBlank(char c)
 {
     return static_cast<unsigned char>(c) <= 32;
-}
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 enum class LineKind { Blank, Comment, Section, Key, Other };
@@ -132,17 +128,6 @@ std::string_view TrimBlanks(std::string_view text)
     return text;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    }
-    return true;
-}
-
 EProfileWriteError::EProfileWriteError(const std::string& path)
     : Exception(FormatMessage("Unable to write to %s", BareNameOf(path).c_str()))
 {
@@ -232,7 +217,7 @@ private:
         if (parsed.kind == LineKind::Section) {
             if (inSection_) {
                 done_ = true;
-            } else if (!overflow_ && EqualsIgnoringCase(parsed.name, section_)) {
+            } else if (!overflow_ && EqualIgnoringCase(parsed.name, section_)) {
                 inSection_ = true;
                 out_.found_ = true;
             }
@@ -289,13 +274,13 @@ ProfileSection ProfileSection::Parse(std::string_view bytes, std::string_view se
 bool ProfileSection::HasKey(std::string_view key) const
 {
     return std::any_of(entries_.begin(), entries_.end(),
-                       [&](const auto& entry) { return EqualsIgnoringCase(entry.first, key); });
+                       [&](const auto& entry) { return EqualIgnoringCase(entry.first, key); });
 }
 
 std::string ProfileSection::ReadString(std::string_view key, std::string_view defaultValue) const
 {
     for (const auto& [name, value] : entries_) {
-        if (EqualsIgnoringCase(name, key))
+        if (EqualIgnoringCase(name, key))
             return DecodeProfileValue(value);
     }
     // The default is taken as a value found in the file would be.
@@ -348,13 +333,13 @@ void ProfileText::WriteString(std::string_view section, std::string_view key, st
                 break;
             // A header too long for a restore to look at is none for writing
             // either, so that what is written here comes back.
-            if (end - pos <= kOutsideLineCap && EqualsIgnoringCase(parsed.name, section)) {
+            if (end - pos <= kOutsideLineCap && EqualIgnoringCase(parsed.name, section)) {
                 inSection = found = true;
                 insertAt = next;
                 insertAfterLineEnd = newline != std::string::npos;
             }
         } else if (inSection && (parsed.kind == LineKind::Key || parsed.kind == LineKind::Other)) {
-            if (parsed.kind == LineKind::Key && EqualsIgnoringCase(parsed.name, key)) {
+            if (parsed.kind == LineKind::Key && EqualIgnoringCase(parsed.name, key)) {
                 const size_t valueStart = pos + parsed.valueStart;
                 bytes_.replace(valueStart, next - valueStart, encoded + "\r\n");
                 return;

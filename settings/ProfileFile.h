@@ -33,8 +33,6 @@ public:
 
 // Characters of code 32 or below removed at both ends.
 std::string_view TrimBlanks(std::string_view text);
-// Equal without regard to case (ASCII letters), as names in the file compare.
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 // Where the settings file of this bare name lives: $XDG_CONFIG_HOME/<name>,
 // or ~/.config/<name> when XDG_CONFIG_HOME is unset, empty or not absolute.

@@ -1,5 +1,6 @@
 #include "settings/StoredValue.h"
 
+#include "base/CaseFolding.h"
 #include "base/Rounding.h"
 #include "base/WholeNumber.h"
 #include "settings/ProfileFile.h"
@@ -56,9 +57,9 @@ std::string EncodeFlag(bool value)
 
 std::optional<bool> DecodeFlag(std::string_view text)
 {
-    if (EqualsIgnoringCase(text, "True"))
+    if (EqualIgnoringCase(text, "True"))
         return true;
-    if (EqualsIgnoringCase(text, "False"))
+    if (EqualIgnoringCase(text, "False"))
         return false;
     return std::nullopt;
 }

@@ -1,5 +1,5 @@
 #include "base/Errors.h"
-#include "engine/CaseFolding.h"
+#include "base/CaseFolding.h"
 #include "engine/FolderListing.h"
 #include "engine/NameCollation.h"
 #include "engine/PathText.h"

@@ -1,6 +1,6 @@
-#include "engine/CaseFolding.h"
+#include "base/CaseFolding.h"
 
-#include "engine/Utf8Characters.h"
+#include "base/Utf8Characters.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
