@@ -86,6 +86,20 @@ void TForm1::RunHandlerShown(Handler&& handler)
     vellumark::RunGuarded(this, std::forward<Handler>(handler));
 }
 
+template <class Handler>
+bool TForm1::RunTypedChange(TypedEdit* box, Handler&& handler)
+{
+    if (!box->typedChange())
+        return false;
+    // A partly typed path or number names nothing yet: no box at every key.
+    try {
+        handler();
+    } catch (const std::exception&) {
+        box->holdFailure();
+    }
+    return true;
+}
+
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent), pixelsPerInch_(PrimaryScreenPixelsPerInch()), engine_(*this, *this)
 {
@@ -162,10 +176,20 @@ void TForm1::ConnectHandlers()
         CloseIfRequestedDuringRun();
     });
     connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
-    connect(Edit2, &QLineEdit::textChanged, this, [this] { RunHandler([this] { Edit2Change(); }); });
+    const auto edit2Change = [this] { Edit2Change(); };
+    connect(Edit2, &QLineEdit::textChanged, this, [this, edit2Change] {
+        if (!RunTypedChange(Edit2, edit2Change))
+            RunHandler(edit2Change);
+    });
+    connect(Edit2, &TypedEdit::heldFailureDue, this, [this, edit2Change] { RunHandler(edit2Change); });
     connect(RxSlider1, &StepSlider::valueChanged, this, [this] { RunHandler([this] { RxSlider1Change(); }); });
-    connect(DirectoryEdit1, &QLineEdit::textChanged, this,
-            [this] { RunHandlerShown([this] { DirectoryEdit1Change(); }); });
+    const auto directoryEdit1Change = [this] { DirectoryEdit1Change(); };
+    connect(DirectoryEdit1, &QLineEdit::textChanged, this, [this, directoryEdit1Change] {
+        if (!RunTypedChange(DirectoryEdit1, directoryEdit1Change))
+            RunHandlerShown(directoryEdit1Change);
+    });
+    connect(DirectoryEdit1, &TypedEdit::heldFailureDue, this,
+            [this, directoryEdit1Change] { RunHandlerShown(directoryEdit1Change); });
     connect(FileListBox1, &FileListBox::userClicked, this, [this] { RunHandler([this] { FileListBox1Click(); }); });
     connect(RxSpeedButton1, &GlobeButton::clicked, this, [this] { RunHandler([this] { RxSpeedButton1Click(); }); });
 }

@@ -13,6 +13,8 @@
 
 class QCloseEvent;
 
+class TypedEdit;
+
 namespace vellumark {
 class EditableChoice;
 class TFormStorage;
@@ -89,6 +91,10 @@ private:
     void RunHandler(Handler&& handler);
     template <class Handler>
     void RunHandlerShown(Handler&& handler);
+    // Runs the handler of a change typed into the box, which holds a failure
+    // back until the user is done; false for any other change.
+    template <class Handler>
+    bool RunTypedChange(TypedEdit* box, Handler&& handler);
     void SetUpLooks();
     void ConnectHandlers();
     void ListStartUpDirectory();
