@@ -9,6 +9,7 @@
 #include "ui/FormScaling.h"
 #include "ui/HandlerGuard.h"
 #include "ui/FormStyle.h"
+#include "ui/RunProgress.h"
 #include "ui/SystemColors.h"
 #include "ui/controls/Pictures.h"
 
@@ -123,6 +124,8 @@ TForm1::TForm1(QWidget* parent)
     move(kDesignedLeft, kDesignedTop);
     // The first control in the tab order has the focus when the window opens.
     Button5->setFocus();
+
+    runProgress_ = new vellumark::RunProgress(this, StatusBar1, [this] { engine_.RequestStop(); });
 
     Image1->setBitmap(&engine_.WorkingImage());
     FileListBox1->setListing(&engine_.Listing());
@@ -251,7 +254,20 @@ void TForm1::Button5Click()
                 form.Button5->setFocus();
         }
     } runControls(*this);
-    engine_.StampRun();
+    StampRunShowingProgress();
+}
+
+void TForm1::StampRunShowingProgress()
+{
+    using vellumark::RunEnd;
+    runProgress_->started();
+    try {
+        engine_.StampRun();
+    } catch (...) {
+        runProgress_->ended(RunEnd::Failed, engine_.RunFilesWritten());
+        throw;
+    }
+    runProgress_->ended(engine_.RunStopped() ? RunEnd::Stopped : RunEnd::Completed, engine_.RunFilesWritten());
 }
 
 void TForm1::Button1Click()
@@ -318,10 +334,11 @@ void TForm1::RxSpeedButton1Click()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    // The run still uses the codec object and the working image: close once
-    // it has ended.
+    // The run still uses the codec object and the working image: it ends
+    // after the current file, and the window closes once it has returned.
     if (engine_.Running()) {
         closeRequestedDuringRun_ = true;
+        engine_.RequestStop();
         event->ignore();
         return;
     }
@@ -494,4 +511,9 @@ int TForm1::DisplayBitsPerPixel()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->depth() : 24;
+}
+
+void TForm1::ShowRunProgress(int index, int count, const std::string& name)
+{
+    runProgress_->fileStarted(index, count, QFile::decodeName(QByteArray::fromStdString(name)));
 }

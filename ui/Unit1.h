@@ -17,6 +17,7 @@ class TypedEdit;
 
 namespace vellumark {
 class EditableChoice;
+class RunProgress;
 class TFormStorage;
 }
 
@@ -82,6 +83,9 @@ public:
     uint32_t SystemColor(int index) override;
     int ScreenPixelsPerInchY() override;
     int DisplayBitsPerPixel() override;
+    void ShowRunProgress(int index, int count, const std::string& name) override;
+
+    vellumark::RunProgress* Progress() const { return runProgress_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -103,6 +107,8 @@ private:
     // What a run must not be disturbed by is disabled while it lasts.
     void SetRunControlsEnabled(bool enabled);
     void CloseIfRequestedDuringRun();
+    // StampRun with its account in the status bar, however it ends.
+    void StampRunShowingProgress();
 
     int pixelsPerInch_;
     vellumark::StampEngine engine_;
@@ -112,6 +118,8 @@ private:
     vellumark::EditableChoice* grayscaleChoice_ = nullptr;
     // A child of the window; restores at the first show, saves at the close request.
     vellumark::TFormStorage* storage_ = nullptr;
+    // A child of the window.
+    vellumark::RunProgress* runProgress_ = nullptr;
     int sizeLabelRight_ = 197;
     vellumark::PointerShape pointer_ = vellumark::PointerShape::Normal;
     bool closeRequestedDuringRun_ = false;

@@ -9,6 +9,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/FormScaling.h"
 #include "ui/SystemColors.h"
+#include "ui/RunProgress.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -135,6 +137,28 @@ void FinishTyping(QWidget* box, QWidget* next, const QString& how)
     }
 }
 
+// The texts the status bar showed while the run lasted, each once, in order.
+class StatusWatch {
+public:
+    explicit StatusWatch(TForm1& form) : form_(form)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const QString text = form_.Progress()->label()->text();
+            if (form_.Engine().Running() && (texts.isEmpty() || texts.back() != text))
+                texts << text;
+            if (onTick)
+                onTick();
+        });
+        timer_.start(0);
+    }
+    QStringList texts;
+    std::function<void()> onTick;
+
+private:
+    TForm1& form_;
+    QTimer timer_;
+};
+
 int ListedRows(TForm1& form)
 {
     return form.FileListBox1->model()->rowCount();
@@ -198,7 +222,9 @@ private slots:
     void runAnswersOverwriteQuestion();
     void runFailureIsShown();
     void nestedStartPreviewAndFolderChangeDoNothing();
-    void closeDuringRunWaitsForTheRun();
+    void runProgressInTheStatusBar();
+    void escapeStopsTheRunAfterTheCurrentFile();
+    void closeDuringRunStopsAfterTheCurrentFile();
     void closeReleasesWorkingJpeg();
     void remembersChoicesAcrossStarts();
     void firstCloseWritesEveryKey();
@@ -783,6 +809,10 @@ void Unit1Test::runAnswersOverwriteQuestion()
     } else {
         QCOMPARE(output, (std::vector<uint8_t>{'o', 'l', 'd'}));
     }
+    // A refused overwrite writes nothing and is not counted.
+    const QString done = form.Progress()->label()->text();
+    QVERIFY2(done.startsWith(answer ? QStringLiteral("1 file stamped in ") : QStringLiteral("0 files stamped in ")),
+             qPrintable(done));
     QVERIFY(form.Button5->isEnabled());
     QVERIFY(form.FileListBox1->isEnabled());
     QVERIFY(form.DirectoryEdit1->isEnabled());
@@ -799,6 +829,7 @@ void Unit1Test::runFailureIsShown()
     form.Button5->click();
     QCOMPARE(dialogs.errorTexts(), QStringList{"'abc' is not a valid integer value."});
     QCOMPARE(dialogs.errors.front().title, vellumark::ApplicationTitle());
+    QCOMPARE(form.Progress()->label()->text(), QStringLiteral("0 files stamped before a failure"));
     QVERIFY(!std::filesystem::exists(dir.File("a_New.jpg")));
     QVERIFY(form.Button5->isEnabled());
 }
@@ -844,11 +875,80 @@ void Unit1Test::nestedStartPreviewAndFolderChangeDoNothing()
     QVERIFY(form.Button5->isEnabled());
 }
 
-void Unit1Test::closeDuringRunWaitsForTheRun()
+void Unit1Test::runProgressInTheStatusBar()
 {
     TempDir dir;
-    WriteJpegFile(dir, "a.jpg", 40, 30);
-    WriteJpegFile(dir, "b.jpg", 20, 10);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        WriteJpegFile(dir, name, 40, 30);
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    form.RadioButton4->setChecked(true);
+    QLabel* status = form.Progress()->label();
+    QCOMPARE(status->parentWidget(), form.StatusBar1);
+    QVERIFY(form.StatusBar1->isSizeGripEnabled());
+    QCOMPARE(status->text(), QString());
+
+    StatusWatch watch(form);
+    form.Button5->click();
+    QCOMPARE(watch.texts,
+             (QStringList{"1 of 3 \u2014 a.jpg", "2 of 3 \u2014 b.jpg", "3 of 3 \u2014 c.jpg"}));
+    QVERIFY2(QRegularExpression(QStringLiteral("^3 files stamped in \\d+\\.\\d s$")).match(status->text()).hasMatch(),
+             qPrintable(status->text()));
+    // The caption still names the last file.
+    QCOMPARE(form.windowTitle(), QStringLiteral("c.jpg"));
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+}
+
+void Unit1Test::escapeStopsTheRunAfterTheCurrentFile()
+{
+    TempDir dir;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"})
+        WriteJpegFile(dir, name, 40, 30);
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.RadioButton4->setChecked(true);
+    // The stamp text box has the keyboard and passes Escape on.
+    form.Edit1->setFocus();
+    QTRY_VERIFY(form.Edit1->hasFocus());
+
+    StatusWatch watch(form);
+    bool pressed = false;
+    watch.onTick = [&] {
+        if (!pressed && form.Engine().Running() && form.windowTitle() == QStringLiteral("b.jpg")) {
+            pressed = true;
+            QTest::keyClick(form.Edit1, Qt::Key_Escape);
+        }
+    };
+    form.Button5->click();
+
+    QVERIFY(pressed);
+    QVERIFY(!form.Engine().Running());
+    QCOMPARE(form.windowTitle(), QStringLiteral("b.jpg"));
+    for (const char* name : {"a_New.jpg", "b_New.jpg"})
+        QCOMPARE(vellumark::test::DecodeJpegStream(ReadBytes(dir.File(name))).width, 40);
+    for (const char* name : {"c_New.jpg", "d_New.jpg", "e_New.jpg"})
+        QVERIFY2(!std::filesystem::exists(dir.File(name)), name);
+    QCOMPARE(ListedRows(form), 7); // re-listed with the two outputs
+    const QString stopped = form.Progress()->label()->text();
+    QVERIFY2(QRegularExpression(QStringLiteral("^Stopped: 2 files stamped in \\d+\\.\\d s$")).match(stopped).hasMatch(),
+             qPrintable(stopped));
+    QVERIFY(form.isVisible());
+
+    // Outside a run Escape does nothing.
+    QTest::keyClick(form.Edit1, Qt::Key_Escape);
+    QCOMPARE(form.Progress()->label()->text(), stopped);
+    QVERIFY(form.isVisible());
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+}
+
+void Unit1Test::closeDuringRunStopsAfterTheCurrentFile()
+{
+    TempDir dir;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        WriteJpegFile(dir, name, 40, 30);
     DialogRecorder dialogs;
     ShownForm shown(Native(dir.Path()));
     TForm1& form = *shown.form;
@@ -862,9 +962,11 @@ void Unit1Test::closeDuringRunWaitsForTheRun()
     form.Button5->click();
 
     QVERIFY(visibleAfterClose);
-    // The run went on to its end, then the window closed.
-    QVERIFY(std::filesystem::exists(dir.File("a_New.jpg")));
-    QVERIFY(std::filesystem::exists(dir.File("b_New.jpg")));
+    // The file being stamped was written whole, the later ones not at all;
+    // then the window closed.
+    QCOMPARE(vellumark::test::DecodeJpegStream(ReadBytes(dir.File("a_New.jpg"))).width, 40);
+    QVERIFY(!std::filesystem::exists(dir.File("b_New.jpg")));
+    QVERIFY(!std::filesystem::exists(dir.File("c_New.jpg")));
     QVERIFY(!form.isVisible());
     QVERIFY(form.Engine().WorkingJpeg() == nullptr);
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
