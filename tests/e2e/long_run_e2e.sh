@@ -15,46 +15,11 @@ set -euo pipefail
 program=$(readlink -f "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11_session.sh"
+source "$here/e2e_steps.sh"
 
-for tool in Xvfb xdotool convert djpeg; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed (make deps installs it)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d /tmp/vm-e2e-long.XXXXXX)
-app_pid=""
-XVFB_PID=""
-cleanup() {
-  stop_process "$app_pid"
-  stop_process "$XVFB_PID"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  if [ -n "${DISPLAY:-}" ]; then
-    import -window root "$work/failure.png" 2>/dev/null && cp "$work/failure.png" /tmp/vellumark-e2e-long-failure.png &&
-      echo "screen at the failure: /tmp/vellumark-e2e-long-failure.png" >&2
-  fi
-  [ -s "$work/program.log" ] && sed 's/^/program: /' "$work/program.log" >&2
-  exit 1
-}
-
-# Places in the window, from the designed layout (window coordinates).
-start_button=(532 20)   # Button5 "Start"
-close_button=(625 20)   # Button1 "Close"
-text_tab=(560 55)       # TabSheet2 "Text Option"
-all_files=(506 402)     # RadioButton4 "All files" on that page
-main_title="Vellumark 1.2 31.10.2001"
-# The application title: the program file's name up to its first ".", all
-# but the first character in lower case.
-name=$(basename "$program")
-name=${name%%.*}
-rest=${name:1}
-error_title="${name:0:1}${rest,,}"
+require_tools Xvfb xdotool convert djpeg
+make_work e2e-long
+error_title=$(application_title "$program")
 
 count=200
 photos="$work/photos"
@@ -146,7 +111,6 @@ cd "$work"
 XDG_CONFIG_HOME="$work/config" "$program" >"$work/program.log" 2>&1 &
 app_pid=$!
 window=$(wait_for_window 30 "$main_title") || fail "the main window did not appear"
-click_at() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 
 click_at "${text_tab[@]}"
 click_at "${all_files[@]}"

@@ -14,46 +14,11 @@ set -euo pipefail
 program=$(readlink -f "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11_session.sh"
+source "$here/e2e_steps.sh"
 
-for tool in Xvfb xdotool convert identify; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed (make deps installs it)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d /tmp/vm-e2e.XXXXXX)
-app_pid=""
-XVFB_PID=""
-cleanup() {
-  stop_process "$app_pid"
-  stop_process "$XVFB_PID"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  if [ -n "${DISPLAY:-}" ]; then
-    import -window root "$work/failure.png" 2>/dev/null && cp "$work/failure.png" /tmp/vellumark-e2e-failure.png &&
-      echo "screen at the failure: /tmp/vellumark-e2e-failure.png" >&2
-  fi
-  [ -s "$work/program.log" ] && sed 's/^/program: /' "$work/program.log" >&2
-  exit 1
-}
-
-# Places in the window, from the designed layout (window coordinates).
-folder_box=(560 84)     # DirectoryEdit1
-first_item=(540 107)    # FileListBox1, first entry
-start_button=(532 20)   # Button5 "Start"
-close_button=(625 20)   # Button1 "Close"
-file_tab=(504 55)       # TabSheet1 "FileList"
-text_tab=(560 55)       # TabSheet2 "Text Option"
-jpeg_tab=(633 55)       # TabSheet3 "JPEG Option"
-quality_box=(523 133)   # Edit2 on that page
-overwrite_box=(597 332) # CheckBox5 "Overwrite" on that page
-main_title="Vellumark 1.2 31.10.2001"
-error_title="Vellumark"  # the application title, from the program's file name
+require_tools Xvfb xdotool convert identify
+make_work e2e
+error_title=$(application_title "$program")
 
 photos="$work/photos"
 mkdir -p "$photos" "$work/config"
@@ -70,8 +35,6 @@ XDG_CONFIG_HOME="$work/config" "$program" >"$work/program.log" 2>&1 &
 app_pid=$!
 
 window=$(wait_for_window 30 "$main_title") || fail "the main window did not appear"
-
-click_at() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 
 # Types the text key by key; no key may bring an error box.
 type_keys() {

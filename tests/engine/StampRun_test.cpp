@@ -20,6 +20,23 @@ protected:
         List();
     }
 
+    // Lists a folder of fresh photos of these names, the current directory
+    // until BackToOwnFolder.
+    void ListFreshFolder(const TempDir& folder, std::initializer_list<const char*> names)
+    {
+        fs::current_path(folder.Path());
+        for (const char* name : names)
+            WriteJpeg(name, Photo());
+        Engine().Listing().SetFolder(folder.Path().string());
+        List();
+    }
+
+    void BackToOwnFolder()
+    {
+        fs::current_path(dir.Path());
+        Engine().Listing().SetFolder(dir.Path().string());
+    }
+
     std::vector<std::string> Listed()
     {
         std::vector<std::string> names;
@@ -95,11 +112,7 @@ TEST_F(StampRunTest, ProgressCountsThePassBeingStamped)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir folder;
-        fs::current_path(folder.Path());
-        for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
-            WriteJpeg(name, Photo());
-        Engine().Listing().SetFolder(folder.Path().string());
-        List();
+        ListFreshFolder(folder, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
         for (int i : c.selected)
             Engine().Listing().SetSelected(i, true);
         options.selectedFiles = !c.allFiles;
@@ -115,8 +128,7 @@ TEST_F(StampRunTest, ProgressCountsThePassBeingStamped)
         Engine().StampRun();
         EXPECT_EQ(host.progress, c.progress);
         EXPECT_EQ(Engine().RunFilesWritten(), static_cast<int>(c.progress.size()));
-        fs::current_path(dir.Path());
-        Engine().Listing().SetFolder(dir.Path().string());
+        BackToOwnFolder();
     }
 }
 
@@ -169,11 +181,7 @@ TEST_F(StampRunTest, StopRequestMoments)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir folder;
-        fs::current_path(folder.Path());
-        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
-            WriteJpeg(name, Photo());
-        Engine().Listing().SetFolder(folder.Path().string());
-        List();
+        ListFreshFolder(folder, {"a.jpg", "b.jpg", "c.jpg"});
         options.selectedFiles = c.switchToAllFiles;
         options.allFiles = !c.switchToAllFiles;
         options.onRead = [&](const std::string& name) {
@@ -190,8 +198,7 @@ TEST_F(StampRunTest, StopRequestMoments)
         Engine().StampRun();
         EXPECT_EQ(host.captions, c.captions);
         EXPECT_EQ(Engine().RunStopped(), c.stopped);
-        fs::current_path(dir.Path());
-        Engine().Listing().SetFolder(dir.Path().string());
+        BackToOwnFolder();
     }
 }
 
@@ -212,11 +219,7 @@ TEST_F(StampRunTest, SelectedFilesStampsTheFocusOrExactlyTheSelection)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir folder;
-        fs::current_path(folder.Path());
-        for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
-            WriteJpeg(name, Photo());
-        Engine().Listing().SetFolder(folder.Path().string());
-        List();
+        ListFreshFolder(folder, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
         for (int i : c.selected)
             Engine().Listing().SetSelected(i, true);
         if (c.focus >= 0)
@@ -226,8 +229,7 @@ TEST_F(StampRunTest, SelectedFilesStampsTheFocusOrExactlyTheSelection)
         EXPECT_EQ(host.captions, c.stamped);
         for (const std::string& name : c.stamped)
             EXPECT_TRUE(fs::exists(folder.Path() / RenamedOutputPath(name))) << name;
-        fs::current_path(dir.Path());
-        Engine().Listing().SetFolder(dir.Path().string());
+        BackToOwnFolder();
     }
 }
 
