@@ -41,6 +41,8 @@ RunProgress::RunProgress(QWidget* window, QStatusBar* bar, std::function<void()>
     , stop_(new QShortcut(QKeySequence(Qt::Key_Escape), window))
 {
     label_->setObjectName(QStringLiteral("RunProgressLabel"));
+    // A long file name is cut at the bar's end; it must not widen the window.
+    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(label_, 1);
     stop_->setContext(Qt::WindowShortcut);
     stop_->setEnabled(false);

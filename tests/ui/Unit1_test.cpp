@@ -878,11 +878,14 @@ void Unit1Test::nestedStartPreviewAndFolderChangeDoNothing()
 void Unit1Test::runProgressInTheStatusBar()
 {
     TempDir dir;
-    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+    // A name far wider than the window.
+    const std::string longName = std::string(200, 'c') + ".jpg";
+    for (const std::string& name : {std::string("a.jpg"), std::string("b.jpg"), longName})
         WriteJpegFile(dir, name, 40, 30);
     DialogRecorder dialogs;
     ShownForm shown(Native(dir.Path()));
     TForm1& form = *shown.form;
+    const QSize size = form.size();
     form.RadioButton4->setChecked(true);
     QLabel* status = form.Progress()->label();
     QCOMPARE(status->parentWidget(), form.StatusBar1);
@@ -891,12 +894,15 @@ void Unit1Test::runProgressInTheStatusBar()
 
     StatusWatch watch(form);
     form.Button5->click();
-    QCOMPARE(watch.texts,
-             (QStringList{"1 of 3 \u2014 a.jpg", "2 of 3 \u2014 b.jpg", "3 of 3 \u2014 c.jpg"}));
+    QCOMPARE(watch.texts, (QStringList{"1 of 3 \u2014 a.jpg", "2 of 3 \u2014 b.jpg",
+                                       "3 of 3 \u2014 " + QString::fromStdString(longName)}));
+    // The status bar keeps the window's size.
+    QCOMPARE(form.size(), size);
+    QVERIFY(form.minimumWidth() < size.width());
     QVERIFY2(QRegularExpression(QStringLiteral("^3 files stamped in \\d+\\.\\d s$")).match(status->text()).hasMatch(),
              qPrintable(status->text()));
     // The caption still names the last file.
-    QCOMPARE(form.windowTitle(), QStringLiteral("c.jpg"));
+    QCOMPARE(form.windowTitle(), QString::fromStdString(longName));
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
 }
 
