@@ -59,6 +59,7 @@ click_at "${quality_box[@]}"
 xdotool key --clearmodifiers ctrl+a BackSpace
 type_keys "75"
 click_at "${file_tab[@]}"
+# A box for the last key or for leaving the box would be up by now.
 sleep 0.3
 has_window "$error_title" && fail "an error box is open after typing the folder and the quality"
 
