@@ -61,7 +61,7 @@ one_run() {
   app_pid=""
   end=$(date +%s%N)
   [ "$(ls "$work/photos" | grep -c '_New\.jpg$')" -eq "$count" ] || { echo "a run did not write $count outputs" >&2; exit 1; }
-  echo "scale=3; ($end - $start) / 1000000000" | bc
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.3f\n", ns / 1e9 }'
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -75,7 +75,7 @@ for (( p = 0; p < pairs; p++ )); do
   b=$(one_run "$program_b")
   echo "$a" >>"$work/a"
   echo "$b" >>"$work/b"
-  echo "scale=4; $a / $b" | bc >>"$work/ratio"
+  awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f\n", a / b }' >>"$work/ratio"
 done
 printf 'A %s s (median of %d)\nB %s s\nA/B %s (median of the paired ratios; min %s, max %s)\n' \
   "$(median <"$work/a")" "$pairs" "$(median <"$work/b")" "$(median <"$work/ratio")" \
