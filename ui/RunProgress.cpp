@@ -52,11 +52,15 @@ RunProgress::RunProgress(QWidget* window, QStatusBar* bar, std::function<void()>
 void RunProgress::started()
 {
     clock_.start();
+    lastShown_.invalidate();
     stop_->setEnabled(true);
 }
 
 void RunProgress::fileStarted(int index, int count, const QString& name)
 {
+    if (lastShown_.isValid() && lastShown_.elapsed() < showEveryMs_)
+        return;
+    lastShown_.start();
     // Shown at the run's next processing of events, with the preview.
     label_->setText(RunProgressText(index, count, name));
 }

@@ -27,6 +27,11 @@ QString RunEndText(RunEnd end, int written, qint64 milliseconds);
 class RunProgress : public QObject {
     Q_OBJECT
 public:
+    // A run's first file is shown, then at most one file in this time: a
+    // reader takes in a few texts a second, and each one shown costs a run
+    // of small photos a repaint.
+    static constexpr qint64 kDefaultShowEveryMs = 100;
+
     // The label goes into the bar, left of its size grip; Escape in the
     // window calls requestStop while a run lasts.
     RunProgress(QWidget* window, QStatusBar* bar, std::function<void()> requestStop);
@@ -36,11 +41,14 @@ public:
     void ended(RunEnd end, int written);
 
     QLabel* label() const { return label_; }
+    void setShowEveryMs(qint64 milliseconds) { showEveryMs_ = milliseconds; }
 
 private:
     QLabel* label_;
     QShortcut* stop_;
     QElapsedTimer clock_;
+    QElapsedTimer lastShown_;
+    qint64 showEveryMs_ = kDefaultShowEveryMs;
 };
 
 } // namespace vellumark

@@ -892,6 +892,8 @@ void Unit1Test::runProgressInTheStatusBar()
     QVERIFY(form.StatusBar1->isSizeGripEnabled());
     QCOMPARE(status->text(), QString());
 
+    // Every file shown, however quick the run.
+    form.Progress()->setShowEveryMs(0);
     StatusWatch watch(form);
     form.Button5->click();
     QCOMPARE(watch.texts, (QStringList{"1 of 3 \u2014 a.jpg", "2 of 3 \u2014 b.jpg",
@@ -904,6 +906,16 @@ void Unit1Test::runProgressInTheStatusBar()
     // The caption still names the last file.
     QCOMPARE(form.windowTitle(), QString::fromStdString(longName));
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+
+    // By default a quick run shows its first file, then a few a second.
+    vellumark::RunProgress& progress = *form.Progress();
+    progress.setShowEveryMs(vellumark::RunProgress::kDefaultShowEveryMs);
+    progress.started();
+    progress.fileStarted(1, 3, QStringLiteral("a.jpg"));
+    progress.fileStarted(2, 3, QStringLiteral("b.jpg"));
+    QCOMPARE(status->text(), QStringLiteral("1 of 3 \u2014 a.jpg"));
+    progress.ended(vellumark::RunEnd::Completed, 1);
+    QVERIFY2(status->text().startsWith(QStringLiteral("1 file stamped in ")), qPrintable(status->text()));
 }
 
 void Unit1Test::escapeStopsTheRunAfterTheCurrentFile()
