@@ -11,6 +11,7 @@
 #include "ui/FormScaling.h"
 #include "ui/HandlerGuard.h"
 #include "ui/FormStyle.h"
+#include "ui/RunProgress.h"
 #include "ui/StoredChoices.h"
 #include "ui/SystemColors.h"
 #include "ui/controls/Pictures.h"
@@ -72,6 +73,20 @@ void TForm1::RunHandlerShown(Handler&& handler)
     vellumark::RunGuarded(this, std::forward<Handler>(handler));
 }
 
+template <class Handler>
+bool TForm1::RunTypedChange(TypedEdit* box, Handler&& handler)
+{
+    if (!box->typedChange())
+        return false;
+    // A partly typed path or number names nothing yet: no box at every key.
+    try {
+        handler();
+    } catch (const std::exception&) {
+        box->holdFailure();
+    }
+    return true;
+}
+
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent), pixelsPerInch_(PrimaryScreenPixelsPerInch()), engine_(*this, *this)
 {
@@ -95,6 +110,8 @@ TForm1::TForm1(QWidget* parent)
     move(kDesignedLeft, kDesignedTop);
     // The first control in the tab order has the focus when the window opens.
     Button5->setFocus();
+
+    runProgress_ = new vellumark::RunProgress(this, StatusBar1, [this] { engine_.RequestStop(); });
 
     Image1->setBitmap(&engine_.WorkingImage());
     FileListBox1->setListing(&engine_.Listing());
@@ -154,10 +171,20 @@ void TForm1::ConnectHandlers()
         CloseIfRequestedDuringRun();
     });
     connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
-    connect(Edit2, &QLineEdit::textChanged, this, [this] { RunHandler([this] { Edit2Change(); }); });
+    const auto edit2Change = [this] { Edit2Change(); };
+    connect(Edit2, &QLineEdit::textChanged, this, [this, edit2Change] {
+        if (!RunTypedChange(Edit2, edit2Change))
+            RunHandler(edit2Change);
+    });
+    connect(Edit2, &TypedEdit::heldFailureDue, this, [this, edit2Change] { RunHandler(edit2Change); });
     connect(RxSlider1, &StepSlider::valueChanged, this, [this] { RunHandler([this] { RxSlider1Change(); }); });
-    connect(DirectoryEdit1, &QLineEdit::textChanged, this,
-            [this] { RunHandlerShown([this] { DirectoryEdit1Change(); }); });
+    const auto directoryEdit1Change = [this] { DirectoryEdit1Change(); };
+    connect(DirectoryEdit1, &QLineEdit::textChanged, this, [this, directoryEdit1Change] {
+        if (!RunTypedChange(DirectoryEdit1, directoryEdit1Change))
+            RunHandlerShown(directoryEdit1Change);
+    });
+    connect(DirectoryEdit1, &TypedEdit::heldFailureDue, this,
+            [this, directoryEdit1Change] { RunHandlerShown(directoryEdit1Change); });
     connect(FileListBox1, &FileListBox::userClicked, this, [this] { RunHandler([this] { FileListBox1Click(); }); });
     connect(RxSpeedButton1, &GlobeButton::clicked, this, [this] { RunHandler([this] { RxSpeedButton1Click(); }); });
 }
@@ -299,7 +326,20 @@ void TForm1::Button5Click()
             form.EndParkedFocus();
         }
     } runControls(*this);
-    engine_.StampRun();
+    StampRunShowingProgress();
+}
+
+void TForm1::StampRunShowingProgress()
+{
+    using vellumark::RunEnd;
+    runProgress_->started();
+    try {
+        engine_.StampRun();
+    } catch (...) {
+        runProgress_->ended(RunEnd::Failed, engine_.RunFilesWritten());
+        throw;
+    }
+    runProgress_->ended(engine_.RunStopped() ? RunEnd::Stopped : RunEnd::Completed, engine_.RunFilesWritten());
 }
 
 void TForm1::Button1Click()
@@ -370,10 +410,11 @@ void TForm1::RxSpeedButton1Click()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    // The run still uses the codec object and the working image: close once
-    // it has ended.
+    // The run still uses the codec object and the working image: it ends
+    // after the current file, and the window closes once it has returned.
     if (engine_.Running()) {
         closeRequestedDuringRun_ = true;
+        engine_.RequestStop();
         event->ignore();
         return;
     }
@@ -560,4 +601,9 @@ int TForm1::DisplayBitsPerPixel()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->depth() : 24;
+}
+
+void TForm1::ShowRunProgress(int index, int count, const std::string& name)
+{
+    runProgress_->fileStarted(index, count, QFile::decodeName(QByteArray::fromStdString(name)));
 }

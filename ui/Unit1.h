@@ -18,8 +18,11 @@
 class QCloseEvent;
 class QShowEvent;
 
+class TypedEdit;
+
 namespace vellumark {
 class EditableChoice;
+class RunProgress;
 class TFormStorage;
 }
 
@@ -89,6 +92,9 @@ public:
     uint32_t SystemColor(int index) override;
     int ScreenPixelsPerInchY() override;
     int DisplayBitsPerPixel() override;
+    void ShowRunProgress(int index, int count, const std::string& name) override;
+
+    vellumark::RunProgress* Progress() const { return runProgress_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -99,6 +105,10 @@ private:
     void RunHandler(Handler&& handler);
     template <class Handler>
     void RunHandlerShown(Handler&& handler);
+    // Runs the handler of a change typed into the box, which holds a failure
+    // back until the user is done; false for any other change.
+    template <class Handler>
+    bool RunTypedChange(TypedEdit* box, Handler&& handler);
     void SetUpLooks();
     void ConnectHandlers();
     void ListStartUpDirectory();
@@ -114,6 +124,8 @@ private:
     // The preview's stamp layer follows every stamp choice and each preview load.
     void ConnectStampOverlay();
     void UpdateStampOverlay();
+    // StampRun with its account in the status bar, however it ends.
+    void StampRunShowingProgress();
 
     // The layout's pixels per inch (device-independent), for the window's
     // font and scaling.
@@ -125,6 +137,8 @@ private:
     vellumark::EditableChoice* grayscaleChoice_ = nullptr;
     // A child of the window; restores at the first show, saves at the close request.
     vellumark::TFormStorage* storage_ = nullptr;
+    // A child of the window.
+    vellumark::RunProgress* runProgress_ = nullptr;
     int sizeLabelRight_ = 197;
     vellumark::PointerShape pointer_ = vellumark::PointerShape::Normal;
     bool closeRequestedDuringRun_ = false;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end: the real program on a private X server, driven like a user.
-# Types a photo folder into the folder box (dismissing the error box that each
-# partial path that names nothing brings), selects both photos, stamps them,
+# Types a photo folder into the folder box key by key, and a quality into the
+# quality box, without an error box at any key; selects both photos, stamps them,
 # stamps the first again and answers the overwrite question with Enter,
 # ticks "Overwrite" and closes the window; then starts the program again,
 # which lists the remembered folder and stamps over the existing output
@@ -14,29 +14,11 @@ set -euo pipefail
 program=$(readlink -f "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11_session.sh"
+source "$here/e2e_steps.sh"
 
-skip_without Xvfb xdotool convert identify
-open_session vm-e2e
-
-fail() {
-  echo "FAILED: $*" >&2
-  if [ -n "${DISPLAY:-}" ]; then
-    import -window root "$work/failure.png" 2>/dev/null && cp "$work/failure.png" /tmp/vellumark-e2e-failure.png &&
-      echo "screen at the failure: /tmp/vellumark-e2e-failure.png" >&2
-  fi
-  [ -s "$work/program.log" ] && sed 's/^/program: /' "$work/program.log" >&2
-  exit 1
-}
-
-# Places in the window, from the designed layout (window coordinates).
-folder_box=(560 84)     # DirectoryEdit1
-first_item=(540 107)    # FileListBox1, first entry
-start_button=(532 20)   # Button5 "Start"
-close_button=(625 20)   # Button1 "Close"
-text_tab=(560 55)       # TabSheet2 "Text Option"
-overwrite_box=(597 332) # CheckBox5 "Overwrite" on that page
-main_title="Vellumark 1.2 31.10.2001"
-error_title="vellumark"  # the application title, from the program's file name "vellumark"
+require_tools Xvfb xdotool convert identify
+make_work e2e
+error_title=$(application_title "$program")
 
 photos="$work/photos"
 mkdir -p "$photos" "$work/config"
@@ -54,34 +36,32 @@ app_pid=$!
 
 window=$(wait_for_window 30 "$main_title") || fail "the main window did not appear"
 
-click_at() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
-
-focus_folder_box() {
-  click_at "${folder_box[@]}"
-  xdotool key --clearmodifiers End
+# Types the text key by key; no key may bring an error box.
+type_keys() {
+  local text=$1 i
+  for (( i = 0; i < ${#text}; i++ )); do
+    xdotool type --clearmodifiers --delay 0 -- "${text:i:1}"
+    has_window "$error_title" && fail "an error box came after typing \"${text:0:i+1}\""
+  done
+  return 0
 }
 
-# A partial path fails when its last part names nothing, as the listing's
-# rules say; the error box then has the keyboard until it is answered.
-prefix_fails() {
-  local prefix=$1
-  [[ "$prefix" != */ ]] && [ ! -e "$prefix" ]
-}
-
-focus_folder_box
-typed=""
-for (( i = 0; i < ${#photos}; i++ )); do
-  ch=${photos:i:1}
-  typed+=$ch
-  xdotool type --clearmodifiers --delay 0 -- "$ch"
-  if prefix_fails "$typed"; then
-    box=$(wait_for_window 10 "$error_title") || fail "no error box after typing \"$typed\""
-    xdotool key --clearmodifiers Return
-    poll 10 no_window "$error_title" || fail "the error box did not close"
-    focus_folder_box
-  fi
-done
-has_window "$error_title" && fail "an error box is open after typing the folder"
+# The folder, with a typo mended on the way: the partial paths that name
+# nothing bring no box, and leaving the box with a folder named brings none.
+click_at "${folder_box[@]}"
+type_keys "${photos%/*}/photoz"
+xdotool key --clearmodifiers BackSpace
+type_keys "s"
+xdotool key --clearmodifiers Return
+# The quality: emptied, then typed.
+click_at "${jpeg_tab[@]}"
+click_at "${quality_box[@]}"
+xdotool key --clearmodifiers ctrl+a BackSpace
+type_keys "75"
+click_at "${file_tab[@]}"
+# A box for the last key or for leaving the box would be up by now.
+sleep 0.3
+has_window "$error_title" && fail "an error box is open after typing the folder and the quality"
 
 # Preview the first photo, extend the selection to the second, stamp both.
 click_at "${first_item[@]}"
@@ -120,6 +100,7 @@ ini="$work/config/Vellumark.ini"
 tr -d '\r' <"$ini" | grep -qxF "[TForm1]" || fail "Vellumark.ini has no [TForm1] section"
 tr -d '\r' <"$ini" | grep -qxF "DirectoryEdit1_Text=$photos" || fail "Vellumark.ini does not hold the folder"
 tr -d '\r' <"$ini" | grep -qxF "CheckBox5_Checked=True" || fail "Vellumark.ini does not hold the ticked Overwrite"
+tr -d '\r' <"$ini" | grep -qxF "RxSlider1_Value=75" || fail "Vellumark.ini does not hold the typed quality"
 
 # The next start lists the remembered folder with "Overwrite" ticked: "Start"
 # stamps its first entry over the existing a_New.jpg without asking.
@@ -134,12 +115,12 @@ has_window Confirm && fail "the restarted program asked although Overwrite was r
 close_and_wait
 
 for name in a_New.jpg b_New.jpg; do
-  format=$(identify -format '%m %wx%h' "$photos/$name" 2>/dev/null) || fail "$name is not a readable picture"
+  format=$(identify -format '%m %wx%h %Q' "$photos/$name" 2>/dev/null) || fail "$name is not a readable picture"
   case "$name:$format" in
-    a_New.jpg:"JPEG 320x240" | b_New.jpg:"JPEG 200x150") ;;
+    a_New.jpg:"JPEG 320x240 75" | b_New.jpg:"JPEG 200x150 75") ;;
     *) fail "$name is \"$format\"" ;;
   esac
 done
 [ "$(cd "$photos" && sha256sum a.jpg b.jpg)" = "$originals" ] || fail "an original photo changed"
 
-echo "passed: typed the folder, stamped two photos, answered the overwrite question, closed; the restart remembered the folder and Overwrite"
+echo "passed: typed the folder and the quality without a box, stamped two photos, answered the overwrite question, closed; the restart remembered the folder and Overwrite"

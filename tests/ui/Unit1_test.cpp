@@ -10,10 +10,12 @@
 #include "ui/ErrorBox.h"
 #include "ui/FormScaling.h"
 #include "ui/SystemColors.h"
+#include "ui/RunProgress.h"
 #include "ui/Unit1.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -103,6 +106,68 @@ void ClickListItem(TForm1& form, const QString& name, Qt::KeyboardModifiers modi
     QTest::mouseClick(form.FileListBox1->viewport(), Qt::LeftButton, modifiers, rect.center());
 }
 
+// Types the keys one by one into the widget; "\b" is a Backspace.
+void TypeKeys(QWidget* widget, const QString& keys)
+{
+    for (QChar key : keys) {
+        if (key == QLatin1Char('\b'))
+            QTest::keyClick(widget, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(widget, QString(key));
+    }
+}
+
+// The text that typing the keys into an empty box leaves.
+QString TextAfterKeys(const QString& keys)
+{
+    QString text;
+    for (QChar key : keys) {
+        if (key == QLatin1Char('\b'))
+            text.chop(1);
+        else
+            text += key;
+    }
+    return text;
+}
+
+// Ends the typing as the user does: Enter, or the focus moves on.
+void FinishTyping(QWidget* box, QWidget* next, const QString& how)
+{
+    if (how == QStringLiteral("enter")) {
+        QTest::keyClick(box, Qt::Key_Return);
+    } else {
+        next->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(next->hasFocus());
+    }
+}
+
+// The texts the status bar showed while the run lasted, each once, in order.
+class StatusWatch {
+public:
+    explicit StatusWatch(TForm1& form) : form_(form)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const QString text = form_.Progress()->label()->text();
+            if (form_.Engine().Running() && (texts.isEmpty() || texts.back() != text))
+                texts << text;
+            if (onTick)
+                onTick();
+        });
+        timer_.start(0);
+    }
+    QStringList texts;
+    std::function<void()> onTick;
+
+private:
+    TForm1& form_;
+    QTimer timer_;
+};
+
+int ListedRows(TForm1& form)
+{
+    return form.FileListBox1->model()->rowCount();
+}
+
 // A window that lists `folder`, shown so that its layout is real.
 struct ShownForm {
     explicit ShownForm(const QString& folder = QString())
@@ -141,7 +206,12 @@ private slots:
 
     void qualityBox_data();
     void qualityBox();
+    void typingIntoQualityBox_data();
     void typingIntoQualityBox();
+    void typingAFolderPath_data();
+    void typingAFolderPath();
+    void pastedOrSetTextReportsAtOnce();
+    void typedFileNameLastsForItsFolderOnly();
     void sliderRewritesQualityBox();
     void typedChoiceReadsMinusOne();
 
@@ -162,7 +232,9 @@ private slots:
     void runFailureIsShown();
     void nestedStartPreviewAndFolderChangeDoNothing();
     void keysTypedDuringRunChangeNoOption();
-    void closeDuringRunWaitsForTheRun();
+    void runProgressInTheStatusBar();
+    void escapeStopsTheRunAfterTheCurrentFile();
+    void closeDuringRunStopsAfterTheCurrentFile();
     void closeReleasesWorkingJpeg();
     void remembersChoicesAcrossStarts();
     void firstCloseWritesEveryKey();
@@ -438,21 +510,58 @@ void Unit1Test::qualityBox()
     QCOMPARE(dialogs.errorTexts(), error.isEmpty() ? QStringList() : QStringList{error});
 }
 
+void Unit1Test::typingIntoQualityBox_data()
+{
+    QTest::addColumn<int>("sliderBefore");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("finish");
+    QTest::addColumn<QString>("boxAfter");
+    QTest::addColumn<int>("sliderAfter");
+    QTest::addColumn<QString>("errorAtEnd");
+
+    QTest::newRow("letters, Enter") << 90 << "abc" << "enter" << "abc" << 90 << "'abc' is not a valid integer value.";
+    QTest::newRow("letters, leaving") << 90 << "abc" << "leave" << "abc" << 90 << "'abc' is not a valid integer value.";
+    QTest::newRow("emptied") << 90 << "" << "enter" << "" << 90 << "'' is not a valid integer value.";
+    QTest::newRow("negative") << 90 << "-5" << "enter" << "1" << 1 << "";
+    QTest::newRow("above the range") << 90 << "150" << "leave" << "100" << 100 << "";
+    QTest::newRow("hexadecimal, $5 being the value") << 5 << "$5A" << "enter" << "90" << 90 << "";
+    QTest::newRow("typo mended") << 90 << "9x\b5" << "enter" << "95" << 95 << "";
+}
+
+// Keyboard edits that are no whole number yet bring no box until the user is
+// done; every whole number takes effect at once.
 void Unit1Test::typingIntoQualityBox()
 {
+    QFETCH(int, sliderBefore);
+    QFETCH(QString, keys);
+    QFETCH(QString, finish);
+    QFETCH(QString, boxAfter);
+    QFETCH(int, sliderAfter);
+    QFETCH(QString, errorAtEnd);
+
     DialogRecorder dialogs;
     ShownForm shown;
     TForm1& form = *shown.form;
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.RxSlider1->setValue(sliderBefore);
     form.PageControl1->setCurrentWidget(form.TabSheet3);
     form.Edit2->setFocus();
+    QTRY_VERIFY(form.Edit2->hasFocus());
     form.Edit2->selectAll();
     QTest::keyClick(form.Edit2, Qt::Key_Backspace);
-    QCOMPARE(dialogs.errorTexts(), QStringList{"'' is not a valid integer value."});
-    QCOMPARE(form.RxSlider1->value(), 90);
-    QTest::keyClicks(form.Edit2, "150");
-    QCOMPARE(form.Edit2->text(), QStringLiteral("100"));
-    QCOMPARE(form.RxSlider1->value(), 100);
-    QCOMPARE(dialogs.errors.size(), size_t(1));
+    TypeKeys(form.Edit2, keys);
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+    QCOMPARE(form.Edit2->text(), boxAfter);
+    QCOMPARE(form.RxSlider1->value(), sliderAfter);
+
+    FinishTyping(form.Edit2, form.RxSlider1, finish);
+    const QStringList expected = errorAtEnd.isEmpty() ? QStringList() : QStringList{errorAtEnd};
+    QCOMPARE(dialogs.errorTexts(), expected);
+    QCOMPARE(form.Edit2->text(), boxAfter);
+    QCOMPARE(form.RxSlider1->value(), sliderAfter);
+    // Shown once.
+    QTest::keyClick(form.Edit2, Qt::Key_Return);
+    QCOMPARE(dialogs.errorTexts(), expected);
 }
 
 void Unit1Test::sliderRewritesQualityBox()
@@ -584,6 +693,114 @@ void Unit1Test::deselectingClickKeepsPreview()
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
     QCOMPARE(form.Label1->text(), label);
     QCOMPARE(form.Engine().WorkingImage().Width(), 40);
+}
+
+void Unit1Test::typingAFolderPath_data()
+{
+    // Typed after the temporary folder's own path, which is typed key by key too.
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("finish");
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("errorAtEnd");
+
+    QTest::newRow("a folder") << "/Photos" << "enter" << "Photos" << 2 << "";
+    QTest::newRow("a typo mended") << "/Photoz\bs" << "leave" << "Photos" << 2 << "";
+    QTest::newRow("a file") << "/Photos/b.jpg" << "enter" << "Photos" << 1 << "";
+    QTest::newRow("nothing, Enter") << "/Nothing" << "enter" << "" << 1 << "File not found.";
+    QTest::newRow("nothing, leaving") << "/Nothing" << "leave" << "" << 1 << "File not found.";
+}
+
+// A typed text that names nothing yet leaves the listing as it is and brings
+// no box; each text that names a folder or file is listed at once.
+void Unit1Test::typingAFolderPath()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, finish);
+    QFETCH(QString, listed);
+    QFETCH(int, count);
+    QFETCH(QString, errorAtEnd);
+
+    TempDir dir;
+    std::filesystem::create_directory(dir.Path() / "Photos");
+    WriteJpegFile(dir, "top.jpg", 8, 8);
+    WriteJpegFile(dir, "Photos/a.jpg", 8, 8);
+    WriteJpegFile(dir, "Photos/b.jpg", 8, 8);
+    const std::filesystem::path folder = std::filesystem::canonical(dir.Path());
+    DialogRecorder dialogs;
+    ShownForm shown;
+    TForm1& form = *shown.form;
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.DirectoryEdit1->setFocus();
+    QTRY_VERIFY(form.DirectoryEdit1->hasFocus());
+    TypeKeys(form.DirectoryEdit1, Native(folder) + keys);
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+    QCOMPARE(form.DirectoryEdit1->text(), TextAfterKeys(Native(folder) + keys));
+    const std::filesystem::path expected = listed.isEmpty() ? folder : folder / listed.toStdString();
+    QCOMPARE(form.Engine().Listing().Folder(), expected.string());
+    QCOMPARE(form.Engine().Listing().Count(), count);
+    QCOMPARE(ListedRows(form), count);
+
+    FinishTyping(form.DirectoryEdit1, form.FileListBox1, finish);
+    const QStringList errors = errorAtEnd.isEmpty() ? QStringList() : QStringList{errorAtEnd};
+    QCOMPARE(dialogs.errorTexts(), errors);
+    QCOMPARE(form.Engine().Listing().Folder(), expected.string());
+    QCOMPARE(form.Engine().Listing().Count(), count);
+}
+
+// A paste and a text set from code report at once, as before.
+void Unit1Test::pastedOrSetTextReportsAtOnce()
+{
+    DialogRecorder dialogs;
+    ShownForm shown;
+    TForm1& form = *shown.form;
+    const std::string listed = form.Engine().Listing().Folder();
+    QApplication::clipboard()->setText(QStringLiteral("/no/such/folder"));
+    if (QApplication::clipboard()->text() == QStringLiteral("/no/such/folder")) {
+        QTest::keyClick(form.DirectoryEdit1, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(dialogs.errorTexts(), QStringList{"File not found."});
+        QApplication::clipboard()->setText(QStringLiteral("abc"));
+        form.Edit2->selectAll();
+        QTest::keyClick(form.Edit2, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(dialogs.errors.size(), size_t(2));
+        QCOMPARE(dialogs.errors.back().text, QStringLiteral("'abc' is not a valid integer value."));
+        dialogs.errors.clear();
+    }
+    form.DirectoryEdit1->setText(QStringLiteral("/no/such/other"));
+    form.Edit2->setText(QStringLiteral("x"));
+    QCOMPARE(dialogs.errorTexts(), (QStringList{"File not found.", "'x' is not a valid integer value."}));
+    // Nothing is held for later.
+    QTest::keyClick(form.DirectoryEdit1, Qt::Key_Return);
+    QTest::keyClick(form.Edit2, Qt::Key_Return);
+    QCOMPARE(dialogs.errors.size(), size_t(2));
+    QCOMPARE(form.Engine().Listing().Folder(), listed);
+}
+
+// A file's path typed once no longer empties the folders chosen after it.
+void Unit1Test::typedFileNameLastsForItsFolderOnly()
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.Path() / "Photos");
+    std::filesystem::create_directory(dir.Path() / "Other");
+    WriteJpegFile(dir, "Photos/a.jpg", 8, 8);
+    WriteJpegFile(dir, "Photos/b.jpg", 8, 8);
+    for (const char* name : {"Other/x.jpg", "Other/y.jpg", "Other/z.jpg"})
+        WriteJpegFile(dir, name, 8, 8);
+    DialogRecorder dialogs;
+    ShownForm shown;
+    TForm1& form = *shown.form;
+    TypeKeys(form.DirectoryEdit1, Native(dir.Path() / "Photos" / "a.jpg"));
+    QCOMPARE(ListedRows(form), 1);
+    QCOMPARE(form.Engine().Listing().Mask(), std::string("a.jpg"));
+
+    const QString other = Native(dir.Path() / "Other");
+    FolderEdit::chooseFolder = [&](QWidget*, const QString&) { return other; };
+    form.DirectoryEdit1->button()->click();
+    FolderEdit::chooseFolder = nullptr;
+    QCOMPARE(form.DirectoryEdit1->text(), other);
+    QCOMPARE(form.Engine().Listing().Mask(), std::string("*.jpg"));
+    QCOMPARE(ListedRows(form), 3);
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
 }
 
 void Unit1Test::typedSelectedFileMovesTheCurrentItem()
@@ -749,6 +966,10 @@ void Unit1Test::runAnswersOverwriteQuestion()
     } else {
         QCOMPARE(output, (std::vector<uint8_t>{'o', 'l', 'd'}));
     }
+    // A refused overwrite writes nothing and is not counted.
+    const QString done = form.Progress()->label()->text();
+    QVERIFY2(done.startsWith(answer ? QStringLiteral("1 file stamped in ") : QStringLiteral("0 files stamped in ")),
+             qPrintable(done));
     QVERIFY(form.Button5->isEnabled());
     QVERIFY(form.FileListBox1->isEnabled());
     QVERIFY(form.DirectoryEdit1->isEnabled());
@@ -765,6 +986,7 @@ void Unit1Test::runFailureIsShown()
     form.Button5->click();
     QCOMPARE(dialogs.errorTexts(), QStringList{"'abc' is not a valid integer value."});
     QCOMPARE(dialogs.errors.front().title, vellumark::ApplicationTitle());
+    QCOMPARE(form.Progress()->label()->text(), QStringLiteral("0 files stamped before a failure"));
     QVERIFY(!std::filesystem::exists(dir.File("a_New.jpg")));
     QVERIFY(form.Button5->isEnabled());
 }
@@ -836,11 +1058,98 @@ void Unit1Test::keysTypedDuringRunChangeNoOption()
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
 }
 
-void Unit1Test::closeDuringRunWaitsForTheRun()
+void Unit1Test::runProgressInTheStatusBar()
 {
     TempDir dir;
-    WriteJpegFile(dir, "a.jpg", 40, 30);
-    WriteJpegFile(dir, "b.jpg", 20, 10);
+    // A name far wider than the window.
+    const std::string longName = std::string(200, 'c') + ".jpg";
+    for (const std::string& name : {std::string("a.jpg"), std::string("b.jpg"), longName})
+        WriteJpegFile(dir, name, 40, 30);
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    const QSize size = form.size();
+    form.RadioButton4->setChecked(true);
+    QLabel* status = form.Progress()->label();
+    QCOMPARE(status->parentWidget(), form.StatusBar1);
+    QVERIFY(form.StatusBar1->isSizeGripEnabled());
+    QCOMPARE(status->text(), QString());
+
+    // Every file shown, however quick the run.
+    form.Progress()->setShowEveryMs(0);
+    StatusWatch watch(form);
+    form.Button5->click();
+    QCOMPARE(watch.texts, (QStringList{"1 of 3 \u2014 a.jpg", "2 of 3 \u2014 b.jpg",
+                                       "3 of 3 \u2014 " + QString::fromStdString(longName)}));
+    // The status bar keeps the window's size.
+    QCOMPARE(form.size(), size);
+    QVERIFY(form.minimumWidth() < size.width());
+    QVERIFY2(QRegularExpression(QStringLiteral("^3 files stamped in \\d+\\.\\d s$")).match(status->text()).hasMatch(),
+             qPrintable(status->text()));
+    // The caption still names the last file.
+    QCOMPARE(form.windowTitle(), QString::fromStdString(longName));
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+
+    // By default a quick run shows its first file, then a few a second.
+    vellumark::RunProgress& progress = *form.Progress();
+    progress.setShowEveryMs(vellumark::RunProgress::kDefaultShowEveryMs);
+    progress.started();
+    progress.fileStarted(1, 3, QStringLiteral("a.jpg"));
+    progress.fileStarted(2, 3, QStringLiteral("b.jpg"));
+    QCOMPARE(status->text(), QStringLiteral("1 of 3 \u2014 a.jpg"));
+    progress.ended(vellumark::RunEnd::Completed, 1);
+    QVERIFY2(status->text().startsWith(QStringLiteral("1 file stamped in ")), qPrintable(status->text()));
+}
+
+void Unit1Test::escapeStopsTheRunAfterTheCurrentFile()
+{
+    TempDir dir;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"})
+        WriteJpegFile(dir, name, 40, 30);
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.RadioButton4->setChecked(true);
+    // The stamp text box has the keyboard and passes Escape on.
+    form.Edit1->setFocus();
+    QTRY_VERIFY(form.Edit1->hasFocus());
+
+    StatusWatch watch(form);
+    bool pressed = false;
+    watch.onTick = [&] {
+        if (!pressed && form.Engine().Running() && form.windowTitle() == QStringLiteral("b.jpg")) {
+            pressed = true;
+            QTest::keyClick(form.Edit1, Qt::Key_Escape);
+        }
+    };
+    form.Button5->click();
+
+    QVERIFY(pressed);
+    QVERIFY(!form.Engine().Running());
+    QCOMPARE(form.windowTitle(), QStringLiteral("b.jpg"));
+    for (const char* name : {"a_New.jpg", "b_New.jpg"})
+        QCOMPARE(vellumark::test::DecodeJpegStream(ReadBytes(dir.File(name))).width, 40);
+    for (const char* name : {"c_New.jpg", "d_New.jpg", "e_New.jpg"})
+        QVERIFY2(!std::filesystem::exists(dir.File(name)), name);
+    QCOMPARE(ListedRows(form), 7); // re-listed with the two outputs
+    const QString stopped = form.Progress()->label()->text();
+    QVERIFY2(QRegularExpression(QStringLiteral("^Stopped: 2 files stamped in \\d+\\.\\d s$")).match(stopped).hasMatch(),
+             qPrintable(stopped));
+    QVERIFY(form.isVisible());
+
+    // Outside a run Escape does nothing.
+    QTest::keyClick(form.Edit1, Qt::Key_Escape);
+    QCOMPARE(form.Progress()->label()->text(), stopped);
+    QVERIFY(form.isVisible());
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+}
+
+void Unit1Test::closeDuringRunStopsAfterTheCurrentFile()
+{
+    TempDir dir;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        WriteJpegFile(dir, name, 40, 30);
     DialogRecorder dialogs;
     ShownForm shown(Native(dir.Path()));
     TForm1& form = *shown.form;
@@ -858,9 +1167,11 @@ void Unit1Test::closeDuringRunWaitsForTheRun()
 
     QVERIFY(visibleAfterClose);
     QVERIFY(!writtenAtRefusedClose);
-    // The run went on to its end, then the window closed.
-    QVERIFY(std::filesystem::exists(dir.File("a_New.jpg")));
-    QVERIFY(std::filesystem::exists(dir.File("b_New.jpg")));
+    // The file being stamped was written whole, the later ones not at all;
+    // then the window closed.
+    QCOMPARE(vellumark::test::DecodeJpegStream(ReadBytes(dir.File("a_New.jpg"))).width, 40);
+    QVERIFY(!std::filesystem::exists(dir.File("b_New.jpg")));
+    QVERIFY(!std::filesystem::exists(dir.File("c_New.jpg")));
     QVERIFY(!form.isVisible());
     QVERIFY(form.Engine().WorkingJpeg() == nullptr);
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));

@@ -33,7 +33,7 @@ QString WithoutTrailingSlash(QString path)
 std::function<QString(QWidget* parent, const QString& startFolder)> FolderEdit::chooseFolder;
 
 FolderEdit::FolderEdit(QWidget* parent)
-    : QLineEdit(parent)
+    : TypedEdit(parent)
     , button_(new QToolButton(this))
 {
     setAcceptDrops(false);
@@ -91,12 +91,12 @@ void FolderEdit::keyPressEvent(QKeyEvent* event)
         browse();
         return;
     }
-    QLineEdit::keyPressEvent(event);
+    TypedEdit::keyPressEvent(event);
 }
 
 void FolderEdit::resizeEvent(QResizeEvent* event)
 {
-    QLineEdit::resizeEvent(event);
+    TypedEdit::resizeEvent(event);
     placeButton();
 }
 

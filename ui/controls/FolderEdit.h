@@ -2,16 +2,17 @@
 // The folder box: a text box with an open-folder button inside its right end.
 // The button or Alt+Down opens the folder dialog; its result replaces the
 // text in two steps (the selected part is deleted first), each raising
-// textChanged.
+// textChanged. Typing is told from the other changes (TypedEdit).
 
-#include <QLineEdit>
+#include "ui/controls/TypedEdit.h"
+
 #include <QString>
 
 #include <functional>
 
 class QToolButton;
 
-class FolderEdit : public QLineEdit {
+class FolderEdit : public TypedEdit {
     Q_OBJECT
 public:
     explicit FolderEdit(QWidget* parent = nullptr);
