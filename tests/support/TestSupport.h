@@ -76,6 +76,8 @@ struct JpegFixture {
     std::function<void(int x, int y, uint8_t* out)> pixel;
     // Extra markers written after the JFIF header: {marker, payload}.
     std::vector<std::pair<int, std::vector<uint8_t>>> markers;
+    // A colour profile, written in APP2 chunks after the markers.
+    std::vector<uint8_t> iccProfile;
     // JFIF density (unit 0 = none).
     int densityUnit = 0;
     int xDensity = 1;
@@ -108,6 +110,8 @@ DecodedJpeg DecodeJpegStream(const std::vector<uint8_t>& jpeg);
 // The first entry (DC) of the stream's first quantization table, which tells
 // the quality a file was encoded with (quality 90: 3; 50: 16; 30: 27).
 int LuminanceDcQuantizer(const std::vector<uint8_t>& jpeg);
+// The colour profile as libjpeg-turbo puts it together; empty when there is none.
+std::vector<uint8_t> IccProfileOf(const std::vector<uint8_t>& jpeg);
 
 // Options with public fields at the window's defaults; every read is logged
 // by name, so tests can check the order and moments of reading.
