@@ -137,7 +137,7 @@ private:
 
 // ---- reading the file ------------------------------------------------------
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path)
+std::vector<uint8_t> ReadWholeFile(const std::string& path, timespec& modified)
 {
     // Non-blocking, so that a named pipe cannot hang the open.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -147,6 +147,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path)
     struct stat st {};
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
         throw EFOpenError(path);
+    modified = st.st_mtim;
     if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxJpegFileBytes) {
         throw EJPEG(40, FormatMessage("File too large to open: %llu bytes (the limit is %llu MB)",
                                       static_cast<unsigned long long>(st.st_size),
@@ -478,8 +479,10 @@ TJPEGImage::TJPEGImage(uint8_t defaultPixelFormat) : pixelFormat_(defaultPixelFo
 
 void TJPEGImage::LoadJpegFile(const std::string& path)
 {
-    std::vector<uint8_t> bytes = ReadWholeFile(path);
+    timespec modified {};
+    std::vector<uint8_t> bytes = ReadWholeFile(path, modified);
     metadata_ = {};
+    sourceTime_ = modified;
     image_.Clear();
     hasImage_ = false;
     stream_ = std::move(bytes);
@@ -541,7 +544,9 @@ void TJPEGImage::SaveJpegFile(const std::string& path)
     CheckTargetWritable(path, LinkHandling::ReplaceLink);
     if (!hasStream_)
         EncodeJpeg();
-    WriteFileSafely(path, stream_.data(), stream_.size(), LinkHandling::ReplaceLink);
+    const bool keepTime = metadataChoices_.keepModificationTime && sourceTime_;
+    WriteFileSafely(
+        path, stream_.data(), stream_.size(), LinkHandling::ReplaceLink, keepTime ? &*sourceTime_ : nullptr);
 }
 
 void TJPEGImage::EncodeJpeg()

@@ -8,6 +8,8 @@
 #include "engine/JpegMetadata.h"
 
 #include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,9 @@ public:
     const JpegMetadata& Metadata() const { return metadata_; }
     const MetadataChoices& ChosenMetadata() const { return metadataChoices_; }
     void SetMetadataChoices(const MetadataChoices& choices) { metadataChoices_ = choices; }
+    // The loaded file's modification time, which a save gives the output
+    // when keepModificationTime is chosen.
+    const std::optional<timespec>& SourceModificationTime() const { return sourceTime_; }
 
     // Drops the stream; the image becomes a copy of image.
     void ReplaceImage(const Bitmap& image);
@@ -81,6 +86,7 @@ private:
     uint8_t progressiveDisplay_ = 0;
     JpegMetadata metadata_;
     MetadataChoices metadataChoices_;
+    std::optional<timespec> sourceTime_;
 };
 
 } // namespace vellumark

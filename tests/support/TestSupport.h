@@ -136,6 +136,8 @@ public:
     bool progressiveEncoding = false;
     int32_t grayscale = 0;
     int32_t compressionQuality = 90;
+    // Not logged: the Options dialog's choices are read as one value.
+    ExtraOptions extras;
 
     std::vector<std::string> reads;
     // Runs after each read with the option's name, to change options mid-run.
@@ -160,6 +162,7 @@ public:
     bool ProgressiveEncoding() override;
     int32_t Grayscale() override;
     int32_t CompressionQuality() override;
+    ExtraOptions Extras() override { return extras; }
 
 private:
     void Log(const char* name);
