@@ -146,7 +146,8 @@ void CheckTargetWritable(const std::string& path, LinkHandling links)
         throw EFCreateError(path);
 }
 
-void WriteFileSafely(const std::string& path, const uint8_t* data, size_t size, LinkHandling links)
+void WriteFileSafely(
+    const std::string& path, const uint8_t* data, size_t size, LinkHandling links, const timespec* modificationTime)
 {
     CheckTargetWritable(path, links);
     const std::string target = TargetOf(path, links);
@@ -196,6 +197,12 @@ void WriteFileSafely(const std::string& path, const uint8_t* data, size_t size, 
     const mode_t mode = replacing ? (existing.st_mode & 07777) : DefaultFileMode();
     if (fchmod(fd, mode) != 0)
         fail(errno);
+    if (modificationTime) {
+        // The access time is the reading's own business.
+        const timespec times[2] = {{0, UTIME_OMIT}, *modificationTime};
+        if (futimens(fd, times) != 0)
+            fail(errno);
+    }
     // Replacing a file must not lose it to a power failure between the rename
     // and the data reaching the disk. A new file puts nothing at stake, and
     // flushing each output of a batch would dominate the run's time.

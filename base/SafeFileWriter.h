@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace vellumark {
@@ -43,11 +44,13 @@ void CheckTargetWritable(const std::string& path, LinkHandling links = LinkHandl
 // 0666 less the umask (read once, when first needed). When a regular file is
 // replaced, its new content is flushed to the disk before the rename and the
 // folder after it.
+// With modificationTime, the file takes it as its modification time before
+// it takes the name, so the name never shows it with another.
 // Throws EFCreateError when the file cannot be created, EInOutError "Disk full"
 // when the disk fills, EWriteError "Stream write error" for other write
 // failures. On failure the temporary file is removed and any existing target
 // is left byte for byte as it was.
-void WriteFileSafely(
-    const std::string& path, const uint8_t* data, size_t size, LinkHandling links = LinkHandling::ReplaceLink);
+void WriteFileSafely(const std::string& path, const uint8_t* data, size_t size,
+    LinkHandling links = LinkHandling::ReplaceLink, const timespec* modificationTime = nullptr);
 
 } // namespace vellumark

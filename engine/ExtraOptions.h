@@ -19,6 +19,7 @@ enum class TextEffect { None, Outline, Shadow };
 struct ExtraOptions {
     // EXIF, IPTC and XMP copied from the source (Orientation set to 1, the
     // EXIF thumbnail removed); with dropLocation, the GPS data is left out.
+    // These three are read again for every file written, before it is encoded.
     bool keepMetadata = false;
     bool dropLocation = false;
     // The output takes the source file's modification time.

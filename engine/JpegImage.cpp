@@ -4,6 +4,7 @@
 #include "engine/ExifOrientation.h"
 #include "base/FileCloser.h"
 #include "engine/JpegLimits.h"
+#include "engine/MetadataMarkers.h"
 #include "base/SafeFileWriter.h"
 
 #include <cerrno>
@@ -136,7 +137,7 @@ private:
 
 // ---- reading the file ------------------------------------------------------
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path)
+std::vector<uint8_t> ReadWholeFile(const std::string& path, timespec& modified)
 {
     // Non-blocking, so that a named pipe cannot hang the open.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -146,6 +147,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path)
     struct stat st {};
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
         throw EFOpenError(path);
+    modified = st.st_mtim;
     if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxJpegFileBytes) {
         throw EJPEG(40, FormatMessage("File too large to open: %llu bytes (the limit is %llu MB)",
                                       static_cast<unsigned long long>(st.st_size),
@@ -196,6 +198,7 @@ struct DecodeJob {
     Bitmap image;
     std::vector<JSAMPROW> rows;
     std::vector<uint8_t> samples; // one library row, when it cannot go straight into the picture
+    JpegMetadata metadata;
 };
 
 void ParseHeaderSteps(jpeg_decompress_struct& cinfo, const std::vector<uint8_t>& stream)
@@ -256,8 +259,9 @@ void PlaceRow(const uint8_t* samples, int width, int y, int components, bool ado
 void DecodeSteps(jpeg_decompress_struct& cinfo, ScanLimit& scanLimit, DecodeJob& job)
 {
     jpeg_mem_src(&cinfo, job.stream.data(), static_cast<unsigned long>(job.stream.size()));
-    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+    SaveMetadataMarkers(cinfo);
     jpeg_read_header(&cinfo, TRUE);
+    ReadMetadataMarkers(cinfo, job.metadata);
 
     cinfo.scale_num = 1;
     cinfo.scale_denom = 1;
@@ -400,6 +404,7 @@ struct EncodeJob {
     std::vector<uint8_t> out;
     std::vector<JSAMPROW> rows;
     std::vector<uint8_t> rgbRow; // an indexed row in 24-bit form
+    OutputMetadata metadata;
 };
 
 void EncodeSteps(jpeg_compress_struct& cinfo, VectorDestination& dest, EncodeJob& job)
@@ -424,6 +429,7 @@ void EncodeSteps(jpeg_compress_struct& cinfo, VectorDestination& dest, EncodeJob
     if (job.progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
+    WriteMetadataMarkers(cinfo, job.metadata);
 
     if (image.Layout() == PixelLayout::Indexed8) {
         // Only an indexed picture needs its colours looked up, one row at a time.
@@ -465,7 +471,10 @@ TJPEGImage::TJPEGImage(uint8_t defaultPixelFormat) : pixelFormat_(defaultPixelFo
 
 void TJPEGImage::LoadJpegFile(const std::string& path)
 {
-    std::vector<uint8_t> bytes = ReadWholeFile(path);
+    timespec modified {};
+    std::vector<uint8_t> bytes = ReadWholeFile(path, modified);
+    metadata_ = {};
+    sourceTime_ = modified;
     image_.Clear();
     hasImage_ = false;
     stream_ = std::move(bytes);
@@ -481,13 +490,14 @@ const Bitmap& TJPEGImage::DecodeJpeg()
 {
     if (hasImage_)
         return image_;
-    DecodeJob job {stream_, pixelFormat_ == 1, {}, {}, {}};
+    DecodeJob job {stream_, pixelFormat_ == 1, {}, {}, {}, {}};
     try {
         Decode(job);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory(kDecodeMemoryMessage);
     }
     image_ = std::move(job.image);
+    metadata_ = std::move(job.metadata);
     hasImage_ = true;
     state_ = JpegState::Decoded;
     return image_;
@@ -526,13 +536,16 @@ void TJPEGImage::SaveJpegFile(const std::string& path)
     CheckTargetWritable(path, LinkHandling::ReplaceLink);
     if (!hasStream_)
         EncodeJpeg();
-    WriteFileSafely(path, stream_.data(), stream_.size(), LinkHandling::ReplaceLink);
+    const bool keepTime = metadataChoices_.keepModificationTime && sourceTime_;
+    WriteFileSafely(
+        path, stream_.data(), stream_.size(), LinkHandling::ReplaceLink, keepTime ? &*sourceTime_ : nullptr);
 }
 
 void TJPEGImage::EncodeJpeg()
 {
-    EncodeJob job {image_, compressionQuality_, grayscale_ != 0, progressiveEncoding_ != 0, {}, {}, {}};
+    EncodeJob job {image_, compressionQuality_, grayscale_ != 0, progressiveEncoding_ != 0, {}, {}, {}, {}};
     try {
+        job.metadata = MetadataForOutput(metadata_, metadataChoices_, grayscale_ != 0);
         Encode(job);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory(kEncodeMemoryMessage);

@@ -1,11 +1,15 @@
 #pragma once
 // TJPEGImage: the codec object over libjpeg-turbo. It holds a compressed
-// stream, a picture, or both, and six one-byte output options. Source and
-// destination are in memory; a file is read whole and closed before parsing.
+// stream, a picture, or both, six one-byte output options, and what of the
+// source's metadata an output may take over. Source and destination are in
+// memory; a file is read whole and closed before parsing.
 
 #include "engine/Bitmap.h"
+#include "engine/JpegMetadata.h"
 
 #include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +25,7 @@ public:
 
     static uint8_t DefaultPixelFormatForDepth(int bitsPerPixel) { return bitsPerPixel <= 8 ? 1 : 0; }
 
-    // Reads the whole file, drops any image and parses the header.
+    // Reads the whole file, drops any image and metadata and parses the header.
     // Throws EFOpenError, EReadError, EStreamError or EJPEG.
     void LoadJpegFile(const std::string& path);
     // The held image, or the stream decoded at full size. Throws EJPEG.
@@ -42,6 +46,16 @@ public:
     void SetPerformance(int value) { performance_ = static_cast<uint8_t>(value); }
     uint8_t ProgressiveDisplay() const { return progressiveDisplay_; }
     void SetProgressiveDisplay(int value) { progressiveDisplay_ = static_cast<uint8_t>(value); }
+
+    // The source's colour profile and information, kept by decoding. They
+    // stay through ReplaceImage: the output takes over what fits it (see
+    // MetadataForOutput) when it is encoded.
+    const JpegMetadata& Metadata() const { return metadata_; }
+    const MetadataChoices& ChosenMetadata() const { return metadataChoices_; }
+    void SetMetadataChoices(const MetadataChoices& choices) { metadataChoices_ = choices; }
+    // The loaded file's modification time, which a save gives the output
+    // when keepModificationTime is chosen.
+    const std::optional<timespec>& SourceModificationTime() const { return sourceTime_; }
 
     // Drops the stream; the image becomes a copy of image.
     void ReplaceImage(const Bitmap& image);
@@ -70,6 +84,9 @@ private:
     uint8_t pixelFormat_ = 0;
     uint8_t performance_ = 0;
     uint8_t progressiveDisplay_ = 0;
+    JpegMetadata metadata_;
+    MetadataChoices metadataChoices_;
+    std::optional<timespec> sourceTime_;
 };
 
 } // namespace vellumark

@@ -45,6 +45,8 @@ void StampEngine::WriteJpeg(const std::string& path)
     jpeg.SetGrayscale(options_.Grayscale());
     jpeg.SetProgressiveEncoding(options_.ProgressiveEncoding() ? 1 : 0);
     jpeg.SetCompressionQuality(options_.CompressionQuality());
+    const ExtraOptions extras = options_.Extras();
+    jpeg.SetMetadataChoices({extras.keepMetadata, extras.dropLocation, extras.keepModificationTime});
     jpeg.ReplaceImage(workingImage_);
 
     bool write = true;

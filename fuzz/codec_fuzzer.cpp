@@ -1,5 +1,6 @@
 // Arbitrary bytes as a JPEG file: load, decode, read every pixel, stamp,
-// encode. Any failure must be one of the engine's exceptions.
+// encode with the source's metadata kept. Any failure must be one of the
+// engine's exceptions.
 //
 // Inputs whose frame declares more than kMaxFuzzPixels are skipped: a few
 // header bytes can ask for hundreds of megapixels, each such run would take
@@ -86,6 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         jpeg.SetGrayscale(static_cast<int>(sum >> 1) & 1);
         jpeg.SetProgressiveEncoding(static_cast<int>(sum >> 2) & 1);
         jpeg.SetCompressionQuality(1 + static_cast<int>(sum % 100));
+        // The metadata editors see whatever blocks the input carries.
+        jpeg.SetMetadataChoices({true, ((sum >> 3) & 1) != 0, false});
         jpeg.ReplaceImage(picture);
         jpeg.EncodeJpeg();
         if (jpeg.Stream().empty())

@@ -2,6 +2,7 @@
 // kind the codec meets (made with libjpeg-turbo) and settings files.
 // Usage: make_seeds <folder>; creates <folder>/codec and <folder>/settings.
 
+#include "tests/support/MetadataFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <filesystem>
@@ -46,6 +47,18 @@ int main(int argc, char** argv)
     exif.markers.push_back({0xE1, {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0}});
     exif.markers.push_back({0xFE, {'h', 'i'}});
     jpeg("exif-comment.jpg", exif);
+    // Every block the codec keeps: a profile, EXIF with a thumbnail and GPS, XMP, IPTC.
+    JpegFixture metadata = base;
+    metadata.markers.push_back({0xE1, vellumark::test::MakeExif({}).app1});
+    metadata.markers.push_back({0xE1,
+        vellumark::test::MakeXmp(
+            " tiff:Orientation=\"6\" exif:GPSLatitude=\"51,30N\"", "<exif:GPSAltitude>12/1</exif:GPSAltitude>")});
+    metadata.markers.push_back({0xED,
+        vellumark::test::MakePhotoshopBlock(
+            {vellumark::test::PhotoshopResource(0x0404, vellumark::test::IptcRecord("Pier")),
+                vellumark::test::PhotoshopResource(0x040C, {1, 2, 3})})});
+    metadata.iccProfile = vellumark::test::MakeIccProfile("RGB ");
+    jpeg("metadata.jpg", metadata);
     auto truncated = MakeJpeg(base);
     truncated.resize(truncated.size() / 2);
     WriteBytes((root / "codec" / "truncated.jpg").string(), truncated);

@@ -122,6 +122,29 @@ TEST(SafeFileWriter, ReplacesLongerFileAndKeepsPermissionBits)
 // A replaced original must survive a power failure: its data reaches the disk
 // before the rename, and the folder's new entry after it. Nothing is at stake
 // for a new name, or for a link that gives way.
+// The time is set on the temporary file, so the name shows it from the
+// rename on; a replaced file keeps its mode as ever.
+TEST(SafeFileWriter, GivenModificationTimeIsTheWrittenFilesOwn)
+{
+    TempDir dir;
+    const timespec when {981173106, 5000}; // 2001, with microseconds
+    const std::string replaced = dir.File("old.jpg");
+    Write(replaced, Pattern(10, 1));
+    ASSERT_EQ(chmod(replaced.c_str(), 0640), 0);
+    for (const std::string& path : {dir.File("new.jpg"), replaced}) {
+        SCOPED_TRACE(path);
+        const auto data = Pattern(5000, 3);
+        WriteFileSafely(path, data.data(), data.size(), LinkHandling::ReplaceLink, &when);
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mtim.tv_sec, when.tv_sec);
+        EXPECT_EQ(st.st_mtim.tv_nsec, when.tv_nsec);
+        EXPECT_EQ(ReadBytes(path), data);
+    }
+    EXPECT_EQ(ModeOf(replaced), 0640u);
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string> {"new.jpg", "old.jpg"}));
+}
+
 TEST(SafeFileWriter, ReplacedFileIsFlushedThenItsFolderAfterTheRename)
 {
     TempDir dir;

@@ -1,8 +1,10 @@
 #include "base/Errors.h"
 #include "tests/engine/StampEngineFixture.h"
+#include "tests/support/MetadataFixtures.h"
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -335,4 +337,56 @@ TEST_F(OutputSaving, FullDiskKeepsTheSourceWhole)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"filler", "photo.jpg"}));
     fs::current_path(dir.Path());
+}
+
+// The Options dialog's saving choices are read at each save, before the
+// encoding; the colour profile goes on whatever they say.
+TEST_F(OutputSaving, PhotosInformationFollowsTheChoicesOfEachSave)
+{
+    JpegFixture f = Photo();
+    f.markers.push_back({0xE1, MakeExif({}).app1});
+    f.iccProfile = MakeIccProfile("RGB ");
+    WriteJpeg("photo.jpg", f);
+    options.overwriteExisting = true;
+    for (bool keep : {false, true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        options.extras.keepMetadata = keep;
+        options.extras.dropLocation = keep;
+        Engine().LoadWorkingImage("photo.jpg");
+        Engine().SaveStamped("photo.jpg");
+        EXPECT_EQ(Engine().WorkingJpeg()->ChosenMetadata(), (MetadataChoices {keep, keep, false}));
+        const std::vector<uint8_t> out = ReadBytes("photo_New.jpg");
+        EXPECT_EQ(IccProfileOf(out), f.iccProfile);
+        const std::vector<uint8_t> exif = MarkerPayload(out, 0xE1, std::string("Exif\0", 5));
+        EXPECT_EQ(exif.empty(), !keep);
+    }
+}
+
+TEST_F(OutputSaving, ModificationTimeIsTheSourcesWhenChosen)
+{
+    const timespec old {1000000000, 123456789}; // 2001, with nanoseconds
+    auto mtime = [](const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(stat(path.c_str(), &st), 0);
+        return st.st_mtim;
+    };
+    for (bool rename : {true, false}) {
+        for (bool keep : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (rename ? "renamed" : "over the source") << (keep ? ", kept" : ""));
+            WriteJpeg("photo.jpg", Photo());
+            const timespec times[2] = {old, old};
+            ASSERT_EQ(utimensat(AT_FDCWD, "photo.jpg", times, 0), 0);
+            options.renameOutput = rename;
+            options.overwriteExisting = true;
+            options.extras.keepModificationTime = keep;
+            Engine().LoadWorkingImage("photo.jpg");
+            Engine().SaveStamped("photo.jpg");
+            const timespec written = mtime(rename ? "photo_New.jpg" : "photo.jpg");
+            EXPECT_EQ(written.tv_sec == old.tv_sec && written.tv_nsec == old.tv_nsec, keep);
+            if (rename) {
+                EXPECT_EQ(mtime("photo.jpg").tv_sec, old.tv_sec);
+            }
+            fs::remove("photo_New.jpg");
+        }
+    }
 }

@@ -140,6 +140,8 @@ std::vector<uint8_t> MakeJpeg(const JpegFixture& f)
     jpeg_start_compress(&cinfo, TRUE);
     for (const auto& [marker, payload] : f.markers)
         jpeg_write_marker(&cinfo, marker, payload.data(), static_cast<unsigned int>(payload.size()));
+    if (!f.iccProfile.empty())
+        jpeg_write_icc_profile(&cinfo, f.iccProfile.data(), static_cast<unsigned int>(f.iccProfile.size()));
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = static_cast<int>(cinfo.next_scanline);
         for (int x = 0; x < f.width; ++x) {
@@ -239,7 +241,12 @@ DecodedJpeg DecodeJpegStream(const std::vector<uint8_t>& jpeg)
     return result;
 }
 
-int LuminanceDcQuantizer(const std::vector<uint8_t>& jpeg)
+namespace {
+
+// Reads the stream's header, with the markers of saveCode kept when it is
+// not 0, and hands the decompressor to read.
+template <typename Read>
+auto FromHeader(const std::vector<uint8_t>& jpeg, int saveCode, Read read)
 {
     jpeg_decompress_struct cinfo {};
     ThrowingError err {};
@@ -252,10 +259,34 @@ int LuminanceDcQuantizer(const std::vector<uint8_t>& jpeg)
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    if (saveCode)
+        jpeg_save_markers(&cinfo, saveCode, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
-    const int dc = cinfo.quant_tbl_ptrs[0] ? cinfo.quant_tbl_ptrs[0]->quantval[0] : -1;
+    auto result = read(cinfo);
     jpeg_destroy_decompress(&cinfo);
-    return dc;
+    return result;
+}
+
+} // namespace
+
+int LuminanceDcQuantizer(const std::vector<uint8_t>& jpeg)
+{
+    return FromHeader(jpeg, 0, [](jpeg_decompress_struct& cinfo) {
+        return cinfo.quant_tbl_ptrs[0] ? static_cast<int>(cinfo.quant_tbl_ptrs[0]->quantval[0]) : -1;
+    });
+}
+
+std::vector<uint8_t> IccProfileOf(const std::vector<uint8_t>& jpeg)
+{
+    return FromHeader(jpeg, JPEG_APP0 + 2, [](jpeg_decompress_struct& cinfo) {
+        JOCTET* data = nullptr;
+        unsigned size = 0;
+        std::vector<uint8_t> profile;
+        if (jpeg_read_icc_profile(&cinfo, &data, &size))
+            profile.assign(data, data + size);
+        free(data);
+        return profile;
+    });
 }
 
 void FakeOptions::Log(const char* name)

@@ -76,6 +76,8 @@ struct JpegFixture {
     std::function<void(int x, int y, uint8_t* out)> pixel;
     // Extra markers written after the JFIF header: {marker, payload}.
     std::vector<std::pair<int, std::vector<uint8_t>>> markers;
+    // A colour profile, written in APP2 chunks after the markers.
+    std::vector<uint8_t> iccProfile;
     // JFIF density (unit 0 = none).
     int densityUnit = 0;
     int xDensity = 1;
@@ -108,6 +110,8 @@ DecodedJpeg DecodeJpegStream(const std::vector<uint8_t>& jpeg);
 // The first entry (DC) of the stream's first quantization table, which tells
 // the quality a file was encoded with (quality 90: 3; 50: 16; 30: 27).
 int LuminanceDcQuantizer(const std::vector<uint8_t>& jpeg);
+// The colour profile as libjpeg-turbo puts it together; empty when there is none.
+std::vector<uint8_t> IccProfileOf(const std::vector<uint8_t>& jpeg);
 
 // Options with public fields at the window's defaults; every read is logged
 // by name, so tests can check the order and moments of reading.
@@ -132,6 +136,8 @@ public:
     bool progressiveEncoding = false;
     int32_t grayscale = 0;
     int32_t compressionQuality = 90;
+    // Not logged: the Options dialog's choices are read as one value.
+    ExtraOptions extras;
 
     std::vector<std::string> reads;
     // Runs after each read with the option's name, to change options mid-run.
@@ -156,6 +162,7 @@ public:
     bool ProgressiveEncoding() override;
     int32_t Grayscale() override;
     int32_t CompressionQuality() override;
+    ExtraOptions Extras() override { return extras; }
 
 private:
     void Log(const char* name);

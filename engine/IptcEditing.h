@@ -1,0 +1,20 @@
+#pragma once
+// The IPTC record that an output takes over from its source. In a JPEG it
+// travels in Photoshop's APP13 block among Photoshop's own resources, which
+// describe the source file as Photoshop saved it (its thumbnail among them,
+// showing the unstamped picture); only the IPTC record goes on.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vellumark {
+
+// app13 is an APP13 payload that begins with "Photoshop 3.0\0". The result is
+// the same kind of block holding only the IPTC-NAA resource (0x0404) and the
+// digest Photoshop keeps of it (0x0425), each byte for byte as in the source.
+// Empty when the block is not Photoshop's or holds no IPTC record; a damaged
+// resource ends the reading, the resources before it stand.
+std::vector<uint8_t> IptcForOutput(const uint8_t* app13, size_t length);
+
+} // namespace vellumark
