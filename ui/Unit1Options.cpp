@@ -24,7 +24,8 @@ void TForm1::ConnectOptions()
     optionsAction_->setToolTip(QStringLiteral("More choices: the photo's information, where the text goes "
                                               "and how it reads, which files are stamped (Ctrl+,)"));
     addAction(optionsAction_);
-    connect(optionsAction_, &QAction::triggered, this, [this] { vellumark::RunGuarded(this, [this] { OpenOptions(); }); });
+    connect(optionsAction_, &QAction::triggered, this,
+            [this] { vellumark::RunGuarded(this, [this] { OpenOptions(); }); });
 
     auto* separator = new QAction(Image1);
     separator->setSeparator(true);

@@ -228,7 +228,8 @@ options_lines() { tr -d '\r' <"$1" | sed -n '/^\[Options\]$/,$p'; }
 expected_options=$'[Options]\nKeepInformation=True\nDropLocation=True\nKeepModificationTime=True\nCorner=TopRight'
 [ "$(options_lines "$ini")" = "$expected_options" ] ||
   fail "Vellumark.ini ends in \"$(options_lines "$ini")\", not the options set"
-[ "$(tr -d '\r' <"$ini" | sed -n '/^\[Options\]$/=')" = 29 ] || fail "[Options] does not follow the 28 lines of [TForm1]"
+[ "$(tr -d '\r' <"$ini" | sed -n '/^\[Options\]$/=')" = 29 ] ||
+  fail "[Options] does not follow the 28 lines of [TForm1]"
 [ "$(options_lines "$choices")" = "$expected_options"$'\nTextFields=True' ] ||
   fail "the file of choices holds \"$(options_lines "$choices")\""
 tr -d '\r' <"$choices" | grep -qxF 'Edit1_Text={{n}' || fail "the file of choices lacks the stamp text"

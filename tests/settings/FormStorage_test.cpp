@@ -525,8 +525,8 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("restored");
         QTest::newRow("no file: an empty section") << QByteArray() << "none";
-        QTest::newRow("older version: not restored") << QByteArray("[TForm1]\r\nFormVersion=-1\r\n[Extra]\r\nColour=red\r\n")
-                                                     << "not called";
+        QTest::newRow("older version: not restored")
+            << QByteArray("[TForm1]\r\nFormVersion=-1\r\n[Extra]\r\nColour=red\r\n") << "not called";
     }
     void storedSectionFollowsFormVersion()
     {

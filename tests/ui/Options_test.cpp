@@ -217,8 +217,8 @@ void OptionsTest::writeChoices_data()
     // Back at the default, a key already written is written again, so the
     // old value does not come back at the next start.
     QTest::newRow("back to the default")
-        << QByteArray("[Options]\r\nCorner=TopLeft\r\nStampOnce=True\r\n") << QByteArray("[Options]\r\nStampOnce=True\r\n")
-        << "[Options]|Corner=BottomLeft|StampOnce=True|";
+        << QByteArray("[Options]\r\nCorner=TopLeft\r\nStampOnce=True\r\n")
+        << QByteArray("[Options]\r\nStampOnce=True\r\n") << "[Options]|Corner=BottomLeft|StampOnce=True|";
     QTest::newRow("foreign keys stay") << QByteArray("[Options]\r\nMine=1\r\n")
                                        << QByteArray("[Options]\r\nBoxOpacity=50\r\n")
                                        << "[Options]|Mine=1|BoxOpacity=50|";
