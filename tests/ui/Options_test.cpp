@@ -137,6 +137,7 @@ private slots:
 
     void choicesFileRoundTrip();
     void choicesFileThroughTheButtons();
+    void savingWhereNoFileCanBeWritten();
     void loadingIgnoresUnknownKeys();
     void notAChoicesFile_data();
     void notAChoicesFile();
@@ -492,6 +493,18 @@ void OptionsTest::choicesFileThroughTheButtons()
     In<QCheckBox>(dialog, "keepModificationTime")->click();
     dialog.loadButton()->click();
     QVERIFY(!form->Extras().keepModificationTime);
+}
+
+void OptionsTest::savingWhereNoFileCanBeWritten()
+{
+    TempDir dir;
+    const QString path = QFile::decodeName(QByteArray::fromStdString(dir.File("taken.ini")));
+    QVERIFY(QDir().mkdir(path)); // a folder in its place
+    ErrorTexts errors;
+    vellumark::OptionsDialog::fileNameInterceptor = [&](bool) { return path; };
+    auto form = ShowForm();
+    OpenDialog(*form).saveButton()->click();
+    QCOMPARE(errors, QStringList{QStringLiteral("Unable to write to taken.ini.")});
 }
 
 // A hand-made file: keys it lacks keep the window's values, keys it does not
