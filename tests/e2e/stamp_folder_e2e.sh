@@ -205,7 +205,8 @@ stamp() {
   written() { [ -s "$camera/m_New.jpg" ] && [ "$(stat -c %i "$camera/m_New.jpg")" != "$before" ] && has_window m.jpg; }
   poll 30 written || fail "Start did not write m_New.jpg ($1)"
   has_window Confirm && fail "the run asked a question although Overwrite was remembered ($1)"
-  cp "$camera/m_New.jpg" "$work/$1.jpg"
+  # Kept with its modification time, which the options also keep.
+  cp -p "$camera/m_New.jpg" "$work/$1.jpg"
 }
 set_stamp_text() {
   click_at "${stamp_text[@]}"
