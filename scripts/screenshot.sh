@@ -3,7 +3,8 @@
 # dots per inch, to docs/screenshot-96dpi.png and docs/screenshot-192dpi.png:
 # a holiday folder of real photographs (Debian's wallpaper collection,
 # plasma-workspace-wallpapers) in the home folder of a made-up user, opened
-# on one photo from the command line and stamped with a copyright line.
+# on one photo from the command line and stamped with a copyright line. Then
+# the Options dialog with a few choices made, to docs/options-dialog.png.
 #
 # The home folder is mounted at /home/alex in a private mount namespace, so
 # that the folder box shows a user's path and nothing of this machine.
@@ -83,6 +84,35 @@ shoot() {
   echo "wrote ${output#"$root"/}"
 }
 
+# shoot_options <output>: the dialog as Ctrl+comma opens it over the window.
+shoot_options() {
+  local output=$1
+  {
+    settings
+    printf '%s\r\n' "[Options]" "KeepInformation=True" "DropLocation=True" "KeepModificationTime=True" \
+      "Corner=BottomRight" "Effect=Shadow" "EffectWidth=3"
+  } >"$HOME/.config/Vellumark.ini"
+  start_xvfb "$work" 1280x1024x24
+  cd "$HOME"
+  "$program" "Pictures/Holiday/Boats at the lake.jpg" >"$work/program.log" 2>&1 &
+  app_pid=$!
+  local window dialog
+  window=$(wait_for_window 30 "Vellumark 1.2 31.10.2001") || { cat "$work/program.log" >&2; exit 1; }
+  xdotool mousemove --window "$window" 300 200 click 1
+  xdotool key --clearmodifiers ctrl+comma
+  dialog=$(wait_for_window 10 Options) || { echo "Ctrl+comma opened no Options dialog" >&2; exit 1; }
+  # The pointer away from the dialog, so that no tooltip shows.
+  xdotool mousemove 1270 1010
+  sleep 0.5
+  import -window "$dialog" -strip "$output"
+  stop_process "$app_pid"
+  app_pid=""
+  stop_process "$XVFB_PID"
+  XVFB_PID=""
+  echo "wrote ${output#"$root"/}"
+}
+
 mkdir -p "$root/docs"
 shoot 96 "$root/docs/screenshot-96dpi.png"
 shoot 192 "$root/docs/screenshot-192dpi.png"
+shoot_options "$root/docs/options-dialog.png"

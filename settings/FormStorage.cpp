@@ -182,13 +182,16 @@ void TFormStorage::RestoreSettings()
         return;
     saved_ = false;
     try {
-        const ProfileSection section = ProfileSection::Load(IniFilePath(), IniSection().toStdString());
+        const std::string path = IniFilePath();
+        const ProfileSection section = ProfileSection::Load(path, IniSection().toStdString());
         if (DecodeWholeNumber(section.ReadString("FormVersion", "")) >= Version()) {
             RestoreState(DecodeWholeNumber(section.ReadString("ShowCmd", "")));
             restored_ = true;
             restoring_ = true;
-            for (const StoredProperty& entry : properties_)
-                RestoreProperty(entry, section);
+            // Before the choices, so that the handlers those run see them.
+            for (const StoredSection& extra : sections_)
+                extra.restore(ProfileSection::Load(path, extra.name));
+            RestoreChoices(section);
             restoring_ = false;
         }
     } catch (const std::exception& e) {
@@ -283,14 +286,36 @@ void TFormStorage::WriteKeys(ProfileText& text) const
     write("NormPos", normPos);
     write("Visible", destroying_ ? "1" : "0");
 
+    WriteChoices(text);
+    for (const StoredSection& extra : sections_)
+        extra.write(text);
+}
+
+void TFormStorage::WriteChoices(ProfileText& text) const
+{
+    const std::string section = IniSection().toStdString();
     for (const StoredProperty& entry : properties_) {
         if (!entry.component)
             continue;
         const std::string value = entry.StoredForm();
         if (value.empty() && entry.kind != ValueKind::Text)
             continue;
-        write(entry.key, value);
+        text.WriteString(section, entry.key, value);
     }
+}
+
+void TFormStorage::RestoreChoices(const ProfileSection& section)
+{
+    const bool wasRestoring = restoring_;
+    restoring_ = true;
+    for (const StoredProperty& entry : properties_)
+        RestoreProperty(entry, section);
+    restoring_ = wasRestoring;
+}
+
+void TFormStorage::AddStoredSection(StoredSection section)
+{
+    sections_.push_back(std::move(section));
 }
 
 void TFormStorage::SaveSettings()

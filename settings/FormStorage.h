@@ -38,10 +38,14 @@
 // close handler.
 //
 // The section is the window's class name ("TForm1"; a namespace qualifier is
-// left out). The file is ProfileFilePath("Vellumark.ini"). A restore reads the
-// file once and looks its keys up in that snapshot; a save reads the file
-// once, changes its keys in memory and replaces the file once, so a failed
-// save leaves the previous file whole.
+// left out). The file is ProfileFilePath("Vellumark.ini"). A restore reads
+// each section once and looks its keys up in that snapshot; a save reads the
+// file once, changes its keys in memory and replaces the file once, so a
+// failed save leaves the previous file whole.
+//
+// Other sections of the same file that the window keeps (AddStoredSection)
+// are restored with the stored choices, just before them, and written in the
+// same save, after them.
 
 #include <QObject>
 #include <QPointer>
@@ -67,6 +71,16 @@ public:
     // True when the window allows the close that is being requested.
     using CloseQuery = std::function<bool()>;
 
+    // A section of the settings file beside the window's own, kept by
+    // another part of the window.
+    struct StoredSection {
+        std::string name;
+        // Given the section as found (empty when the file has none).
+        std::function<void(const ProfileSection& section)> restore;
+        // Writes its keys into the file's text.
+        std::function<void(ProfileText& text)> write;
+    };
+
     // The options the storage is built with; only the window state is stored.
     enum FormPlacementOption { fpState = 0x1 };
 
@@ -89,6 +103,16 @@ public:
     // For TForm1's destructor body, while the children still exist: the save
     // at destruction, only if none completed.
     void WindowDestroying();
+
+    // Restored and saved from now on, in the order added.
+    void AddStoredSection(StoredSection section);
+
+    // The stored choices alone, for files of choices the user saves and
+    // loads: written under the window's section as a save writes them, and
+    // set through the controls' setters as a restore sets them (Restoring()
+    // is true meanwhile). A key the section lacks keeps its control's value.
+    void WriteChoices(ProfileText& text) const;
+    void RestoreChoices(const ProfileSection& section);
 
     QString IniFileName() const { return QStringLiteral("Vellumark.ini"); }
     QString IniSection() const;
@@ -124,6 +148,7 @@ private:
     ErrorReporter reportError_;
     CloseQuery closeQuery_;
     std::vector<StoredProperty> properties_;
+    std::vector<StoredSection> sections_;
     bool restoring_ = false;
     bool restored_ = false;
     bool saved_ = false;

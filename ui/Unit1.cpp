@@ -12,6 +12,7 @@
 #include "ui/HandlerGuard.h"
 #include "ui/FormStyle.h"
 #include "ui/RunProgress.h"
+#include "ui/OptionsDialog.h"
 #include "ui/StoredChoices.h"
 #include "ui/SystemColors.h"
 #include "ui/controls/Pictures.h"
@@ -126,6 +127,7 @@ TForm1::TForm1(QWidget* parent)
     // A close refused during a run (closeEvent) writes nothing; the settings
     // are written once, at the close that follows the run.
     storage_->SetCloseQuery([this] { return !engine_.Running(); });
+    ConnectOptions();
     RunHandler([this] { FormCreate(); });
 }
 
@@ -191,7 +193,7 @@ void TForm1::ConnectHandlers()
 
 void TForm1::ConnectStampOverlay()
 {
-    const auto update = [this] { RunHandler([this] { UpdateStampOverlay(); }); };
+    const auto update = [this] { RefreshStampOverlay(); };
     for (QLineEdit* edit : std::initializer_list<QLineEdit*>{Edit1, Edit3, RxSpinEdit1, RxSpinEdit2})
         connect(edit, &QLineEdit::textChanged, this, update);
     connect(FontComboBox1, &FontComboBox::fontNameChanged, this, update);
@@ -212,6 +214,11 @@ void TForm1::UpdateStampOverlay()
         return;
     }
     Image1->setStampOverlay(stampPreview_.Render(*this, *this, engine_));
+}
+
+void TForm1::RefreshStampOverlay()
+{
+    RunHandler([this] { UpdateStampOverlay(); });
 }
 
 void TForm1::ListStartUpDirectory()
@@ -274,6 +281,9 @@ void TForm1::SetRunControlsEnabled(bool enabled)
     Button5->setEnabled(enabled);
     DirectoryEdit1->setEnabled(enabled);
     FileListBox1->setEnabled(enabled);
+    // A loaded file would change the folder box under the run.
+    if (optionsDialog_)
+        optionsDialog_->setLoadEnabled(enabled);
 }
 
 void TForm1::ParkFocusForRun()

@@ -15,6 +15,7 @@
 
 #include <optional>
 
+class QAction;
 class QCloseEvent;
 class QShowEvent;
 
@@ -23,6 +24,7 @@ class TypedEdit;
 namespace vellumark {
 class EditableChoice;
 class RunProgress;
+class OptionsDialog;
 class TFormStorage;
 }
 
@@ -78,6 +80,19 @@ public:
     bool ProgressiveEncoding() override;
     int32_t Grayscale() override;
     int32_t CompressionQuality() override;
+    vellumark::ExtraOptions Extras() override;
+
+    // The Options dialog (Unit1Options.cpp), opened by this action from the
+    // status bar's button, the preview's menu and Ctrl+comma.
+    QAction* OptionsAction() const { return optionsAction_; }
+    // nullptr until it is first opened.
+    vellumark::OptionsDialog* OpenedOptionsDialog() const { return optionsDialog_; }
+    void OpenOptions();
+    // The dialog's choices set from elsewhere (the restore, a loaded file).
+    void SetExtras(const vellumark::ExtraOptions& extras);
+    // "Save choices as…" and "Load choices…"; each may throw.
+    void SaveChoicesFile(const QString& path);
+    void LoadChoicesFile(const QString& path);
 
     // StampHost.
     void ProcessEvents() override;
@@ -126,6 +141,12 @@ private:
     void UpdateStampOverlay();
     // StampRun with its account in the status bar, however it ends.
     void StampRunShowingProgress();
+    // UpdateStampOverlay as a handler.
+    void RefreshStampOverlay();
+    void ConnectOptions();
+    // The window's controls that the dialog's choices change: the size
+    // label and the stamp layer.
+    void FollowExtras();
 
     // The layout's pixels per inch (device-independent), for the window's
     // font and scaling.
@@ -146,4 +167,7 @@ private:
     // The shown picture was put there by a run, which drew the stamp into it.
     bool shownPictureFromRun_ = false;
     std::optional<vellumark::StartPath> startPath_;
+    vellumark::ExtraOptions extras_;
+    QAction* optionsAction_ = nullptr;
+    vellumark::OptionsDialog* optionsDialog_ = nullptr;
 };

@@ -6,12 +6,15 @@
 # ticks "Overwrite" and closes the window; then starts the program again,
 # which lists the remembered folder and stamps over the existing output
 # without a question, and checks the written files, the untouched originals
-# and the settings file.
+# and the settings file. Last it opens a camera's photo, sets choices in the
+# Options dialog from the keyboard, saves them as a file of choices, stamps
+# the photo three times and checks what the stamped files carry.
 #
-# usage: stamp_folder_e2e.sh <path to the Vellumark program>
+# usage: stamp_folder_e2e.sh <path to the Vellumark program> <path to make_photo>
 set -euo pipefail
 
 program=$(readlink -f "$1")
+make_photo=$(readlink -f "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11_session.sh"
 source "$here/e2e_steps.sh"
@@ -123,4 +126,122 @@ for name in a_New.jpg b_New.jpg; do
 done
 [ "$(cd "$photos" && sha256sum a.jpg b.jpg)" = "$originals" ] || fail "an original photo changed"
 
-echo "passed: typed the folder and the quality without a box, stamped two photos, answered the overwrite question, closed; the restart remembered the folder and Overwrite"
+# --- The Options dialog -------------------------------------------------
+
+camera="$work/camera"
+mkdir -p "$camera"
+"$make_photo" "$camera/m.jpg" "$work/m.icc" || fail "make_photo did not make the camera's photo"
+touch -d '2020-05-01 12:00:00' "$camera/m.jpg"
+source_time=$(stat -c %Y "$camera/m.jpg")
+
+# White text on a red box, so that the box shows where the text went; the
+# stamp text escapes a brace.
+sed -i -e 's/^Edit1_Text=.*\r$/Edit1_Text={{n}\r/' -e 's/^CheckBox6_Checked=.*\r$/CheckBox6_Checked=True\r/' \
+  -e 's/^ColorComboBox1_ColorValue=.*\r$/ColorComboBox1_ColorValue=16777215\r/' \
+  -e 's/^ColorComboBox2_ColorValue=.*\r$/ColorComboBox2_ColorValue=255\r/' "$ini"
+grep -q "^\[Options\]" "$ini" && fail "Vellumark.ini has an [Options] section before the dialog was opened"
+
+XDG_CONFIG_HOME="$work/config" "$program" "$camera/m.jpg" >>"$work/program.log" 2>&1 &
+app_pid=$!
+window=$(wait_for_window 30 "$main_title") || fail "the main window did not appear the third time"
+preview=(200 200)      # Image1, where a click changes nothing
+stamp_text=(240 22)    # Edit1
+
+# open_options: Ctrl+comma in the window opens the dialog, which has the keyboard.
+open_options() {
+  click_at "${preview[@]}"
+  xdotool key --clearmodifiers ctrl+comma
+  wait_for_window 10 Options >/dev/null || fail "Ctrl+comma did not open the Options dialog"
+  sleep 0.3
+}
+# A button pressed by its letter stays down a moment, and Escape then only
+# lets it up.
+close_options() {
+  sleep 0.3
+  xdotool key --clearmodifiers Escape
+  poll 10 no_window Options || fail "Escape did not close the Options dialog"
+}
+
+# Keep the photo's information, without the location; keep the modification
+# time; offsets from the top right (three down from bottom left); fields.
+open_options
+xdotool key --clearmodifiers --delay 150 alt+k alt+c alt+m alt+f Down Down Down alt+t
+# Save choices as…: the file dialog takes a path typed into its name box.
+choices="$work/lake-choices.ini"
+xdotool key --clearmodifiers alt+s
+wait_for_window 10 "Save choices as" >/dev/null || fail "Save choices as… did not ask for a file name"
+sleep 0.3
+xdotool type --clearmodifiers --delay 0 -- "$choices"
+xdotool key --clearmodifiers Return
+poll 10 test -s "$choices" || fail "no file of choices was written"
+poll 10 no_window "Save choices as" || fail "the file dialog stayed open"
+sleep 0.3
+close_options
+
+# Start stamps the photo the command line selected.
+stamp() {
+  local before
+  before=$(stat -c %i "$camera/m_New.jpg" 2>/dev/null || echo none)
+  click_at "${start_button[@]}"
+  written() { [ -s "$camera/m_New.jpg" ] && [ "$(stat -c %i "$camera/m_New.jpg")" != "$before" ] && has_window m.jpg; }
+  poll 30 written || fail "Start did not write m_New.jpg ($1)"
+  has_window Confirm && fail "the run asked a question although Overwrite was remembered ($1)"
+  # Kept with its modification time, which the options also keep.
+  cp -p "$camera/m_New.jpg" "$work/$1.jpg"
+}
+set_stamp_text() {
+  click_at "${stamp_text[@]}"
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --clearmodifiers --delay 0 -- "$1"
+}
+
+stamp escaped          # "{{n}" with fields
+set_stamp_text "{n}"
+stamp field            # "{n}" with fields
+open_options
+xdotool key --clearmodifiers alt+t
+close_options
+stamp literal          # "{n}" without fields
+close_and_wait
+
+# What the dialog wrote: [Options] after the window's keys, only the changed
+# choices; the file of choices has the stored choices and the same options.
+options_lines() { tr -d '\r' <"$1" | sed -n '/^\[Options\]$/,$p'; }
+expected_options=$'[Options]\nKeepInformation=True\nDropLocation=True\nKeepModificationTime=True\nCorner=TopRight'
+[ "$(options_lines "$ini")" = "$expected_options" ] ||
+  fail "Vellumark.ini ends in \"$(options_lines "$ini")\", not the options set"
+[ "$(tr -d '\r' <"$ini" | sed -n '/^\[Options\]$/=')" = 29 ] ||
+  fail "[Options] does not follow the 28 lines of [TForm1]"
+[ "$(options_lines "$choices")" = "$expected_options"$'\nTextFields=True' ] ||
+  fail "the file of choices holds \"$(options_lines "$choices")\""
+tr -d '\r' <"$choices" | grep -qxF 'Edit1_Text={{n}' || fail "the file of choices lacks the stamp text"
+tr -d '\r' <"$choices" | grep -q '^ShowCmd=' && fail "the file of choices holds the window state"
+
+# What the engine made of them. Each failure is listed; all are checked.
+engine_failures=()
+expect() { "${@:2}" || engine_failures+=("$1"); }
+
+out="$work/escaped.jpg"
+convert "$out" "$work/out.icc" 2>/dev/null || true
+expect "the colour profile is not the source's" cmp -s "$work/out.icc" "$work/m.icc"
+exif() { identify -format "%[EXIF:$1]" "$out" 2>/dev/null; }
+expect "EXIF Orientation is \"$(exif Orientation)\", not 1" test "$(exif Orientation)" = 1
+expect "the camera's make is not kept" test "$(exif Make)" = "Vellum Optics"
+expect "the EXIF thumbnail is kept" test -z "$(exif 'thumbnail:*')"
+expect "the GPS position is kept" test -z "$(exif 'GPS*')"
+expect "the modification time is not the source's" test "$(stat -c %Y "$out")" = "$source_time"
+# The output of every run, not only this run's copy, stands upright.
+expect "the stamped photo is not 320x240 upright" test "$(identify -format '%wx%h' "$camera/m_New.jpg")" = 320x240
+# The share of red pixels (the box) in a quarter of the picture.
+red_in() { convert "$out" -crop "$1" +repage -fx 'r>0.6&&g<0.35&&b<0.35' -format '%[fx:mean]' info:; }
+expect "no text in the top right quarter" awk -v share="$(red_in 160x120+160+0)" 'BEGIN { exit !(share > 0.01) }'
+expect "text in the bottom left quarter" awk -v share="$(red_in 160x120+0+120)" 'BEGIN { exit !(share == 0) }'
+same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+expect "\"{{n}\" with fields is not drawn as \"{n}\" without" same_pixels "$work/escaped.jpg" "$work/literal.jpg"
+expect "\"{n}\" with fields is drawn as typed" eval '! same_pixels "$work/field.jpg" "$work/literal.jpg"'
+if [ ${#engine_failures[@]} -gt 0 ]; then
+  fail "the stamped camera photo: $(printf '%s; ' "${engine_failures[@]}")"
+fi
+
+echo "passed: typed the folder, stamped two photos, answered the overwrite question, closed; the restart remembered" \
+  "the folder and Overwrite; the Options dialog's choices were kept, saved as a file and stamped into the photo"

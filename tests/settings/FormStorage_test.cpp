@@ -1,4 +1,5 @@
 #include "base/Rounding.h"
+#include "settings/ProfileFile.h"
 #include "tests/settings/TestWindow.h"
 
 #include <QApplication>
@@ -502,6 +503,88 @@ private slots:
         QCOMPARE(window->rxSlider1->value(), 90);
         QVERIFY(window->checkBox[2]->isChecked());
         QVERIFY(window->errors.isEmpty());
+    }
+
+    // A section another part of the window keeps: restored before the
+    // choices, from its own section; written after them in the same save.
+    void storedSectionRestoredAndWrittenWithTheChoices()
+    {
+        WriteIni("[Extra]\r\nColour=red\r\n[TForm1]\r\nEdit1_Text=Lake\r\n");
+        auto window = std::make_unique<TForm1>();
+        QString restored;
+        QString edit1WhenRestored;
+        QString kept = "blue";
+        window->storage->AddStoredSection({
+            "Extra",
+            [&](const vellumark::ProfileSection& section) {
+                restored = QString::fromStdString(section.ReadString("Colour", "none"));
+                edit1WhenRestored = window->edit1->text();
+                QVERIFY(window->storage->Restoring());
+            },
+            [&](vellumark::ProfileText& text) { text.WriteString("Extra", "Colour", kept.toStdString()); },
+        });
+        window->show();
+        QCOMPARE(restored, QString("red"));
+        QCOMPARE(edit1WhenRestored, QString("Vellumark"));
+        QCOMPARE(window->edit1->text(), QString("Lake"));
+        window->close();
+        const QByteArray written = ReadIni();
+        QVERIFY(written.startsWith("[Extra]\r\nColour=blue\r\n[TForm1]\r\n"));
+        QCOMPARE(FileLines(written).size(), 30);
+    }
+
+    void storedSectionFollowsFormVersion_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("restored");
+        QTest::newRow("no file: an empty section") << QByteArray() << "none";
+        QTest::newRow("older version: not restored")
+            << QByteArray("[TForm1]\r\nFormVersion=-1\r\n[Extra]\r\nColour=red\r\n") << "not called";
+    }
+    void storedSectionFollowsFormVersion()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, restored);
+        if (!file.isEmpty())
+            WriteIni(file);
+        auto window = std::make_unique<TForm1>();
+        QString seen = "not called";
+        window->storage->AddStoredSection({
+            "Extra",
+            [&](const vellumark::ProfileSection& section) {
+                seen = QString::fromStdString(section.ReadString("Colour", "none"));
+            },
+            [](vellumark::ProfileText&) {},
+        });
+        window->show();
+        QCOMPARE(seen, restored);
+    }
+
+    // The choices alone, as a file of choices holds them: no window state,
+    // and a key the section lacks keeps its control's value.
+    void choicesAloneWrittenAndRestored()
+    {
+        auto window = Open();
+        window->edit1->setText("Lake");
+        window->rxSlider1->setValue(40);
+        vellumark::ProfileText text;
+        window->storage->WriteChoices(text);
+        const QStringList lines = FileLines(QByteArray::fromStdString(text.Bytes()));
+        QCOMPARE(lines.size(), 19);
+        QCOMPARE(lines.first(), QString("[TForm1]"));
+        QVERIFY(lines.contains("Edit1_Text=Lake"));
+        QVERIFY(lines.contains("RxSlider1_Value=40"));
+
+        window->edit1->setText("Other");
+        window->rxSlider1->setValue(70);
+        bool restoringSeen = false;
+        connect(window->edit1, &QLineEdit::textChanged, window.get(),
+                [&] { restoringSeen = window->storage->Restoring(); });
+        window->storage->RestoreChoices(vellumark::ProfileSection::Parse("[TForm1]\r\nEdit1_Text=Lake\r\n", "TForm1"));
+        QCOMPARE(window->edit1->text(), QString("Lake"));
+        QCOMPARE(window->rxSlider1->value(), 70);
+        QVERIFY(restoringSeen);
+        QVERIFY(!window->storage->Restoring());
     }
 };
 

@@ -1,0 +1,584 @@
+// The Options dialog and its choices: their keys in [Options] (read, clamped,
+// written only off the default), the dialog's three ways in, the window
+// following its choices, the settings file of a user who leaves them alone,
+// and the files of choices saved and loaded.
+
+#include "settings/FormStorage.h"
+#include "settings/ProfileFile.h"
+#include "tests/support/TestSupport.h"
+#include "tests/ui/WindowTestMain.h"
+#include "ui/ErrorBox.h"
+#include "ui/ExtraChoices.h"
+#include "ui/OptionsDialog.h"
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using vellumark::ExtraOptions;
+using vellumark::StampCorner;
+using vellumark::TextEffect;
+using vellumark::test::TempDir;
+
+namespace {
+
+// Every choice off its default, so that a round trip shows each one.
+ExtraOptions AllChanged()
+{
+    ExtraOptions o;
+    o.keepMetadata = true;
+    o.dropLocation = true;
+    o.keepModificationTime = true;
+    o.relativeSize = true;
+    o.corner = StampCorner::TopRight;
+    o.textFields = true;
+    o.effect = TextEffect::Shadow;
+    o.effectColor = 255;
+    o.effectWidth = 7;
+    o.boxOpacity = 40;
+    o.stampOnce = true;
+    return o;
+}
+
+QString OptionsLines(const std::string& bytes)
+{
+    return QString::fromStdString(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("|"));
+}
+
+QString IniPath()
+{
+    return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Vellumark.ini");
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// Error boxes recorded instead of shown.
+struct ErrorTexts : QStringList {
+    ErrorTexts()
+    {
+        vellumark::errorBoxInterceptor = [this](const QString&, const QString& text) { append(text); };
+    }
+    ~ErrorTexts() { vellumark::errorBoxInterceptor = nullptr; }
+};
+
+std::unique_ptr<TForm1> ShowForm()
+{
+    auto form = std::make_unique<TForm1>();
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        qWarning("the window was not exposed");
+    return form;
+}
+
+vellumark::OptionsDialog& OpenDialog(TForm1& form)
+{
+    form.OpenOptions();
+    return *form.OpenedOptionsDialog();
+}
+
+template <class Control>
+Control* In(vellumark::OptionsDialog& dialog, const char* name)
+{
+    auto* control = dialog.findChild<Control*>(QLatin1String(name));
+    if (!control)
+        qFatal("no control %s in the dialog", name);
+    return control;
+}
+
+} // namespace
+
+class OptionsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void readChoices_data();
+    void readChoices();
+    void writeChoices_data();
+    void writeChoices();
+    void everyChoiceRoundTrips();
+
+    void opensFromThreePlaces_data();
+    void opensFromThreePlaces();
+    void dialogChoicesReachTheEngine();
+    void restoreDefaultsButton();
+    void stampLayerFollowsTheCorner();
+
+    void untouchedOptionsLeaveTheFirstCloseFile();
+    void choicesRememberedInOptionsSection();
+    void hostileStoredValuesClampOrFallBack();
+
+    void choicesFileRoundTrip();
+    void choicesFileThroughTheButtons();
+    void savingWhereNoFileCanBeWritten();
+    void loadingIgnoresUnknownKeys();
+    void notAChoicesFile_data();
+    void notAChoicesFile();
+    void loadOfferedOnlyOutsideARun();
+
+private:
+    std::unique_ptr<vellumark::test::CurrentDirGuard> dirGuard_;
+    std::unique_ptr<QTemporaryDir> config_;
+};
+
+// Each test starts without a settings file, as at a first start.
+void OptionsTest::init()
+{
+    dirGuard_ = std::make_unique<vellumark::test::CurrentDirGuard>();
+    config_ = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_->path()));
+}
+
+void OptionsTest::cleanup()
+{
+    vellumark::OptionsDialog::fileNameInterceptor = nullptr;
+    config_.reset();
+    dirGuard_.reset();
+}
+
+// What a section reads as, shown by writing it back into an empty file:
+// only the choices off their defaults appear, in their written form.
+void OptionsTest::readChoices_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("written");
+    const QString none;
+    QTest::newRow("no section") << QByteArray("[TForm1]\r\nCorner=TopRight\r\n") << none;
+    QTest::newRow("flag") << QByteArray("[Options]\r\nKeepInformation=True\r\n")
+                          << "[Options]|KeepInformation=True|";
+    QTest::newRow("names and words in any case") << QByteArray("[options]\r\nstamponce=TRUE\r\ncorner=center\r\n")
+                                                 << "[Options]|Corner=Center|StampOnce=True|";
+    QTest::newRow("flag that is no flag") << QByteArray("[Options]\r\nKeepInformation=1\r\n") << none;
+    QTest::newRow("unknown corner") << QByteArray("[Options]\r\nCorner=Middle\r\n") << none;
+    QTest::newRow("effect") << QByteArray("[Options]\r\nEffect=outline\r\n") << "[Options]|Effect=Outline|";
+    QTest::newRow("width below") << QByteArray("[Options]\r\nEffectWidth=0\r\n") << "[Options]|EffectWidth=1|";
+    QTest::newRow("width above") << QByteArray("[Options]\r\nEffectWidth=9999\r\n") << "[Options]|EffectWidth=50|";
+    QTest::newRow("width in hexadecimal") << QByteArray("[Options]\r\nEffectWidth=$A\r\n")
+                                          << "[Options]|EffectWidth=10|";
+    QTest::newRow("opacity below") << QByteArray("[Options]\r\nBoxOpacity=-5\r\n") << "[Options]|BoxOpacity=0|";
+    QTest::newRow("opacity above: the default") << QByteArray("[Options]\r\nBoxOpacity=250\r\n") << none;
+    QTest::newRow("opacity no number") << QByteArray("[Options]\r\nBoxOpacity=half\r\n") << none;
+    QTest::newRow("colour") << QByteArray("[Options]\r\nEffectColor=16777215\r\n")
+                            << "[Options]|EffectColor=16777215|";
+    QTest::newRow("colour name") << QByteArray("[Options]\r\nEffectColor=clRed\r\n") << none;
+    QTest::newRow("quoted, blanks around") << QByteArray("[Options]\r\nBoxOpacity=\" 30 \"\r\n")
+                                           << "[Options]|BoxOpacity=30|";
+    QTest::newRow("unknown key") << QByteArray("[Options]\r\nSparkle=True\r\n") << none;
+}
+
+void OptionsTest::readChoices()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, written);
+    const ExtraOptions read =
+        vellumark::ReadExtraChoices(vellumark::ProfileSection::Parse(file.toStdString(), vellumark::kOptionsSection));
+    vellumark::ProfileText text;
+    vellumark::WriteExtraChoices(text, read);
+    QCOMPARE(OptionsLines(text.Bytes()), written);
+}
+
+void OptionsTest::writeChoices_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("choices"); // as an [Options] section
+    QTest::addColumn<QString>("after");
+    QTest::newRow("defaults into nothing") << QByteArray() << QByteArray() << QString();
+    QTest::newRow("defaults beside the window's keys")
+        << QByteArray("[TForm1]\r\nFormVersion=0\r\n") << QByteArray() << "[TForm1]|FormVersion=0|";
+    QTest::newRow("a change after the window's keys")
+        << QByteArray("[TForm1]\r\nFormVersion=0\r\n") << QByteArray("[Options]\r\nCorner=TopLeft\r\n")
+        << "[TForm1]|FormVersion=0|[Options]|Corner=TopLeft|";
+    // Back at the default, a key already written is written again, so the
+    // old value does not come back at the next start.
+    QTest::newRow("back to the default")
+        << QByteArray("[Options]\r\nCorner=TopLeft\r\nStampOnce=True\r\n")
+        << QByteArray("[Options]\r\nStampOnce=True\r\n") << "[Options]|Corner=BottomLeft|StampOnce=True|";
+    QTest::newRow("foreign keys stay") << QByteArray("[Options]\r\nMine=1\r\n")
+                                       << QByteArray("[Options]\r\nBoxOpacity=50\r\n")
+                                       << "[Options]|Mine=1|BoxOpacity=50|";
+}
+
+void OptionsTest::writeChoices()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, choices);
+    QFETCH(QString, after);
+    vellumark::ProfileText text(before.toStdString());
+    vellumark::WriteExtraChoices(
+        text, vellumark::ReadExtraChoices(vellumark::ProfileSection::Parse(choices.toStdString(), "Options")));
+    QCOMPARE(OptionsLines(text.Bytes()), after);
+}
+
+void OptionsTest::everyChoiceRoundTrips()
+{
+    vellumark::ProfileText text;
+    vellumark::WriteExtraChoices(text, AllChanged());
+    QCOMPARE(vellumark::ReadExtraChoices(vellumark::ProfileSection::Parse(text.Bytes(), "Options")), AllChanged());
+    // The dialog shows and gives back every choice as well.
+    vellumark::OptionsDialog dialog;
+    dialog.setChoices(AllChanged());
+    QCOMPARE(dialog.choices(), AllChanged());
+}
+
+void OptionsTest::opensFromThreePlaces_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::newRow("Ctrl+comma") << "shortcut";
+    QTest::newRow("status bar button") << "button";
+    QTest::newRow("preview's menu") << "menu";
+}
+
+void OptionsTest::opensFromThreePlaces()
+{
+    QFETCH(QString, place);
+    ErrorTexts errors;
+    auto form = ShowForm();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY(!form->OpenedOptionsDialog());
+    if (place == "shortcut") {
+        QTest::keyClick(form->Edit1, Qt::Key_Comma, Qt::ControlModifier);
+    } else if (place == "button") {
+        auto* button = form->StatusBar1->findChild<QToolButton*>(QStringLiteral("OptionsButton"));
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("Options…"));
+        // At the right end of the status bar.
+        QVERIFY(button->geometry().right() > form->StatusBar1->width() * 3 / 4);
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else {
+        bool chosen = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            const QList<QAction*> actions = menu->actions();
+            QCOMPARE(actions.first()->text(), QStringLiteral("Show stamp"));
+            QCOMPARE(actions.last(), form->OptionsAction());
+            chosen = true;
+            menu->close();
+            actions.last()->trigger();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), form->Image1->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(form->Image1, &event);
+        QVERIFY(chosen);
+    }
+    QVERIFY(form->OpenedOptionsDialog());
+    QTRY_VERIFY(form->OpenedOptionsDialog()->isVisible());
+    QCOMPARE(form->OpenedOptionsDialog()->windowTitle(), QStringLiteral("Options"));
+    // Every choice says what it does.
+    for (QWidget* control : form->OpenedOptionsDialog()->findChildren<QWidget*>()) {
+        if (qobject_cast<QAbstractButton*>(control) || qobject_cast<QComboBox*>(control) ||
+            qobject_cast<QSpinBox*>(control))
+            QVERIFY2(!control->toolTip().isEmpty(), qPrintable(control->objectName()));
+    }
+    QVERIFY(errors.isEmpty());
+}
+
+void OptionsTest::dialogChoicesReachTheEngine()
+{
+    auto form = ShowForm();
+    vellumark::OptionsDialog& dialog = OpenDialog(*form);
+    QCOMPARE(form->Extras(), ExtraOptions{});
+    QVERIFY(!In<QCheckBox>(dialog, "dropLocation")->isEnabled());
+    In<QCheckBox>(dialog, "keepInformation")->click();
+    QVERIFY(In<QCheckBox>(dialog, "dropLocation")->isEnabled());
+    In<QComboBox>(dialog, "corner")->setCurrentIndex(3);
+    In<QSpinBox>(dialog, "boxOpacity")->setValue(60);
+    ExtraOptions expected;
+    expected.keepMetadata = true;
+    expected.corner = StampCorner::TopRight;
+    expected.boxOpacity = 60;
+    QCOMPARE(form->Extras(), expected);
+
+    // The size box then reads as a percentage, which its label says.
+    QCOMPARE(form->Label5->text(), QStringLiteral("Size"));
+    In<QCheckBox>(dialog, "relativeSize")->click();
+    QCOMPARE(form->Label5->text(), QStringLiteral("Size %"));
+    QVERIFY(form->Edit3->toolTip().contains(QStringLiteral("per cent")));
+    QVERIFY(form->Label5->width() > 20);
+    In<QCheckBox>(dialog, "relativeSize")->click();
+    QCOMPARE(form->Label5->text(), QStringLiteral("Size"));
+    QVERIFY(form->Edit3->toolTip().isEmpty());
+}
+
+void OptionsTest::restoreDefaultsButton()
+{
+    auto form = ShowForm();
+    form->SetExtras(AllChanged());
+    vellumark::OptionsDialog& dialog = OpenDialog(*form);
+    QCOMPARE(dialog.choices(), AllChanged());
+    dialog.restoreDefaultsButton()->click();
+    QCOMPARE(dialog.choices(), ExtraOptions{});
+    QCOMPARE(form->Extras(), ExtraOptions{});
+    QCOMPARE(form->Label5->text(), QStringLiteral("Size"));
+}
+
+// The preview's stamp is laid where the run will draw it, in the chosen corner.
+void OptionsTest::stampLayerFollowsTheCorner()
+{
+    TempDir dir;
+    vellumark::test::JpegFixture fixture;
+    fixture.width = 400;
+    fixture.height = 300;
+    vellumark::test::WriteJpeg(dir.File("a.jpg"), fixture);
+    ErrorTexts errors;
+    auto form = ShowForm();
+    form->DirectoryEdit1->setText(QFile::decodeName(QByteArray::fromStdString(dir.Path().string())));
+    // From the bottom the offset is measured to the text's top: a fifth of
+    // the way keeps the text whole in every corner.
+    form->RxSpinEdit2->setText(QStringLiteral("20"));
+    form->Engine().Listing().SetSelected(0, true);
+    form->Engine().Listing().SetFocusIndex(0);
+    form->FileListBox1Click();
+    const QRect bottomLeft = form->Image1->stampRect();
+    QVERIFY(!bottomLeft.isEmpty());
+    QVERIFY(bottomLeft.bottom() > 150 && bottomLeft.left() < 100);
+
+    In<QComboBox>(OpenDialog(*form), "corner")->setCurrentIndex(3); // top right
+    const QRect topRight = form->Image1->stampRect();
+    QVERIFY(!topRight.isEmpty());
+    QVERIFY2(topRight.bottom() < 150 && topRight.left() > 200,
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(topRight.x()).arg(topRight.y()).arg(topRight.width())
+                            .arg(topRight.height())));
+    QVERIFY(errors.isEmpty());
+}
+
+// A user who opens the dialog, tries a choice and goes back has the same
+// file as one who never opened it: the 28 lines of [TForm1] alone.
+void OptionsTest::untouchedOptionsLeaveTheFirstCloseFile()
+{
+    ShowForm()->close();
+    const QByteArray neverOpened = ReadFile(IniPath());
+    QCOMPARE(neverOpened.count("\r\n"), 28);
+    QVERIFY(QFile::remove(IniPath()));
+
+    auto form = ShowForm();
+    vellumark::OptionsDialog& dialog = OpenDialog(*form);
+    In<QCheckBox>(dialog, "stampOnce")->click();
+    In<QCheckBox>(dialog, "stampOnce")->click();
+    In<QComboBox>(dialog, "effect")->setCurrentIndex(2);
+    dialog.restoreDefaultsButton()->click();
+    dialog.close();
+    form->close();
+    QCOMPARE(ReadFile(IniPath()), neverOpened);
+}
+
+void OptionsTest::choicesRememberedInOptionsSection()
+{
+    {
+        auto form = ShowForm();
+        vellumark::OptionsDialog& dialog = OpenDialog(*form);
+        In<QCheckBox>(dialog, "textFields")->click();
+        In<QComboBox>(dialog, "corner")->setCurrentIndex(4); // centre
+        In<QComboBox>(dialog, "effect")->setCurrentIndex(1); // outline
+        In<QSpinBox>(dialog, "effectWidth")->setValue(5);
+        form->close();
+    }
+    const QByteArray file = ReadFile(IniPath());
+    QVERIFY(file.endsWith("CheckBox6_Checked=False\r\n"
+                          "[Options]\r\nCorner=Center\r\nTextFields=True\r\nEffect=Outline\r\nEffectWidth=5\r\n"));
+    auto form = ShowForm();
+    ExtraOptions expected;
+    expected.textFields = true;
+    expected.corner = StampCorner::Center;
+    expected.effect = TextEffect::Outline;
+    expected.effectWidth = 5;
+    QCOMPARE(form->Extras(), expected);
+    QCOMPARE(OpenDialog(*form).choices(), expected);
+}
+
+void OptionsTest::hostileStoredValuesClampOrFallBack()
+{
+    WriteFile(IniPath(), "[Options]\r\nRelativeSize=yes\r\nCorner=\r\nEffect=Glow\r\nEffectWidth=-3\r\n"
+                         "BoxOpacity=0x7FFFFFFF\r\nEffectColor=99999999999\r\nStampOnce=true\r\n");
+    ErrorTexts errors;
+    auto form = ShowForm();
+    ExtraOptions expected;
+    expected.effectWidth = 1;
+    expected.stampOnce = true;
+    QCOMPARE(form->Extras(), expected);
+    QCOMPARE(form->Label5->text(), QStringLiteral("Size"));
+    QVERIFY(errors.isEmpty());
+}
+
+// Saved, then everything changed, then loaded: the window's stored choices
+// and the dialog's come back, through the controls' own handlers.
+void OptionsTest::choicesFileRoundTrip()
+{
+    TempDir dir;
+    const QString path = QFile::decodeName(QByteArray::fromStdString(dir.File("lake.ini")));
+    ErrorTexts errors;
+    auto form = ShowForm();
+    form->Edit1->setText(QStringLiteral("© Lake Geneva"));
+    form->RxSlider1->setValue(55);
+    form->ColorComboBox1->setColorValue(255);
+    form->RadioButton2->click();
+    form->SetExtras(AllChanged());
+    form->SaveChoicesFile(path);
+
+    const QStringList lines = QString::fromUtf8(ReadFile(path)).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.first(), QStringLiteral("[TForm1]"));
+    QCOMPARE(lines.indexOf(QStringLiteral("[Options]")), 19);
+    QVERIFY(lines.contains(QStringLiteral("Edit1_Text=© Lake Geneva")));
+    // The window's state and placement are no choices.
+    for (const char* key : {"FormVersion=", "ShowCmd=", "NormPos", "Visible="})
+        QVERIFY2(!lines.join('|').contains(QLatin1String(key)), key);
+
+    form->Edit1->setText(QStringLiteral("Other"));
+    form->RxSlider1->setValue(90);
+    form->ColorComboBox1->setColorValue(0);
+    form->RadioButton1->click();
+    form->SetExtras({});
+    form->LoadChoicesFile(path);
+    QCOMPARE(form->Edit1->text(), QStringLiteral("© Lake Geneva"));
+    QCOMPARE(form->RxSlider1->value(), 55);
+    QCOMPARE(form->Edit2->text(), QStringLiteral("55"));
+    QCOMPARE(form->ColorComboBox1->colorValue(), 255);
+    QVERIFY(form->RadioButton2->isChecked());
+    QCOMPARE(form->Extras(), AllChanged());
+    QCOMPARE(form->Label5->text(), QStringLiteral("Size %"));
+    QVERIFY(errors.isEmpty());
+}
+
+void OptionsTest::choicesFileThroughTheButtons()
+{
+    TempDir dir;
+    const QString path = QFile::decodeName(QByteArray::fromStdString(dir.File("night.ini")));
+    QList<bool> asked;
+    vellumark::OptionsDialog::fileNameInterceptor = [&](bool saving) {
+        asked << saving;
+        return path;
+    };
+    auto form = ShowForm();
+    vellumark::OptionsDialog& dialog = OpenDialog(*form);
+    In<QCheckBox>(dialog, "keepModificationTime")->click();
+    dialog.saveButton()->click();
+    QVERIFY(ReadFile(path).contains("[Options]\r\nKeepModificationTime=True\r\n"));
+
+    In<QCheckBox>(dialog, "keepModificationTime")->click();
+    QVERIFY(!form->Extras().keepModificationTime);
+    dialog.loadButton()->click();
+    QVERIFY(form->Extras().keepModificationTime);
+    QVERIFY(In<QCheckBox>(dialog, "keepModificationTime")->isChecked());
+    QCOMPARE(asked, QList<bool>({true, false}));
+
+    // A cancelled file dialog does nothing.
+    vellumark::OptionsDialog::fileNameInterceptor = [](bool) { return QString(); };
+    In<QCheckBox>(dialog, "keepModificationTime")->click();
+    dialog.loadButton()->click();
+    QVERIFY(!form->Extras().keepModificationTime);
+}
+
+void OptionsTest::savingWhereNoFileCanBeWritten()
+{
+    TempDir dir;
+    const QString path = QFile::decodeName(QByteArray::fromStdString(dir.File("taken.ini")));
+    QVERIFY(QDir().mkdir(path)); // a folder in its place
+    ErrorTexts errors;
+    vellumark::OptionsDialog::fileNameInterceptor = [&](bool) { return path; };
+    auto form = ShowForm();
+    OpenDialog(*form).saveButton()->click();
+    QCOMPARE(errors, QStringList{QStringLiteral("Unable to write to taken.ini.")});
+}
+
+// A hand-made file: keys it lacks keep the window's values, keys it does not
+// know are passed over, and without [Options] the options are the defaults,
+// as in a settings file that has none.
+void OptionsTest::loadingIgnoresUnknownKeys()
+{
+    TempDir dir;
+    const QString path = QFile::decodeName(QByteArray::fromStdString(dir.File("hand.ini")));
+    WriteFile(path, "; mine\n[TForm1]\nEdit1_Text=Hand made\nSparkle=True\nShowCmd=3\n");
+    ErrorTexts errors;
+    auto form = ShowForm();
+    form->Edit3->setText(QStringLiteral("30"));
+    form->SetExtras(AllChanged());
+    form->LoadChoicesFile(path);
+    QCOMPARE(form->Edit1->text(), QStringLiteral("Hand made"));
+    QCOMPARE(form->Edit3->text(), QStringLiteral("30"));
+    QCOMPARE(form->Extras(), ExtraOptions{});
+    QVERIFY(!form->isMaximized());
+    QVERIFY(errors.isEmpty());
+}
+
+void OptionsTest::notAChoicesFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    const QString noChoices = QStringLiteral("photo.ini holds no saved choices (no [TForm1] or [Options] section)");
+    QTest::newRow("text") << QByteArray("Dear Alex,\nthe photos are lovely.\n") << noChoices;
+    QTest::newRow("another section") << QByteArray("[Desktop Entry]\nName=Vellumark\n") << noChoices;
+    QTest::newRow("a JPEG") << QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10) << noChoices;
+    QTest::newRow("missing") << QByteArray() << QStringLiteral("Cannot open file %1.");
+}
+
+void OptionsTest::notAChoicesFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    TempDir dir;
+    const QString path = QFile::decodeName(QByteArray::fromStdString(dir.File("photo.ini")));
+    if (!bytes.isEmpty())
+        WriteFile(path, bytes);
+    ErrorTexts errors;
+    vellumark::OptionsDialog::fileNameInterceptor = [&](bool) { return path; };
+    auto form = ShowForm();
+    form->SetExtras(AllChanged());
+    OpenDialog(*form).loadButton()->click();
+    QCOMPARE(errors, QStringList{vellumark::ErrorBoxText(message.arg(path))});
+    QCOMPARE(form->Extras(), AllChanged());
+    QCOMPARE(form->Edit1->text(), QStringLiteral("Vellumark"));
+}
+
+void OptionsTest::loadOfferedOnlyOutsideARun()
+{
+    TempDir dir;
+    vellumark::test::WriteJpeg(dir.File("a.jpg"), {});
+    ErrorTexts errors;
+    auto form = ShowForm();
+    form->DirectoryEdit1->setText(QFile::decodeName(QByteArray::fromStdString(dir.Path().string())));
+    vellumark::OptionsDialog& dialog = OpenDialog(*form);
+    bool offeredDuringRun = true;
+    QTimer::singleShot(0, form.get(), [&] {
+        QVERIFY(form->Engine().Running());
+        offeredDuringRun = dialog.loadButton()->isEnabled();
+    });
+    form->Button5->click();
+    QVERIFY(!offeredDuringRun);
+    QVERIFY(dialog.loadButton()->isEnabled());
+    QVERIFY(dialog.saveButton()->isEnabled());
+    QVERIFY(errors.isEmpty());
+}
+
+int main(int argc, char** argv)
+{
+    return RunWindowTests<OptionsTest>(argc, argv, QStringLiteral("Options_test"));
+}
+
+#include "Options_test.moc"

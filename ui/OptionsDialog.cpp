@@ -1,0 +1,294 @@
+#include "ui/OptionsDialog.h"
+
+#include "ui/ExtraChoices.h"
+#include "ui/controls/ColorComboBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace vellumark {
+
+std::function<QString(bool saving)> OptionsDialog::fileNameInterceptor;
+
+namespace {
+
+QCheckBox* AddCheckBox(QLayout* layout, const char* name, const QString& caption, const QString& tip)
+{
+    auto* box = new QCheckBox(caption);
+    box->setObjectName(QLatin1String(name));
+    box->setToolTip(tip);
+    layout->addWidget(box);
+    return box;
+}
+
+template <class Enum>
+void SelectData(QComboBox* box, Enum value)
+{
+    box->setCurrentIndex(box->findData(static_cast<int>(value)));
+}
+
+template <class Enum>
+Enum SelectedData(const QComboBox* box)
+{
+    return static_cast<Enum>(box->currentData().toInt());
+}
+
+} // namespace
+
+OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("OptionsDialog"));
+    setWindowTitle(QStringLiteral("Options"));
+    auto* layout = new QVBoxLayout(this);
+    const auto addSection = [&](const QString& title) {
+        auto* section = new QGroupBox(title, this);
+        layout->addWidget(section);
+        return section;
+    };
+    buildPhotoSection(addSection(QStringLiteral("Photo information")));
+    buildTextSection(addSection(QStringLiteral("Text")));
+    buildFilesSection(addSection(QStringLiteral("Files")));
+    layout->addWidget(buildButtons());
+
+    for (QCheckBox* box : findChildren<QCheckBox*>())
+        connect(box, &QCheckBox::toggled, this, &OptionsDialog::choiceChanged);
+    for (QComboBox* box : {corner_, effect_})
+        connect(box, &QComboBox::currentIndexChanged, this, &OptionsDialog::choiceChanged);
+    connect(effectColor_, &ColorComboBox::colorValueChanged, this, &OptionsDialog::choiceChanged);
+    for (QSpinBox* box : {effectWidth_, boxOpacity_})
+        connect(box, &QSpinBox::valueChanged, this, &OptionsDialog::choiceChanged);
+
+    setChoices({});
+    keepInformation_->setFocus();
+}
+
+void OptionsDialog::buildPhotoSection(QWidget* section)
+{
+    auto* layout = new QVBoxLayout(section);
+    keepInformation_ = AddCheckBox(
+        layout, "keepInformation", QStringLiteral("&Keep the photo's information"),
+        QStringLiteral("Copies the photo's EXIF, IPTC and XMP data into the stamped file. Its orientation is "
+                       "set to upright, as the stamped picture is, and the small preview picture inside is "
+                       "left out, as it would show the photo without the stamp."));
+    // Indented under the choice it refines.
+    auto* indented = new QHBoxLayout;
+    indented->addSpacing(style()->pixelMetric(QStyle::PM_IndicatorWidth) * 2);
+    layout->addLayout(indented);
+    dropLocation_ = AddCheckBox(indented, "dropLocation", QStringLiteral("without the lo&cation"),
+                                QStringLiteral("Leaves the GPS position out of the copied information."));
+    keepModificationTime_ = AddCheckBox(
+        layout, "keepModificationTime", QStringLiteral("Keep the file's &modification time"),
+        QStringLiteral("The stamped file takes the original file's modification time, so that it sorts "
+                       "by date beside it."));
+    auto* profileNote = new QLabel(QStringLiteral("The photo's colour profile is always kept."));
+    profileNote->setToolTip(QStringLiteral("Colours look the same in the stamped file as in the original, "
+                                           "in every colour-managed viewer; grayscale output has none."));
+    layout->addWidget(profileNote);
+}
+
+void OptionsDialog::buildTextSection(QWidget* section)
+{
+    auto* layout = new QFormLayout(section);
+    auto* checks = new QVBoxLayout;
+    relativeSize_ = AddCheckBox(
+        checks, "relativeSize", QStringLiteral("Size &relative to the picture"),
+        QStringLiteral("The size box gives the text's height in per cent of the picture's shorter side, so "
+                       "that one size fits portrait and landscape, small and large photos alike."));
+    layout->addRow(checks);
+
+    corner_ = new QComboBox;
+    corner_->setObjectName(QStringLiteral("corner"));
+    const std::pair<const char*, StampCorner> corners[] = {
+        {"Bottom left", StampCorner::BottomLeft}, {"Bottom right", StampCorner::BottomRight},
+        {"Top left", StampCorner::TopLeft},       {"Top right", StampCorner::TopRight},
+        {"Centre", StampCorner::Center},
+    };
+    for (const auto& [caption, corner] : corners)
+        corner_->addItem(QString::fromLatin1(caption), static_cast<int>(corner));
+    corner_->setToolTip(QStringLiteral("Where the X and Y offsets are measured from, inward. The text is "
+                                       "aligned to that corner, so a caption of any length stays in it."));
+    layout->addRow(QStringLiteral("Offsets &from:"), corner_);
+
+    auto* fields = new QVBoxLayout;
+    textFields_ = AddCheckBox(
+        fields, "textFields", QStringLiteral("Fields in the &text"),
+        QStringLiteral("Replaces the fields below in the stamp text by each photo's own values. Off, braces "
+                       "are drawn as typed."));
+    auto* fieldList = new QLabel(QStringLiteral(
+        "{name} the file's name, {date} and {time} the photo was taken (else the file's time), "
+        "{camera} the camera, {n} the photo's number in the run, {{ a brace; an unknown field "
+        "stays as typed. For example \"Lake {n}\" stamps \"Lake 1\", \"Lake 2\" and so on."));
+    fieldList->setWordWrap(true);
+    fieldList->setToolTip(textFields_->toolTip());
+    fields->addWidget(fieldList);
+    layout->addRow(fields);
+
+    auto* around = new QHBoxLayout;
+    effect_ = new QComboBox;
+    effect_->setObjectName(QStringLiteral("effect"));
+    effect_->addItem(QStringLiteral("Nothing"), static_cast<int>(TextEffect::None));
+    effect_->addItem(QStringLiteral("Outline"), static_cast<int>(TextEffect::Outline));
+    effect_->addItem(QStringLiteral("Shadow"), static_cast<int>(TextEffect::Shadow));
+    effect_->setToolTip(QStringLiteral("An outline or a soft shadow around the letters, so that the text "
+                                       "reads on light and dark parts of any photo."));
+    effectColor_ = new ColorComboBox;
+    effectColor_->setObjectName(QStringLiteral("effectColor"));
+    effectColor_->setToolTip(QStringLiteral("The colour of the outline or the shadow."));
+    effectWidth_ = new QSpinBox;
+    effectWidth_->setObjectName(QStringLiteral("effectWidth"));
+    effectWidth_->setRange(kEffectWidthMin, kEffectWidthMax);
+    effectWidth_->setSuffix(QStringLiteral(" px"));
+    effectWidth_->setToolTip(QStringLiteral("How wide the outline or the shadow is, in pixels of the photo."));
+    around->addWidget(effect_);
+    around->addWidget(effectColor_);
+    around->addWidget(effectWidth_);
+    auto* aroundLabel = new QLabel(QStringLiteral("&Around the text:"));
+    aroundLabel->setBuddy(effect_);
+    layout->addRow(aroundLabel, around);
+
+    boxOpacity_ = new QSpinBox;
+    boxOpacity_->setObjectName(QStringLiteral("boxOpacity"));
+    boxOpacity_->setRange(kBoxOpacityMin, kBoxOpacityMax);
+    boxOpacity_->setSuffix(QStringLiteral(" %"));
+    boxOpacity_->setToolTip(QStringLiteral("How much the box behind the text (\"Background\") covers the "
+                                           "photo: 100 % hides it, less lets it show through."));
+    layout->addRow(QStringLiteral("Box o&pacity:"), boxOpacity_);
+}
+
+void OptionsDialog::buildFilesSection(QWidget* section)
+{
+    auto* layout = new QVBoxLayout(section);
+    stampOnce_ = AddCheckBox(
+        layout, "stampOnce", QStringLiteral("Stamp each photo &once"),
+        QStringLiteral("\"All files\" passes over the files this program wrote (name_New.jpg), so that a "
+                       "second run does not write name_New_New.jpg."));
+}
+
+QDialogButtonBox* OptionsDialog::buildButtons()
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::RestoreDefaults | QDialogButtonBox::Close, this);
+    restoreDefaults_ = buttons->button(QDialogButtonBox::RestoreDefaults);
+    restoreDefaults_->setText(QStringLiteral("Restore d&efaults"));
+    restoreDefaults_->setToolTip(QStringLiteral("Sets every choice of this dialog back to its default."));
+    save_ = buttons->addButton(QStringLiteral("&Save choices as…"), QDialogButtonBox::ActionRole);
+    save_->setToolTip(QStringLiteral("Writes the stamp's choices in the window and in this dialog to a "
+                                     "file, to load them again another time."));
+    load_ = buttons->addButton(QStringLiteral("&Load choices…"), QDialogButtonBox::ActionRole);
+    load_->setToolTip(QStringLiteral("Sets the choices a saved file holds, in the window and in this dialog."));
+    buttons->button(QDialogButtonBox::Close)->setToolTip(QStringLiteral("Closes the dialog; the choices "
+                                                                        "stay as they are."));
+    // No button takes Enter: a check box has it for toggling.
+    for (QAbstractButton* button : buttons->buttons()) {
+        if (auto* push = qobject_cast<QPushButton*>(button))
+            push->setAutoDefault(false);
+    }
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(restoreDefaults_, &QPushButton::clicked, this, &OptionsDialog::restoreDefaults);
+    connect(save_, &QPushButton::clicked, this, [this] {
+        const QString path = askFileName(true);
+        if (!path.isEmpty())
+            emit saveChoicesRequested(path);
+    });
+    connect(load_, &QPushButton::clicked, this, [this] {
+        const QString path = askFileName(false);
+        if (!path.isEmpty())
+            emit loadChoicesRequested(path);
+    });
+    return buttons;
+}
+
+ExtraOptions OptionsDialog::choices() const
+{
+    ExtraOptions choices;
+    choices.keepMetadata = keepInformation_->isChecked();
+    choices.dropLocation = dropLocation_->isChecked();
+    choices.keepModificationTime = keepModificationTime_->isChecked();
+    choices.relativeSize = relativeSize_->isChecked();
+    choices.corner = SelectedData<StampCorner>(corner_);
+    choices.textFields = textFields_->isChecked();
+    choices.effect = SelectedData<TextEffect>(effect_);
+    choices.effectColor = effectColor_->colorValue();
+    choices.effectWidth = effectWidth_->value();
+    choices.boxOpacity = boxOpacity_->value();
+    choices.stampOnce = stampOnce_->isChecked();
+    return choices;
+}
+
+void OptionsDialog::setChoices(const ExtraOptions& choices)
+{
+    showing_ = true;
+    keepInformation_->setChecked(choices.keepMetadata);
+    dropLocation_->setChecked(choices.dropLocation);
+    keepModificationTime_->setChecked(choices.keepModificationTime);
+    relativeSize_->setChecked(choices.relativeSize);
+    SelectData(corner_, choices.corner);
+    textFields_->setChecked(choices.textFields);
+    SelectData(effect_, choices.effect);
+    effectColor_->setColorValue(choices.effectColor);
+    effectWidth_->setValue(choices.effectWidth);
+    boxOpacity_->setValue(choices.boxOpacity);
+    stampOnce_->setChecked(choices.stampOnce);
+    showing_ = false;
+    followChoices();
+}
+
+void OptionsDialog::setLoadEnabled(bool enabled)
+{
+    load_->setEnabled(enabled);
+}
+
+void OptionsDialog::choiceChanged()
+{
+    if (showing_)
+        return;
+    followChoices();
+    emit choicesChanged();
+}
+
+// A choice that refines another is offered only while that one is on.
+void OptionsDialog::followChoices()
+{
+    dropLocation_->setEnabled(keepInformation_->isChecked());
+    const bool effect = SelectedData<TextEffect>(effect_) != TextEffect::None;
+    effectColor_->setEnabled(effect);
+    effectWidth_->setEnabled(effect);
+}
+
+void OptionsDialog::restoreDefaults()
+{
+    if (choices() == ExtraOptions{})
+        return;
+    setChoices({});
+    emit choicesChanged();
+}
+
+QString OptionsDialog::askFileName(bool saving)
+{
+    if (fileNameInterceptor)
+        return fileNameInterceptor(saving);
+    QFileDialog dialog(this, saving ? QStringLiteral("Save choices as") : QStringLiteral("Load choices"),
+                       lastFolder_.isEmpty() ? QDir::homePath() : lastFolder_,
+                       QStringLiteral("Choices (*.ini);;All files (*)"));
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("ini"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QString path = dialog.selectedFiles().constFirst();
+    lastFolder_ = QFileInfo(path).absolutePath();
+    return path;
+}
+
+} // namespace vellumark

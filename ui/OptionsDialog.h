@@ -1,0 +1,79 @@
+#pragma once
+// The Options dialog: the choices beyond the window's own controls, in three
+// sections ("Photo information", "Text", "Files"), each with a tooltip. It
+// does not block the window: a change takes effect at once, as a change of
+// the window's own controls does, and the window's preview follows it.
+// "Restore defaults" sets every choice back; "Save choices as…" and "Load
+// choices…" ask for a file and hand its name to the window.
+
+#include "engine/ExtraOptions.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class ColorComboBox;
+class QCheckBox;
+class QComboBox;
+class QDialogButtonBox;
+class QPushButton;
+class QSpinBox;
+
+namespace vellumark {
+
+class OptionsDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit OptionsDialog(QWidget* parent = nullptr);
+
+    ExtraOptions choices() const;
+    // Shows these choices; raises no choicesChanged.
+    void setChoices(const ExtraOptions& choices);
+
+    // "Load choices…" is offered only while loading may change the window.
+    void setLoadEnabled(bool enabled);
+
+    QPushButton* saveButton() const { return save_; }
+    QPushButton* loadButton() const { return load_; }
+    QPushButton* restoreDefaultsButton() const { return restoreDefaults_; }
+
+    // When set, gives the file name in place of the file dialog (tests);
+    // saving tells which of the two asks. An empty name cancels.
+    static std::function<QString(bool saving)> fileNameInterceptor;
+
+signals:
+    // The user changed a choice, or restored the defaults.
+    void choicesChanged();
+    void saveChoicesRequested(const QString& path);
+    void loadChoicesRequested(const QString& path);
+
+private:
+    void buildPhotoSection(QWidget* section);
+    void buildTextSection(QWidget* section);
+    void buildFilesSection(QWidget* section);
+    QDialogButtonBox* buildButtons();
+    void choiceChanged();
+    void followChoices();
+    void restoreDefaults();
+    QString askFileName(bool saving);
+
+    QCheckBox* keepInformation_ = nullptr;
+    QCheckBox* dropLocation_ = nullptr;
+    QCheckBox* keepModificationTime_ = nullptr;
+    QCheckBox* relativeSize_ = nullptr;
+    QComboBox* corner_ = nullptr;
+    QCheckBox* textFields_ = nullptr;
+    QComboBox* effect_ = nullptr;
+    ColorComboBox* effectColor_ = nullptr;
+    QSpinBox* effectWidth_ = nullptr;
+    QSpinBox* boxOpacity_ = nullptr;
+    QCheckBox* stampOnce_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPushButton* load_ = nullptr;
+    QPushButton* restoreDefaults_ = nullptr;
+    // Set while setChoices fills the controls.
+    bool showing_ = false;
+    QString lastFolder_;
+};
+
+} // namespace vellumark

@@ -1,0 +1,110 @@
+// The window's side of the Options dialog: where it opens from, the choices
+// the engine reads through Extras(), their place in the settings file and
+// the files of choices the user saves and loads.
+
+#include "ui/Unit1.h"
+
+#include "settings/FormStorage.h"
+#include "settings/ProfileFile.h"
+#include "ui/ExtraChoices.h"
+#include "ui/HandlerGuard.h"
+#include "ui/OptionsDialog.h"
+#include "ui/Presets.h"
+
+#include <QAction>
+#include <QFile>
+#include <QKeySequence>
+#include <QToolButton>
+
+void TForm1::ConnectOptions()
+{
+    optionsAction_ = new QAction(QStringLiteral("Options…"), this);
+    optionsAction_->setObjectName(QStringLiteral("OptionsAction"));
+    optionsAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    optionsAction_->setToolTip(QStringLiteral("More choices: the photo's information, where the text goes "
+                                              "and how it reads, which files are stamped (Ctrl+,)"));
+    addAction(optionsAction_);
+    connect(optionsAction_, &QAction::triggered, this,
+            [this] { vellumark::RunGuarded(this, [this] { OpenOptions(); }); });
+
+    auto* separator = new QAction(Image1);
+    separator->setSeparator(true);
+    Image1->addAction(separator);
+    Image1->addAction(optionsAction_);
+
+    // Out of the tab order, which the window's controls keep as designed.
+    auto* button = new QToolButton(StatusBar1);
+    button->setObjectName(QStringLiteral("OptionsButton"));
+    button->setDefaultAction(optionsAction_);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    StatusBar1->addPermanentWidget(button);
+
+    storage_->AddStoredSection({
+        std::string(vellumark::kOptionsSection),
+        [this](const vellumark::ProfileSection& section) { SetExtras(vellumark::ReadExtraChoices(section)); },
+        [this](vellumark::ProfileText& text) { vellumark::WriteExtraChoices(text, extras_); },
+    });
+}
+
+vellumark::ExtraOptions TForm1::Extras()
+{
+    return extras_;
+}
+
+void TForm1::OpenOptions()
+{
+    if (!optionsDialog_) {
+        optionsDialog_ = new vellumark::OptionsDialog(this);
+        optionsDialog_->setChoices(extras_);
+        optionsDialog_->setLoadEnabled(!engine_.Running());
+        connect(optionsDialog_, &vellumark::OptionsDialog::choicesChanged, this, [this] {
+            extras_ = optionsDialog_->choices();
+            FollowExtras();
+        });
+        connect(optionsDialog_, &vellumark::OptionsDialog::saveChoicesRequested, this,
+                [this](const QString& path) { vellumark::RunGuarded(this, [&] { SaveChoicesFile(path); }); });
+        connect(optionsDialog_, &vellumark::OptionsDialog::loadChoicesRequested, this,
+                [this](const QString& path) { vellumark::RunGuarded(this, [&] { LoadChoicesFile(path); }); });
+    }
+    optionsDialog_->show();
+    optionsDialog_->raise();
+    optionsDialog_->activateWindow();
+}
+
+void TForm1::SetExtras(const vellumark::ExtraOptions& extras)
+{
+    extras_ = extras;
+    if (optionsDialog_)
+        optionsDialog_->setChoices(extras_);
+    FollowExtras();
+}
+
+void TForm1::FollowExtras()
+{
+    // Changed only when the choice changes it, so that the designed label
+    // stays as laid out for everyone who leaves the choice off.
+    const QString sizeCaption = extras_.relativeSize ? QStringLiteral("Size %") : QStringLiteral("Size");
+    if (Label5->text() != sizeCaption) {
+        const QString tip = extras_.relativeSize
+                                ? QStringLiteral("The text's height in per cent of the picture's shorter side")
+                                : QString();
+        Label5->setText(sizeCaption);
+        const QPoint place = Label5->pos();
+        Label5->adjustSize();
+        Label5->move(place);
+        Label5->setToolTip(tip);
+        Edit3->setToolTip(tip);
+    }
+    RefreshStampOverlay();
+}
+
+void TForm1::SaveChoicesFile(const QString& path)
+{
+    vellumark::SaveChoicesFile(QFile::encodeName(path).toStdString(), *storage_, extras_);
+}
+
+void TForm1::LoadChoicesFile(const QString& path)
+{
+    SetExtras(vellumark::LoadChoicesFile(QFile::encodeName(path).toStdString(), *storage_));
+}
