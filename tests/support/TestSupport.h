@@ -95,6 +95,17 @@ std::vector<uint8_t> WithFrame(std::vector<uint8_t> jpeg, int precision, int wid
 // repeat is lawful on its own and costs the decoder a pass over the picture.
 std::vector<uint8_t> WithRepeatedLastScan(const std::vector<uint8_t>& progressive, int scans);
 
+// An APP1 payload ("Exif\0\0" and a TIFF structure) whose IFD0 holds Make and
+// Model and points to an EXIF directory holding DateTimeOriginal; an empty
+// text leaves its tag out. Texts of up to three characters sit in the entry.
+struct ExifFixture {
+    std::string make;
+    std::string model;
+    std::string dateTimeOriginal;
+    bool bigEndian = false;
+};
+std::vector<uint8_t> MakeExif(const ExifFixture& fixture);
+
 // Decodes a JPEG stream with libjpeg-turbo's defaults into RGB or gray samples.
 struct DecodedJpeg {
     int width = 0;
