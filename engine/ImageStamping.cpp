@@ -2,29 +2,9 @@
 
 #include "engine/StampEngine.h"
 
-#include "base/Rounding.h"
-
 #include <cstring>
 
 namespace vellumark {
-
-TextAnchorPoint ComputeTextAnchor(OffsetUnitKind unit, int32_t offsetX, int32_t offsetY, int32_t width,
-                                  int32_t height)
-{
-    if (unit == OffsetUnitKind::Pixels) {
-        // A 32-bit subtraction that wraps, as the anchor keeps 32 bits.
-        const uint32_t y = static_cast<uint32_t>(height) - static_cast<uint32_t>(offsetY);
-        return {offsetX, static_cast<int32_t>(y)};
-    }
-    // Each operation on its own statement so that every intermediate is an
-    // extended value rounded once; near-halves depend on it (59 x 50 % is 29).
-    const long double qx = static_cast<long double>(width) / 100.0L;
-    const long double px = static_cast<long double>(offsetX) * qx;
-    const long double qy = static_cast<long double>(height) / 100.0L;
-    const long double py = static_cast<long double>(offsetY) * qy;
-    const long double dy = static_cast<long double>(height) - py;
-    return {RoundHalfEvenToInt32(px), RoundHalfEvenToInt32(dy)};
-}
 
 void StampEngine::LoadWorkingImage(const std::string& path)
 {

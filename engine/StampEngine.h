@@ -9,6 +9,7 @@
 #include "engine/JpegImage.h"
 #include "engine/StampHost.h"
 #include "engine/StampOptions.h"
+#include "engine/StampPlacement.h"
 #include "engine/TextDrawing.h"
 
 #include <cstdint>
@@ -16,16 +17,6 @@
 #include <string>
 
 namespace vellumark {
-
-struct TextAnchorPoint {
-    int32_t X = 0;
-    int32_t Y = 0;
-    bool operator==(const TextAnchorPoint&) const = default;
-};
-
-// The anchor rule, in 80-bit extended arithmetic rounded after each step.
-TextAnchorPoint ComputeTextAnchor(OffsetUnitKind unit, int32_t offsetX, int32_t offsetY, int32_t width,
-                                  int32_t height);
 
 // folder part + base + "_New" + extension, "/" separating folders.
 std::string RenamedOutputPath(const std::string& name);
