@@ -1,6 +1,7 @@
 // Loading a file into the working image, placing the text and drawing it.
 
 #include "engine/StampEngine.h"
+#include "engine/StampExtras.h"
 
 #include <cstring>
 
@@ -32,6 +33,8 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
     anchor_ = ComputeTextAnchor(unit, offsetX, offsetY, width, height);
     keptHeight_ = height;
     keptWidth_ = width;
+    offsets_ = {unit, offsetX, offsetY};
+    loadedPath_ = path;
 
     host_.RepaintPreview();
     host_.ProcessEvents();
@@ -55,11 +58,17 @@ void StampEngine::CopyIntoWorkingImage(const Bitmap& picture)
 
 void StampEngine::DrawStampText()
 {
-    const std::string text = options_.StampText();
+    std::string text = options_.StampText();
     TextAttributes attributes = attributes_;
     attributes.TextColor = ResolveColor(textColorValue_);
     attributes.BoxColor = ResolveColor(boxColorValue_);
-    renderer_.Draw(workingImage_, attributes, anchor_.X, anchor_.Y, text);
+    // The Options dialog's choices, per file: fields, relative size, effects, corner.
+    static const std::vector<uint8_t> kNoBytes;
+    const StampedFile file{loadedPath_, workingJpeg_ ? workingJpeg_->Stream() : kNoBytes,
+                           keptWidth_, keptHeight_, offsets_, anchor_, fileNumber_};
+    const StampBasis basis{fontSize_, ResolveColor(extras_.effectColor)};
+    if (const auto at = ApplyExtras(extras_, basis, file, renderer_, attributes, text))
+        renderer_.Draw(workingImage_, attributes, at->X, at->Y, text);
     host_.InvalidatePreview();
 }
 

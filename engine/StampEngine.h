@@ -56,11 +56,15 @@ public:
     // True once a load has reached its decoding step.
     bool HasHeldPicture() const { return hasHeldPicture_; }
     const TextAttributes& Attributes() const { return attributes_; }
+    // The anchor rule's point; the text goes there from the bottom-left
+    // corner, and from it as mirrored for another corner once it is known.
     TextAnchorPoint TextAnchor() const { return anchor_; }
     int32_t KeptWidth() const { return keptWidth_; }
     int32_t KeptHeight() const { return keptHeight_; }
     const TJPEGImage* WorkingJpeg() const { return workingJpeg_.get(); }
     int PixelsPerInch() const { return pixelsPerInch_; }
+    // The path of the last successful load, as passed to it.
+    const std::string& LoadedPath() const { return loadedPath_; }
 
 private:
     // Marks a run in progress, holds the listing, and performs a release that
@@ -91,6 +95,15 @@ private:
     int32_t keptHeight_ = 0;
     bool running_ = false;
     bool releasePending_ = false;
+    // The Options dialog's choices and FontSize as read at the last run's
+    // start, the offsets and the path of the last load, and the running
+    // file's number.
+    ExtraOptions extras_;
+    int32_t fontSize_ = 0;
+    StampOffsets offsets_;
+    std::string loadedPath_;
+    int filesStamped_ = 0;
+    int fileNumber_ = 1;
 };
 
 } // namespace vellumark

@@ -36,6 +36,7 @@ private:
 void StampEngine::SetTextAttributes()
 {
     const int32_t points = options_.FontSize();
+    fontSize_ = points;
     if (!hasHeldPicture_) {
         // The attributes need a surface; the preview shows it until the first load.
         const PixelSize size = host_.PreviewAreaSize();
@@ -60,6 +61,9 @@ void StampEngine::StampRun()
         return;
     RunScope scope(*this);
     SetTextAttributes();
+    // The Options dialog's choices hold for the whole run.
+    extras_ = options_.Extras();
+    filesStamped_ = 0;
 
     if (options_.FileScopeSelectedFiles()) {
         if (listing_.SelectedCount() < 2) {
@@ -86,6 +90,7 @@ void StampEngine::StampFile(int index)
 {
     // A copy: the listing may change while events are processed.
     const std::string name = listing_.Name(index);
+    fileNumber_ = ++filesStamped_;
     host_.SetCaption(name);
     LoadWorkingImageNow(name);
     DrawStampText();

@@ -337,6 +337,12 @@ void FakeOptions::Log(const char* name)
         Log(#Name);                                                                                                   \
         return field;                                                                                                 \
     }
+ExtraOptions FakeOptions::Extras()
+{
+    extrasReadAt.push_back(reads.size());
+    return extras;
+}
+
 VM_READ(std::string, StampText, stampText)
 VM_READ(std::string, FontName, fontName)
 VM_READ(int32_t, TextColor, textColor)

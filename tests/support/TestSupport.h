@@ -143,6 +143,10 @@ public:
     bool progressiveEncoding = false;
     int32_t grayscale = 0;
     int32_t compressionQuality = 90;
+    // The Options dialog's choices; their reads are not logged among the
+    // Part's options, but where they fall: the size of reads at each one.
+    ExtraOptions extras;
+    std::vector<size_t> extrasReadAt;
 
     std::vector<std::string> reads;
     // Runs after each read with the option's name, to change options mid-run.
@@ -167,6 +171,7 @@ public:
     bool ProgressiveEncoding() override;
     int32_t Grayscale() override;
     int32_t CompressionQuality() override;
+    ExtraOptions Extras() override;
 
 private:
     void Log(const char* name);
