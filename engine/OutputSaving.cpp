@@ -1,6 +1,7 @@
 // Naming the output of a stamped file and writing it under the overwrite rule.
 
 #include "base/SafeFileWriter.h"
+#include "engine/OutputNames.h"
 #include "engine/StampEngine.h"
 
 namespace vellumark {
@@ -15,16 +16,35 @@ bool FileExists(const std::string& path)
     return kind != TargetKind::Missing && kind != TargetKind::Folder;
 }
 
+constexpr std::string_view kRenameSuffix = "_New";
+
+// The bare name's base: from after the last "/" up to its last ".", or to
+// the end when it has no "." of its own.
+struct BaseRange {
+    size_t start;
+    size_t end;
+};
+
+BaseRange BaseOf(const std::string& name)
+{
+    const size_t slash = name.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = name.rfind('.');
+    return {start, dot == std::string::npos || dot < start ? name.size() : dot};
+}
+
 } // namespace
 
 std::string RenamedOutputPath(const std::string& name)
 {
-    const size_t slash = name.rfind('/');
-    const size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
-    size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot < baseStart)
-        dot = name.size();
-    return name.substr(0, dot) + "_New" + name.substr(dot);
+    const size_t dot = BaseOf(name).end;
+    return name.substr(0, dot) + std::string(kRenameSuffix) + name.substr(dot);
+}
+
+bool IsOwnOutputName(const std::string& name)
+{
+    const BaseRange base = BaseOf(name);
+    return std::string_view(name).substr(base.start, base.end - base.start).ends_with(kRenameSuffix);
 }
 
 void StampEngine::SaveStamped(const std::string& name)

@@ -1,6 +1,7 @@
 // The "Start" action: the text attributes once, then every file of the scope
 // in list order, then a re-list so that the new files show.
 
+#include "engine/OutputNames.h"
 #include "engine/StampEngine.h"
 #include "engine/TypefaceName.h"
 
@@ -78,8 +79,12 @@ void StampEngine::StampRun()
     }
     if (options_.FileScopeAllFiles()) {
         const int count = listing_.Count();
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
+            // Stamp each photo once: this program's own outputs are passed over.
+            if (extras_.stampOnce && IsOwnOutputName(listing_.Name(i)))
+                continue;
             StampFile(i);
+        }
     }
 
     scope.ReleaseListing();

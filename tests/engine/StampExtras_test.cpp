@@ -1,6 +1,6 @@
 // The Options dialog's choices in a run: read once at its start, then applied
 // to every file: the corner, the size relative to each picture, the fields of
-// the text, the outline, shadow and box opacity.
+// the text, the outline, shadow and box opacity, and stamping each photo once.
 
 #include "tests/engine/StampEngineFixture.h"
 
@@ -285,4 +285,33 @@ TEST_F(StampExtrasTest, EffectsAndBoxOpacityInTheRunsColours)
         EXPECT_TRUE(SamePixels(Stamped("p.jpg"), Expected("p.jpg", a, at.X, at.Y, "Vellumark")));
         EXPECT_FALSE(SamePixels(Stamped("p.jpg"), plain));
     }
+}
+
+TEST_F(StampExtrasTest, StampOncePassesOverOwnOutputsInTheAllFilesPassOnly)
+{
+    for (const char* name : {"a.jpg", "a_New.jpg", "b_new.jpg", "c_New.JPG"})
+        WriteJpeg(name, Photo());
+    options.overwriteExisting = true;
+    options.extras.stampOnce = true;
+    RunAll();
+    EXPECT_EQ(host.captions, (Strings {"a.jpg", "b_new.jpg"}));
+    EXPECT_FALSE(Exists("a_New_New.jpg"));
+    EXPECT_FALSE(Exists("c_New_New.JPG"));
+    EXPECT_TRUE(Exists("b_new_New.jpg"));
+
+    // What the user selects is stamped, own output or not.
+    host.captions.clear();
+    options.selectedFiles = true;
+    options.allFiles = false;
+    List();
+    Engine().Listing().SetFocusIndex(1); // a_New.jpg
+    Engine().StampRun();
+    EXPECT_EQ(host.captions, (Strings {"a_New.jpg"}));
+    EXPECT_TRUE(Exists("a_New_New.jpg"));
+
+    // Off, as the Parts have it: every listed file.
+    host.captions.clear();
+    options.extras.stampOnce = false;
+    RunAll();
+    EXPECT_EQ(host.captions.size(), 6u);
 }
