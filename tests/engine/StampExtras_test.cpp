@@ -44,9 +44,22 @@ protected:
         Engine().StampRun();
     }
 
+    // A run that stamps the one listed file of that name.
+    void RunOne(const std::string& name)
+    {
+        List();
+        for (int i = 0; i < Engine().Listing().Count(); ++i)
+            if (Engine().Listing().Name(i) == name)
+                Engine().Listing().SetFocusIndex(i);
+        options.selectedFiles = true;
+        options.allFiles = false;
+        Engine().StampRun();
+        ASSERT_EQ(host.captions.back(), name);
+    }
+
     // The file's picture as loaded with the text drawn on it by the renderer.
-    Bitmap Expected(
-        const std::string& file, const TextAttributes& attributes, int32_t x, int32_t y, const std::string& text)
+    Bitmap Expected(const std::string& file, const TextAttributes& attributes, int32_t x, int32_t y,
+                    const std::string& text)
     {
         Bitmap b = loaded_.at(file);
         TextRenderer().Draw(b, attributes, x, y, text);
@@ -154,7 +167,7 @@ TEST_F(StampExtrasTest, EachCornerHoldsACaptionOfAnyLength)
             options.offsetY = c.y;
             options.stampText = text;
             options.overwriteExisting = true;
-            RunAll();
+            RunOne("p.jpg");
             const Cell cell = Changed(Loaded("p.jpg"), Stamped("p.jpg"));
             if (c.left >= 0) {
                 EXPECT_EQ(cell.left, c.left);
@@ -275,7 +288,7 @@ TEST_F(StampExtrasTest, EffectsAndBoxOpacityInTheRunsColours)
         options.extras.effectColor = c.color;
         options.extras.effectWidth = c.width;
         options.extras.boxOpacity = c.opacity;
-        RunAll();
+        RunOne("p.jpg");
         TextAttributes a = RunAttributes(32);
         a.TextColor = 0x00FFFF;
         a.BoxColor = 0x000080;
