@@ -322,7 +322,7 @@ TEST_F(StampExtrasTest, StampOncePassesOverOwnOutputsInTheAllFilesPassOnly)
     EXPECT_EQ(host.captions, (Strings {"a_New.jpg"}));
     EXPECT_TRUE(Exists("a_New_New.jpg"));
 
-    // Off, as the Parts have it: every listed file.
+    // Off: every listed file, outputs included.
     host.captions.clear();
     options.extras.stampOnce = false;
     RunAll();

@@ -143,8 +143,8 @@ public:
     bool progressiveEncoding = false;
     int32_t grayscale = 0;
     int32_t compressionQuality = 90;
-    // The Options dialog's choices; their reads are not logged among the
-    // Part's options, but where they fall: the size of reads at each one.
+    // The Options dialog's choices; their reads are not logged with the
+    // others', only where they fall: the size of reads at each one.
     ExtraOptions extras;
     std::vector<size_t> extrasReadAt;
 
