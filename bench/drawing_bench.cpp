@@ -2,7 +2,8 @@
 // the cost of merely filling the text's cell (the least any drawing must do).
 // A batch run draws once per file with the same attributes, so the warm case
 // (faces, layout and outlines cached) is the one that matters; the cold case
-// adds font resolution and loading.
+// adds font resolution and loading. The outline, the shadow and a
+// half-opaque box are measured against the plain warm drawing.
 
 #include "engine/TextDrawing.h"
 
@@ -61,6 +62,34 @@ void BM_DrawWarm(benchmark::State& state)
     benchmark::DoNotOptimize(Picture().Bits());
 }
 BENCHMARK(BM_DrawWarm)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The outline (0) or the shadow (1) at a width in pixels, under the same
+// stamp: what readability on any photo costs per file over BM_DrawWarm.
+void BM_DrawWithEffect(benchmark::State& state)
+{
+    TextRenderer renderer;
+    TextAttributes a = Stamp(false);
+    a.Effects = {state.range(0) == 0 ? TextEffect::Outline : TextEffect::Shadow, 0x000000,
+                 static_cast<int32_t>(state.range(1)), 100};
+    renderer.Draw(Picture(), a, 300, 3600, kStamp);
+    for (auto _ : state)
+        renderer.Draw(Picture(), a, 300, 3600, kStamp);
+    benchmark::DoNotOptimize(Picture().Bits());
+}
+BENCHMARK(BM_DrawWithEffect)->Args({0, 2})->Args({0, 8})->Args({1, 2})->Args({1, 8})->Unit(benchmark::kMicrosecond);
+
+// A half-opaque box blends every pixel of the cell instead of filling it.
+void BM_DrawHalfOpaqueBox(benchmark::State& state)
+{
+    TextRenderer renderer;
+    TextAttributes a = Stamp(true);
+    a.Effects.boxOpacity = 50;
+    renderer.Draw(Picture(), a, 300, 3600, kStamp);
+    for (auto _ : state)
+        renderer.Draw(Picture(), a, 300, 3600, kStamp);
+    benchmark::DoNotOptimize(Picture().Bits());
+}
+BENCHMARK(BM_DrawHalfOpaqueBox)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawCold(benchmark::State& state)
 {

@@ -1,30 +1,11 @@
 // Loading a file into the working image, placing the text and drawing it.
 
 #include "engine/StampEngine.h"
-
-#include "base/Rounding.h"
+#include "engine/StampExtras.h"
 
 #include <cstring>
 
 namespace vellumark {
-
-TextAnchorPoint ComputeTextAnchor(OffsetUnitKind unit, int32_t offsetX, int32_t offsetY, int32_t width,
-                                  int32_t height)
-{
-    if (unit == OffsetUnitKind::Pixels) {
-        // A 32-bit subtraction that wraps, as the anchor keeps 32 bits.
-        const uint32_t y = static_cast<uint32_t>(height) - static_cast<uint32_t>(offsetY);
-        return {offsetX, static_cast<int32_t>(y)};
-    }
-    // Each operation on its own statement so that every intermediate is an
-    // extended value rounded once; near-halves depend on it (59 x 50 % is 29).
-    const long double qx = static_cast<long double>(width) / 100.0L;
-    const long double px = static_cast<long double>(offsetX) * qx;
-    const long double qy = static_cast<long double>(height) / 100.0L;
-    const long double py = static_cast<long double>(offsetY) * qy;
-    const long double dy = static_cast<long double>(height) - py;
-    return {RoundHalfEvenToInt32(px), RoundHalfEvenToInt32(dy)};
-}
 
 void StampEngine::LoadWorkingImage(const std::string& path)
 {
@@ -52,6 +33,8 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
     anchor_ = ComputeTextAnchor(unit, offsetX, offsetY, width, height);
     keptHeight_ = height;
     keptWidth_ = width;
+    offsets_ = {unit, offsetX, offsetY};
+    loadedPath_ = path;
 
     host_.RepaintPreview();
     host_.ProcessEvents();
@@ -75,20 +58,27 @@ void StampEngine::CopyIntoWorkingImage(const Bitmap& picture)
 
 void StampEngine::DrawStampText()
 {
-    const std::string text = options_.StampText();
+    std::string text = options_.StampText();
     TextAttributes attributes = attributes_;
     attributes.TextColor = ResolveColor(textColorValue_);
     attributes.BoxColor = ResolveColor(boxColorValue_);
-    if (!text.empty() && workingImage_.Layout() == PixelLayout::Indexed8 && DrawsNonGrayColor(attributes)) {
-        // The output is a colour JPEG unless grayscale output is chosen, so
-        // the asked colours are drawn in full, not as the nearest palette
-        // entries (red text in a blue box on a gray palette is one gray).
-        // Every pixel keeps its colour, so only the text changes what the
-        // encoder reads.
-        workingImage_.PromoteToRgb24();
-        host_.PictureChanged();
+    // The Options dialog's choices, per file: fields, relative size, effects, corner.
+    static const std::vector<uint8_t> kNoBytes;
+    const StampedFile file{loadedPath_, workingJpeg_ ? workingJpeg_->Stream() : kNoBytes,
+                           keptWidth_, keptHeight_, offsets_, anchor_, fileNumber_};
+    const StampBasis basis{fontSize_, ResolveColor(extras_.effectColor)};
+    if (const auto at = ApplyExtras(extras_, basis, file, renderer_, attributes, text)) {
+        if (!text.empty() && workingImage_.Layout() == PixelLayout::Indexed8 && DrawsNonGrayColor(attributes)) {
+            // The output is a colour JPEG unless grayscale output is chosen, so
+            // the asked colours are drawn in full, not as the nearest palette
+            // entries (red text in a blue box on a gray palette is one gray).
+            // Every pixel keeps its colour, so only the text changes what the
+            // encoder reads.
+            workingImage_.PromoteToRgb24();
+            host_.PictureChanged();
+        }
+        renderer_.Draw(workingImage_, attributes, at->X, at->Y, text);
     }
-    renderer_.Draw(workingImage_, attributes, anchor_.X, anchor_.Y, text);
     host_.InvalidatePreview();
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/SafeFileWriter.h"
 #include "base/PathParts.h"
+#include "engine/OutputNames.h"
 #include "engine/StampEngine.h"
 
 namespace vellumark {
@@ -16,15 +17,34 @@ bool FileExists(const std::string& path)
     return kind != TargetKind::Missing && kind != TargetKind::Folder;
 }
 
+constexpr std::string_view kRenameSuffix = "_New";
+
+// The bare name's base: from after the last "/" up to its last ".", or to
+// the end when it has no "." of its own.
+struct BaseRange {
+    size_t start;
+    size_t end;
+};
+
+BaseRange BaseOf(const std::string& name)
+{
+    const size_t start = BareNameStart(name);
+    const size_t dot = name.rfind('.');
+    return {start, dot == std::string::npos || dot < start ? name.size() : dot};
+}
+
 } // namespace
 
 std::string RenamedOutputPath(const std::string& name)
 {
-    const size_t baseStart = BareNameStart(name);
-    size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot < baseStart)
-        dot = name.size();
-    return name.substr(0, dot) + "_New" + name.substr(dot);
+    const size_t dot = BaseOf(name).end;
+    return name.substr(0, dot) + std::string(kRenameSuffix) + name.substr(dot);
+}
+
+bool IsOwnOutputName(const std::string& name)
+{
+    const BaseRange base = BaseOf(name);
+    return std::string_view(name).substr(base.start, base.end - base.start).ends_with(kRenameSuffix);
 }
 
 void StampEngine::SaveStamped(const std::string& name)
@@ -45,7 +65,8 @@ void StampEngine::WriteJpeg(const std::string& path)
     jpeg.SetGrayscale(options_.Grayscale());
     jpeg.SetProgressiveEncoding(options_.ProgressiveEncoding() ? 1 : 0);
     jpeg.SetCompressionQuality(options_.CompressionQuality());
-    const ExtraOptions extras = options_.Extras();
+    // A run reads the Options dialog's choices once, at its start.
+    const ExtraOptions extras = running_ ? extras_ : options_.Extras();
     jpeg.SetMetadataChoices({extras.keepMetadata, extras.dropLocation, extras.keepModificationTime});
     jpeg.ReplaceImage(workingImage_);
 

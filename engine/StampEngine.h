@@ -9,6 +9,7 @@
 #include "engine/JpegImage.h"
 #include "engine/StampHost.h"
 #include "engine/StampOptions.h"
+#include "engine/StampPlacement.h"
 #include "engine/TextDrawing.h"
 
 #include <cstdint>
@@ -16,16 +17,6 @@
 #include <string>
 
 namespace vellumark {
-
-struct TextAnchorPoint {
-    int32_t X = 0;
-    int32_t Y = 0;
-    bool operator==(const TextAnchorPoint&) const = default;
-};
-
-// The anchor rule, in 80-bit extended arithmetic rounded after each step.
-TextAnchorPoint ComputeTextAnchor(OffsetUnitKind unit, int32_t offsetX, int32_t offsetY, int32_t width,
-                                  int32_t height);
 
 // folder part + base + "_New" + extension, "/" separating folders.
 std::string RenamedOutputPath(const std::string& name);
@@ -74,11 +65,15 @@ public:
     // True once a load has reached its decoding step.
     bool HasHeldPicture() const { return hasHeldPicture_; }
     const TextAttributes& Attributes() const { return attributes_; }
+    // The anchor rule's point; the text goes there from the bottom-left
+    // corner, and from it as mirrored for another corner once it is known.
     TextAnchorPoint TextAnchor() const { return anchor_; }
     int32_t KeptWidth() const { return keptWidth_; }
     int32_t KeptHeight() const { return keptHeight_; }
     const TJPEGImage* WorkingJpeg() const { return workingJpeg_.get(); }
     int PixelsPerInch() const { return pixelsPerInch_; }
+    // The path of the last successful load, as passed to it.
+    const std::string& LoadedPath() const { return loadedPath_; }
 
 private:
     // Marks a run in progress, holds the listing, and performs a release that
@@ -116,6 +111,15 @@ private:
     bool stopRequested_ = false;
     bool runStopped_ = false;
     int runFilesWritten_ = 0;
+    // The Options dialog's choices and FontSize as read at the last run's
+    // start, the offsets and the path of the last load, and the running
+    // file's number.
+    ExtraOptions extras_;
+    int32_t fontSize_ = 0;
+    StampOffsets offsets_;
+    std::string loadedPath_;
+    int filesStamped_ = 0;
+    int fileNumber_ = 1;
 };
 
 } // namespace vellumark

@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "engine/StampEngine.h"
+#include "engine/StampExtras.h"
 #include "engine/TypefaceName.h"
 
 #include <algorithm>
@@ -22,10 +23,12 @@ uint32_t ResolvedColor(StampHost& host, int32_t colorValue)
 
 // The run's attributes step, read from the options at this moment. An empty
 // typeface name keeps the one the last run set, as the next run would.
-TextAttributes NextRunAttributes(StampOptions& options, StampHost& host, const StampEngine& engine)
+TextAttributes NextRunAttributes(StampOptions& options, StampHost& host, const StampEngine& engine,
+                                 int32_t& fontSize)
 {
     TextAttributes attributes = engine.Attributes();
-    attributes.PixelHeight = PixelHeightForPoints(options.FontSize(), engine.PixelsPerInch());
+    fontSize = options.FontSize();
+    attributes.PixelHeight = PixelHeightForPoints(fontSize, engine.PixelsPerInch());
     const std::string fontName = options.FontName();
     if (!fontName.empty())
         attributes.FontName = UsedTypefaceName(fontName);
@@ -98,15 +101,29 @@ StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const 
         return {};
 
     TextAttributes attributes;
+    int32_t fontSize = 0;
     try {
-        attributes = NextRunAttributes(options, host, engine);
+        attributes = NextRunAttributes(options, host, engine, fontSize);
     } catch (const EConvertError&) {
         // The run will report the size box; the preview only shows no stamp.
         return {};
     }
-    const TextAnchorPoint anchor = ComputeTextAnchor(options.OffsetUnit(), options.OffsetX(), options.OffsetY(),
-                                                     engine.KeptWidth(), engine.KeptHeight());
-    const std::string text = options.StampText();
+    const ExtraOptions extras = options.Extras();
+    const StampOffsets offsets{options.OffsetUnit(), options.OffsetX(), options.OffsetY()};
+    std::string text = options.StampText();
+
+    // As the next run would draw on this file, as the first of the run.
+    static const std::vector<uint8_t> kNoBytes;
+    const TJPEGImage* jpeg = engine.WorkingJpeg();
+    const int32_t width = engine.KeptWidth();
+    const int32_t height = engine.KeptHeight();
+    const StampedFile file{engine.LoadedPath(), jpeg ? jpeg->Stream() : kNoBytes, width, height, offsets,
+                           ComputeTextAnchor(offsets.unit, offsets.x, offsets.y, width, height), 1};
+    const StampBasis basis{fontSize, ResolvedColor(host, extras.effectColor)};
+    const std::optional<TextAnchorPoint> placed = ApplyExtras(extras, basis, file, renderer_, attributes, text);
+    if (!placed)
+        return {};
+    const TextAnchorPoint anchor = *placed;
 
     PixelBounds region = renderer_.InkBounds(attributes, anchor.X, anchor.Y, text);
     if (region.Empty())

@@ -1,6 +1,7 @@
 // The "Start" action: the text attributes once, then every file of the scope
 // in list order, then a re-list so that the new files show.
 
+#include "engine/OutputNames.h"
 #include "engine/StampEngine.h"
 #include "engine/TypefaceName.h"
 
@@ -39,6 +40,7 @@ private:
 void StampEngine::SetTextAttributes()
 {
     const int32_t points = options_.FontSize();
+    fontSize_ = points;
     if (!hasHeldPicture_) {
         // The attributes need a surface; the preview shows it until the first load.
         const PixelSize size = host_.PreviewAreaSize();
@@ -63,6 +65,9 @@ void StampEngine::StampRun()
         return;
     RunScope scope(*this);
     SetTextAttributes();
+    // The Options dialog's choices hold for the whole run.
+    extras_ = options_.Extras();
+    filesStamped_ = 0;
 
     if (options_.FileScopeSelectedFiles()) {
         if (listing_.SelectedCount() < 2) {
@@ -82,10 +87,21 @@ void StampEngine::StampRun()
     }
     if (options_.FileScopeAllFiles()) {
         const int count = listing_.Count();
+        // Stamp each photo once: this program's own outputs are passed over,
+        // and the progress counts only the files the pass stamps.
+        auto passedOver = [&](int i) { return extras_.stampOnce && IsOwnOutputName(listing_.Name(i)); };
+        int stamped = count;
+        if (extras_.stampOnce) {
+            for (int i = 0; i < count; ++i)
+                stamped -= passedOver(i) ? 1 : 0;
+        }
+        int ordinal = 0;
         for (int i = 0; i < count; ++i) {
+            if (passedOver(i))
+                continue;
             if (StopBeforeNextFile())
                 break;
-            StampScopeFile(i, i + 1, count);
+            StampScopeFile(i, ++ordinal, stamped);
         }
     }
 
@@ -117,6 +133,7 @@ void StampEngine::StampFile(int index)
 {
     // A copy: the listing may change while events are processed.
     const std::string name = listing_.Name(index);
+    fileNumber_ = ++filesStamped_;
     host_.SetCaption(name);
     LoadWorkingImageNow(name);
     DrawStampText();

@@ -5,6 +5,7 @@
 #include "engine/FontResolver.h"
 #include "engine/GlyphLayout.h"
 #include "engine/GlyphPainter.h"
+#include "engine/OutlineStroker.h"
 #include "base/Rounding.h"
 
 #include FT_OUTLINE_H
@@ -31,7 +32,8 @@ bool DrawsNonGrayColor(const TextAttributes& attributes)
         const uint32_t red = color & 0xFF, green = (color >> 8) & 0xFF, blue = (color >> 16) & 0xFF;
         return red == green && green == blue;
     };
-    return !isGray(attributes.TextColor) || (attributes.Opaque && !isGray(attributes.BoxColor));
+    return !isGray(attributes.TextColor) || (attributes.Opaque && !isGray(attributes.BoxColor))
+        || (DrawnEffectWidth(attributes.Effects) > 0 && !isGray(attributes.Effects.color));
 }
 
 namespace {
@@ -55,18 +57,22 @@ int64_t CeilDiv64(int64_t v)
     return -FloorDiv64(-v);
 }
 
+// Where FreeType's spans go: a painter on the picture or a coverage mask,
+// both in picture coordinates.
+template <typename Sink>
 struct SpanTarget {
-    GlyphPainter* painter;
+    Sink* sink;
     int left;   // picture column of raster x 0
     int bottom; // picture row just below raster row 0
 };
 
+template <typename Sink>
 void PaintSpans(int y, int count, const FT_Span* spans, void* user)
 {
-    const auto* target = static_cast<const SpanTarget*>(user);
+    const auto* target = static_cast<const SpanTarget<Sink>*>(user);
     const int row = target->bottom - 1 - y;
     for (int i = 0; i < count; ++i)
-        target->painter->BlendSpan(target->left + spans[i].x, row, spans[i].len, spans[i].coverage);
+        target->sink->BlendSpan(target->left + spans[i].x, row, spans[i].len, spans[i].coverage);
 }
 
 // A line ready to draw at an anchor: its glyphs, the opaque box it covers,
@@ -117,8 +123,59 @@ struct TextRenderer::Impl {
     FontFace& FaceOf(const ResolvedFont& font);
     FontFace* FallbackFor(const std::string& name, uint32_t character);
     const LineLayout& LineFor(const std::string& name, FontFace& face, std::string_view utf8);
-    void DrawGlyph(Bitmap& target, GlyphPainter& painter, FT_Outline* outline, int64_t originX, int64_t originY);
+    // Rasterises the part of the outline inside clip into the sink.
+    template <typename Sink>
+    void DrawGlyph(Sink& sink, const PixelBounds& clip, FT_Outline* outline, int64_t originX, int64_t originY);
+    // The outline or the shadow under the line's glyphs, cut at the picture.
+    void DrawEffect(Bitmap& target, const PreparedLine& prepared, const TextEffects& effects);
 };
+
+namespace {
+
+// The union of two bounds, either of which may be empty.
+PixelBounds Union(const PixelBounds& a, const PixelBounds& b)
+{
+    if (a.Empty())
+        return b;
+    if (b.Empty())
+        return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+// The pixels a glyph's outline may cover, from its control box.
+PixelBounds OutlineBounds(FT_Outline* outline, int64_t originX, int64_t originY)
+{
+    FT_BBox box;
+    FT_Outline_Get_CBox(outline, &box);
+    return {FloorDiv64(originX + box.xMin), FloorDiv64(originY - box.yMax), CeilDiv64(originX + box.xMax),
+            CeilDiv64(originY - box.yMin)};
+}
+
+// The pixels of every glyph of the line.
+PixelBounds GlyphBounds(const PreparedLine& prepared)
+{
+    PixelBounds bounds;
+    for (const LaidOutGlyph& glyph : prepared.line.glyphs) {
+        if (FT_Outline* outline = glyph.face->Outline(glyph.glyph))
+            bounds = Union(bounds, OutlineBounds(outline, prepared.originX + glyph.x, prepared.baseline - glyph.y));
+    }
+    return bounds;
+}
+
+// How far the effect reaches from the glyphs: an outline all round, plus a
+// pixel for the stroker's curves; a shadow its offset and blur down-right.
+PixelBounds EffectBounds(const PixelBounds& glyphs, const TextEffects& effects)
+{
+    const int64_t w = DrawnEffectWidth(effects);
+    if (w == 0 || glyphs.Empty())
+        return {};
+    if (effects.kind == TextEffect::Outline)
+        return {glyphs.left - w - 1, glyphs.top - w - 1, glyphs.right + w + 1, glyphs.bottom + w + 1};
+    return {glyphs.left, glyphs.top, glyphs.right + 2 * w, glyphs.bottom + 2 * w};
+}
+
+} // namespace
 
 PreparedLine TextRenderer::Impl::Prepare(const TextAttributes& attributes, int32_t x, int32_t y,
                                          std::string_view utf8)
@@ -197,18 +254,19 @@ const LineLayout& TextRenderer::Impl::LineFor(const std::string& name, FontFace&
     return line;
 }
 
-void TextRenderer::Impl::DrawGlyph(Bitmap& target, GlyphPainter& painter, FT_Outline* outline, int64_t originX,
+template <typename Sink>
+void TextRenderer::Impl::DrawGlyph(Sink& sink, const PixelBounds& clip, FT_Outline* outline, int64_t originX,
                                    int64_t originY)
 {
     // originX/originY: the glyph's origin in 1/64 pixels, y downward from the
-    // picture's top. Only the part of the glyph on the picture is rasterised,
+    // picture's top. Only the part of the glyph inside clip is rasterised,
     // so neither far-off anchors nor huge letters cost or overflow anything.
     FT_BBox box;
     FT_Outline_Get_CBox(outline, &box);
-    const int64_t left = std::max<int64_t>(FloorDiv64(originX + box.xMin), 0);
-    const int64_t right = std::min<int64_t>(CeilDiv64(originX + box.xMax), target.Width());
-    const int64_t top = std::max<int64_t>(FloorDiv64(originY - box.yMax), 0);
-    const int64_t bottom = std::min<int64_t>(CeilDiv64(originY - box.yMin), target.Height());
+    const int64_t left = std::max<int64_t>(FloorDiv64(originX + box.xMin), clip.left);
+    const int64_t right = std::min<int64_t>(CeilDiv64(originX + box.xMax), clip.right);
+    const int64_t top = std::max<int64_t>(FloorDiv64(originY - box.yMax), clip.top);
+    const int64_t bottom = std::min<int64_t>(CeilDiv64(originY - box.yMin), clip.bottom);
     if (left >= right || top >= bottom)
         return;
 
@@ -218,12 +276,12 @@ void TextRenderer::Impl::DrawGlyph(Bitmap& target, GlyphPainter& painter, FT_Out
         // bottom row of the visible part.
         const FT_Pos dx = static_cast<FT_Pos>(originX - sliceLeft * 64);
         const FT_Pos dy = static_cast<FT_Pos>(bottom * 64 - originY);
-        SpanTarget spanTarget{&painter, static_cast<int>(sliceLeft), static_cast<int>(bottom)};
+        SpanTarget<Sink> spanTarget{&sink, static_cast<int>(sliceLeft), static_cast<int>(bottom)};
 
         FT_Raster_Params params{};
         params.source = outline;
         params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
-        params.gray_spans = PaintSpans;
+        params.gray_spans = PaintSpans<Sink>;
         params.user = &spanTarget;
         params.clip_box.xMin = 0;
         params.clip_box.yMin = 0;
@@ -234,6 +292,44 @@ void TextRenderer::Impl::DrawGlyph(Bitmap& target, GlyphPainter& painter, FT_Out
         FT_Outline_Render(freetype.library, outline, &params);
         FT_Outline_Translate(outline, -dx, -dy);
     }
+}
+
+void TextRenderer::Impl::DrawEffect(Bitmap& target, const PreparedLine& prepared, const TextEffects& effects)
+{
+    const int32_t w = DrawnEffectWidth(effects);
+    if (w == 0)
+        return;
+    const PixelBounds picture{0, 0, target.Width(), target.Height()};
+    GlyphPainter painter(target, effects.color);
+    if (effects.kind == TextEffect::Outline) {
+        // Every rim first, so that no rim covers a neighbouring glyph.
+        OutlineStroker stroker(freetype.library, w);
+        for (const LaidOutGlyph& glyph : prepared.line.glyphs) {
+            FT_Outline* outline = glyph.face->Outline(glyph.glyph);
+            if (FT_Outline* widened = outline ? stroker.Widen(outline) : nullptr)
+                DrawGlyph(painter, picture, widened, prepared.originX + glyph.x, prepared.baseline - glyph.y);
+        }
+        return;
+    }
+    // The shadow's pixels on the picture, and around them as far as the blur
+    // reaches, hold the glyphs' coverage moved down-right by w; blurred, it
+    // is exactly what falls on those pixels.
+    const PixelBounds shadow = EffectBounds(GlyphBounds(prepared), effects);
+    const PixelBounds shown{std::max<int64_t>(shadow.left, 0), std::max<int64_t>(shadow.top, 0),
+                            std::min<int64_t>(shadow.right, target.Width()),
+                            std::min<int64_t>(shadow.bottom, target.Height())};
+    if (shown.Empty())
+        return;
+    CoverageMask mask(shown.left - w, shown.top - w, shown.right + w, shown.bottom + w);
+    const PixelBounds maskBounds{mask.Left(), mask.Top(), mask.Right(), mask.Bottom()};
+    const int64_t shift = int64_t{w} * 64;
+    for (const LaidOutGlyph& glyph : prepared.line.glyphs) {
+        if (FT_Outline* outline = glyph.face->Outline(glyph.glyph))
+            DrawGlyph(mask, maskBounds, outline, prepared.originX + glyph.x + shift,
+                      prepared.baseline - glyph.y + shift);
+    }
+    mask.Blur(w);
+    mask.PaintOnto(painter, target);
 }
 
 TextRenderer::TextRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -252,13 +348,15 @@ void TextRenderer::Draw(Bitmap& target, const TextAttributes& attributes, int32_
     if (attributes.Opaque) {
         GlyphPainter box(target, attributes.BoxColor);
         const PixelBounds& b = prepared.box;
-        box.FillRect(b.left, b.top, b.right, b.bottom);
+        FillBox(box, target, b.left, b.top, b.right, b.bottom, attributes.Effects.boxOpacity);
     }
+    impl_->DrawEffect(target, prepared, attributes.Effects);
 
+    const PixelBounds picture{0, 0, target.Width(), target.Height()};
     GlyphPainter ink(target, attributes.TextColor);
     for (const LaidOutGlyph& glyph : prepared.line.glyphs) {
         if (FT_Outline* outline = glyph.face->Outline(glyph.glyph))
-            impl_->DrawGlyph(target, ink, outline, prepared.originX + glyph.x, prepared.baseline - glyph.y);
+            impl_->DrawGlyph(ink, picture, outline, prepared.originX + glyph.x, prepared.baseline - glyph.y);
     }
 }
 
@@ -268,31 +366,11 @@ PixelBounds TextRenderer::InkBounds(const TextAttributes& attributes, int32_t x,
         return {};
     const PreparedLine prepared = impl_->Prepare(attributes, x, y, utf8);
     PixelBounds bounds;
-    if (attributes.Opaque)
+    // A box of no opacity changes nothing.
+    if (attributes.Opaque && attributes.Effects.boxOpacity > 0)
         bounds = prepared.box;
-    for (const LaidOutGlyph& glyph : prepared.line.glyphs) {
-        FT_Outline* outline = glyph.face->Outline(glyph.glyph);
-        if (!outline)
-            continue;
-        // The same outline box DrawGlyph rasterises within.
-        FT_BBox box;
-        FT_Outline_Get_CBox(outline, &box);
-        const int64_t originX = prepared.originX + glyph.x;
-        const int64_t originY = prepared.baseline - glyph.y;
-        const PixelBounds glyphBounds{FloorDiv64(originX + box.xMin), FloorDiv64(originY - box.yMax),
-                                      CeilDiv64(originX + box.xMax), CeilDiv64(originY - box.yMin)};
-        if (glyphBounds.Empty())
-            continue;
-        if (bounds.Empty()) {
-            bounds = glyphBounds;
-            continue;
-        }
-        bounds.left = std::min(bounds.left, glyphBounds.left);
-        bounds.top = std::min(bounds.top, glyphBounds.top);
-        bounds.right = std::max(bounds.right, glyphBounds.right);
-        bounds.bottom = std::max(bounds.bottom, glyphBounds.bottom);
-    }
-    return bounds;
+    const PixelBounds glyphs = GlyphBounds(prepared);
+    return Union(Union(bounds, glyphs), EffectBounds(glyphs, attributes.Effects));
 }
 
 TextExtent TextRenderer::Measure(const TextAttributes& attributes, std::string_view utf8)

@@ -4,6 +4,7 @@
 // the renderer that applies them.
 
 #include "engine/Bitmap.h"
+#include "engine/TextEffects.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,9 @@ struct TextAttributes {
     uint32_t BoxColor = 0xFFFFFF;
     bool Opaque = false;
     bool Clipped = false;
+    // Outline or shadow and the box's opacity; the defaults draw neither and
+    // a solid box.
+    TextEffects Effects;
 };
 
 // FontSize points at pixelsPerInch, halves away from zero; the sign is kept.
@@ -63,13 +67,15 @@ public:
     // Draws utf8 as one line, the top-left of its first character cell at
     // (x, y), baseline at y + ascent. Cut at the picture's edges; no wrapping,
     // line breaks and tabs are not interpreted. On an indexed picture the
-    // colours become the nearest palette entries.
+    // colours become the nearest palette entries. The box comes first, then
+    // the outline or shadow, then the glyphs.
     void Draw(Bitmap& target, const TextAttributes& attributes, int32_t x, int32_t y, std::string_view utf8);
 
     TextExtent Measure(const TextAttributes& attributes, std::string_view utf8);
 
     // Every pixel that Draw with the same arguments may change, before the
-    // cut at the picture's edges: the opaque box and each glyph's outline box.
+    // cut at the picture's edges: the opaque box, each glyph's outline box and
+    // the reach of the outline or shadow around them.
     PixelBounds InkBounds(const TextAttributes& attributes, int32_t x, int32_t y, std::string_view utf8);
 
 private:

@@ -1,6 +1,8 @@
 // Writes the seed corpora of the fuzz harnesses: small JPEG files of every
-// kind the codec meets (made with libjpeg-turbo) and settings files.
-// Usage: make_seeds <folder>; creates <folder>/codec and <folder>/settings.
+// kind the codec meets (made with libjpeg-turbo), photos and blocks with EXIF
+// tags, and settings files.
+// Usage: make_seeds <folder>; creates <folder>/codec, <folder>/tags and
+// <folder>/settings.
 
 #include "tests/support/MetadataFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -10,7 +12,9 @@
 #include <string>
 
 namespace fs = std::filesystem;
+using vellumark::test::CameraExifFixture;
 using vellumark::test::JpegFixture;
+using vellumark::test::MakeCameraExif;
 using vellumark::test::MakeJpeg;
 using vellumark::test::WriteBytes;
 
@@ -23,6 +27,7 @@ int main(int argc, char** argv)
     const fs::path root = argv[1];
     fs::create_directories(root / "codec");
     fs::create_directories(root / "settings");
+    fs::create_directories(root / "tags");
 
     auto jpeg = [&](const std::string& name, JpegFixture f) {
         WriteBytes((root / "codec" / name).string(), MakeJpeg(f));
@@ -62,6 +67,17 @@ int main(int argc, char** argv)
     auto truncated = MakeJpeg(base);
     truncated.resize(truncated.size() / 2);
     WriteBytes((root / "codec" / "truncated.jpg").string(), truncated);
+
+    const CameraExifFixture camera{"Canon", "Canon EOS R5", "2023:07:14 18:42:07"};
+    for (const bool bigEndian : {false, true}) {
+        CameraExifFixture tags = camera;
+        tags.bigEndian = bigEndian;
+        const std::string order = bigEndian ? "mm" : "ii";
+        WriteBytes((root / "tags" / ("exif-" + order + ".bin")).string(), MakeCameraExif(tags));
+        JpegFixture photo = base;
+        photo.markers.push_back({0xE1, MakeCameraExif(tags)});
+        WriteBytes((root / "tags" / ("photo-" + order + ".jpg")).string(), MakeJpeg(photo));
+    }
 
     auto ini = [&](const std::string& name, const std::string& text) {
         WriteBytes((root / "settings" / name).string(), std::vector<uint8_t>(text.begin(), text.end()));

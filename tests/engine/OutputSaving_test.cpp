@@ -1,4 +1,5 @@
 #include "base/Errors.h"
+#include "engine/OutputNames.h"
 #include "tests/engine/StampEngineFixture.h"
 #include "tests/support/MetadataFixtures.h"
 
@@ -30,6 +31,21 @@ TEST(RenamedOutputPath, InsertsNewBeforeTheExtension)
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(RenamedOutputPath(name), expected) << name;
+}
+
+TEST(IsOwnOutputName, ABaseEndingInNewExactlyAsTheRenameWritesIt)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"photo_New.jpg", true},  {"Photo_New.JPG", true},   {"a.b.c_New.jpg", true},  {"_New.jpg", true},
+        {"noext_New", true},      {"photo_New.", true},      {"x_New_New.jpg", true},  {"photo.jpg", false},
+        {"photo_new.jpg", false}, {"photo_NEW.jpg", false},  {"photo_New2.jpg", false}, {"a_New.b.jpg", false},
+        {"New.jpg", false},       {"photoNew.jpg", false},   {"/Pics_New/x.jpg", false}, {"", false},
+    };
+    for (const auto& [name, own] : cases)
+        EXPECT_EQ(IsOwnOutputName(name), own) << name;
+    // Every name the rename rule makes is one.
+    for (const char* source : {"photo.jpg", "Photo.JPG", "a.b.c.jpg", "noext", ".jpg", "photo.", "dir.d/x", ""})
+        EXPECT_TRUE(IsOwnOutputName(RenamedOutputPath(source))) << source;
 }
 
 using OutputSaving = StampEngineTest;

@@ -105,6 +105,83 @@ TEST_F(StampPreviewTest, LayerHoldsExactlyThePixelsTheNextRunChanges)
          },
          false},
         {"wholly below the picture", 300, 200, 3, 24, [](FakeOptions& o) { o.offsetY = -50; }, false},
+        // The Options dialog's choices.
+        {"top-right corner, opaque box", 400, 200, 3, 24,
+         [](FakeOptions& o) {
+             o.extras.corner = StampCorner::TopRight;
+             o.opaqueBackground = true;
+             o.backgroundColor = 0x00FF00;
+             o.stampText = "A longer caption";
+         },
+         true},
+        {"centre, moved by the offsets", 400, 200, 3, 24,
+         [](FakeOptions& o) {
+             o.extras.corner = StampCorner::Center;
+             o.offsetUnit = OffsetUnitKind::Pixels;
+             o.offsetX = -30;
+             o.offsetY = 15;
+         },
+         true},
+        {"size relative to a portrait picture", 150, 300, 3, 24,
+         [](FakeOptions& o) {
+             o.extras.relativeSize = true;
+             o.fontSizeText = "12";
+             o.offsetY = 50;
+         },
+         true},
+        {"relative size of no pixel", 300, 200, 3, 24,
+         [](FakeOptions& o) {
+             o.extras.relativeSize = true;
+             o.fontSizeText = "0";
+             o.opaqueBackground = true;
+             o.offsetY = 50;
+         },
+         false},
+        {"fields of the previewed file, as the first of the run", 400, 200, 3, 24,
+         [](FakeOptions& o) {
+             o.extras.textFields = true;
+             o.stampText = "#{n} {name} {date} {{x}}";
+             o.offsetY = 50;
+         },
+         true},
+        {"outline in a system colour", 300, 200, 3, 24,
+         [](FakeOptions& o) {
+             o.extras.effect = TextEffect::Outline;
+             o.extras.effectColor = static_cast<int32_t>(0x80000005u);
+             o.extras.effectWidth = 3;
+             o.fontSizeText = "24";
+             o.offsetY = 50;
+         },
+         true},
+        {"shadow across the bottom edge, half-opaque box", 300, 200, 3, 24,
+         [](FakeOptions& o) {
+             o.extras.effect = TextEffect::Shadow;
+             o.extras.effectColor = 0x404040;
+             o.extras.effectWidth = 6;
+             o.extras.boxOpacity = 45;
+             o.opaqueBackground = true;
+             o.backgroundColor = 0x0000FF;
+             o.fontSizeText = "24";
+             o.offsetY = 12;
+         },
+         true},
+        {"outline and bottom-right corner on a grayscale source", 300, 200, 1, 24,
+         [](FakeOptions& o) {
+             o.extras.effect = TextEffect::Outline;
+             o.extras.effectColor = 255;
+             o.extras.corner = StampCorner::BottomRight;
+             o.offsetY = 40;
+         },
+         true},
+        {"shadow on an eight-bit display", 300, 200, 3, 8,
+         [](FakeOptions& o) {
+             o.extras.effect = TextEffect::Shadow;
+             o.extras.effectWidth = 4;
+             o.textColor = 0xFFFFFF;
+             o.fontSizeText = "20";
+             o.offsetY = 50;
+         },
+         true},
     };
     for (const OverlayCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -289,6 +289,70 @@ std::vector<uint8_t> IccProfileOf(const std::vector<uint8_t>& jpeg)
     });
 }
 
+std::vector<uint8_t> MakeCameraExif(const CameraExifFixture& f)
+{
+    auto put16 = [&](std::vector<uint8_t>& b, size_t at, unsigned v) {
+        b[at] = static_cast<uint8_t>(f.bigEndian ? v >> 8 : v);
+        b[at + 1] = static_cast<uint8_t>(f.bigEndian ? v : v >> 8);
+    };
+    auto put32 = [&](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+        put16(b, at + (f.bigEndian ? 0 : 2), v >> 16);
+        put16(b, at + (f.bigEndian ? 2 : 0), v & 0xFFFF);
+    };
+    const uint8_t order = f.bigEndian ? 'M' : 'I';
+    std::vector<uint8_t> tiff = {order, order, 0, 0, 0, 0, 0, 0};
+    put16(tiff, 2, 42);
+    put32(tiff, 4, 8);
+    struct Entry {
+        uint16_t tag;
+        std::string text; // ASCII; empty for the directory pointer
+    };
+    // A directory at the end of the block, its long texts after it; gives
+    // the offset of each entry.
+    auto addDirectory = [&](const std::vector<Entry>& entries) {
+        const size_t at = tiff.size();
+        tiff.resize(at + 2 + entries.size() * 12 + 4, 0);
+        put16(tiff, at, static_cast<unsigned>(entries.size()));
+        std::vector<size_t> slots;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const size_t e = at + 2 + i * 12;
+            slots.push_back(e);
+            put16(tiff, e, entries[i].tag);
+            const std::string& text = entries[i].text;
+            if (text.empty()) {
+                put16(tiff, e + 2, 4); // LONG, filled in by the caller
+                put32(tiff, e + 4, 1);
+                continue;
+            }
+            put16(tiff, e + 2, 2);
+            put32(tiff, e + 4, static_cast<uint32_t>(text.size() + 1));
+            if (text.size() + 1 <= 4) {
+                std::copy(text.begin(), text.end(), tiff.begin() + static_cast<ptrdiff_t>(e + 8));
+                continue;
+            }
+            put32(tiff, e + 8, static_cast<uint32_t>(tiff.size()));
+            tiff.insert(tiff.end(), text.begin(), text.end());
+            tiff.push_back(0);
+        }
+        return slots;
+    };
+    std::vector<Entry> ifd0;
+    if (!f.make.empty())
+        ifd0.push_back({0x010F, f.make});
+    if (!f.model.empty())
+        ifd0.push_back({0x0110, f.model});
+    if (!f.dateTimeOriginal.empty())
+        ifd0.push_back({0x8769, ""});
+    const std::vector<size_t> slots = addDirectory(ifd0);
+    if (!f.dateTimeOriginal.empty()) {
+        put32(tiff, slots.back() + 8, static_cast<uint32_t>(tiff.size()));
+        addDirectory({{0x9003, f.dateTimeOriginal}});
+    }
+    static const uint8_t kExifId[6] = {'E', 'x', 'i', 'f', 0, 0};
+    tiff.insert(tiff.begin(), std::begin(kExifId), std::end(kExifId));
+    return tiff;
+}
+
 void FakeOptions::Log(const char* name)
 {
     reads.emplace_back(name);
@@ -304,6 +368,12 @@ void FakeOptions::Log(const char* name)
         Log(#Name);                                                                                                   \
         return field;                                                                                                 \
     }
+ExtraOptions FakeOptions::Extras()
+{
+    extrasReadAt.push_back(reads.size());
+    return extras;
+}
+
 VM_READ(std::string, StampText, stampText)
 VM_READ(std::string, FontName, fontName)
 VM_READ(int32_t, TextColor, textColor)

@@ -97,6 +97,17 @@ std::vector<uint8_t> WithFrame(std::vector<uint8_t> jpeg, int precision, int wid
 // repeat is lawful on its own and costs the decoder a pass over the picture.
 std::vector<uint8_t> WithRepeatedLastScan(const std::vector<uint8_t>& progressive, int scans);
 
+// An APP1 payload ("Exif\0\0" and a TIFF structure) whose IFD0 holds Make and
+// Model and points to an EXIF directory holding DateTimeOriginal; an empty
+// text leaves its tag out. Texts of up to three characters sit in the entry.
+struct CameraExifFixture {
+    std::string make;
+    std::string model;
+    std::string dateTimeOriginal;
+    bool bigEndian = false;
+};
+std::vector<uint8_t> MakeCameraExif(const CameraExifFixture& fixture);
+
 // Decodes a JPEG stream with libjpeg-turbo's defaults into RGB or gray samples.
 struct DecodedJpeg {
     int width = 0;
@@ -136,8 +147,10 @@ public:
     bool progressiveEncoding = false;
     int32_t grayscale = 0;
     int32_t compressionQuality = 90;
-    // Not logged: the Options dialog's choices are read as one value.
+    // The Options dialog's choices; their reads are not logged with the
+    // others', only where they fall: the size of reads at each one.
     ExtraOptions extras;
+    std::vector<size_t> extrasReadAt;
 
     std::vector<std::string> reads;
     // Runs after each read with the option's name, to change options mid-run.
@@ -162,7 +175,7 @@ public:
     bool ProgressiveEncoding() override;
     int32_t Grayscale() override;
     int32_t CompressionQuality() override;
-    ExtraOptions Extras() override { return extras; }
+    ExtraOptions Extras() override;
 
 private:
     void Log(const char* name);

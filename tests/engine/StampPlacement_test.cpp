@@ -1,0 +1,100 @@
+// Where the text goes for each corner, and the em height as a share of the
+// picture's shorter side.
+
+#include "engine/StampPlacement.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+using namespace vellumark;
+
+namespace {
+
+constexpr auto P = OffsetUnitKind::Percent;
+constexpr auto X = OffsetUnitKind::Pixels;
+
+} // namespace
+
+TEST(PlaceStamp, BottomLeftIsTheAnchorRuleForAnyText)
+{
+    for (const OffsetUnitKind unit : {P, X})
+        for (const int32_t offset : {-30, 0, 5, 50, 95, 100, INT32_MAX})
+            for (const auto& [w, h] : {std::pair {640, 480}, {59, 15}, {30, 90}, {1, 1}}) {
+                const TextExtent text {123, 40, 9};
+                EXPECT_EQ(PlaceStamp(StampCorner::BottomLeft, {unit, offset, offset}, w, h, text),
+                    ComputeTextAnchor(unit, offset, offset, w, h));
+            }
+}
+
+TEST(PlaceStamp, OtherCornersMirrorTheRuleAndKeepTheTextInside)
+{
+    // A text 100 pixels wide, its cell 20 high (ascent 16, descent 4).
+    const TextExtent text {100, 16, 4};
+    const struct {
+        StampCorner corner;
+        StampOffsets offsets;
+        int32_t width, height;
+        TextAnchorPoint expected;
+    } cases[] = {
+        // 5 % of 640 x 480 is 32 x 24: the right edge of the text at 640 - 32.
+        {StampCorner::BottomRight, {P, 5, 5}, 640, 480, {508, 456}},
+        {StampCorner::TopLeft, {P, 5, 5}, 640, 480, {32, 24}},
+        {StampCorner::TopRight, {P, 5, 5}, 640, 480, {508, 24}},
+        {StampCorner::Center, {P, 0, 0}, 640, 480, {270, 230}},
+        // The centre moves right and up by the offsets.
+        {StampCorner::Center, {P, 5, 5}, 640, 480, {302, 206}},
+        {StampCorner::Center, {X, -10, -7}, 640, 480, {260, 237}},
+        {StampCorner::TopRight, {X, 0, 0}, 640, 480, {540, 0}},
+        {StampCorner::BottomRight, {X, 10, 20}, 640, 480, {530, 460}},
+        // Halves go to even, rounded once: 250 - 100 - 12.5 and 5 % of 50.
+        {StampCorner::TopRight, {P, 5, 5}, 250, 50, {138, 2}},
+        {StampCorner::TopLeft, {P, 5, 5}, 50, 50, {2, 2}},
+        // Extended precision decides near-halves: 50 % of 15 is just above 7.5.
+        {StampCorner::TopLeft, {P, 50, 50}, 59, 15, {29, 8}},
+        {StampCorner::Center, {P, 0, 0}, 641, 481, {270, 230}},
+        {StampCorner::Center, {P, 0, 0}, 643, 483, {272, 232}},
+        // A text wider than the picture starts left of it.
+        {StampCorner::BottomRight, {X, 0, 0}, 60, 30, {-40, 30}},
+        {StampCorner::Center, {X, 0, 0}, 60, 30, {-20, 5}},
+        // Beyond 32 bits the low 32 bits are kept, as the anchor does.
+        {StampCorner::TopLeft, {X, 0, INT32_MIN}, 10, 10, {0, INT32_MIN}},
+        {StampCorner::BottomRight, {X, INT32_MIN, 0}, 100, 10, {static_cast<int32_t>(2147483648u), 10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.corner) << ": " << c.offsets.x << "," << c.offsets.y
+                                        << " on " << c.width << "x" << c.height);
+        EXPECT_EQ(PlaceStamp(c.corner, c.offsets, c.width, c.height, text), c.expected);
+    }
+}
+
+TEST(PixelHeightForPercent, ShareOfTheShorterSideHalvesAwayFromZero)
+{
+    const struct {
+        int32_t percent, width, height;
+        std::optional<int32_t> pixels;
+    } cases[] = {
+        // One setting fits portrait and landscape alike.
+        {5, 6000, 4000, 200},
+        {5, 4000, 6000, 200},
+        {5, 640, 480, 24},
+        {3, 50, 90, 2}, // 1.5 goes up
+        {5, 50, 90, 3}, // 2.5 goes up
+        {-5, 50, 90, -3}, // a cell of 2.5 goes to 3, as negative points do
+        {-5, 640, 480, -24},
+        {100, 300, 200, 200},
+        {250, 300, 200, 500},
+        // No pixel at all: nothing is drawn, rather than the face's default height.
+        {0, 640, 480, std::nullopt},
+        {1, 49, 480, std::nullopt}, // 0.49
+        {-1, 49, 480, std::nullopt},
+        {1, 50, 480, 1}, // 0.5 goes up
+        {5, 0, 0, std::nullopt},
+        // Cut to 32 bits at the ends.
+        {INT32_MAX, 40000, 40000, INT32_MAX},
+        {INT32_MIN, 40000, 40000, INT32_MIN},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PixelHeightForPercent(c.percent, c.width, c.height), c.pixels)
+            << c.percent << " % of " << c.width << "x" << c.height;
+}
