@@ -1,10 +1,13 @@
 #pragma once
 // TJPEGImage: the codec object over libjpeg-turbo. It holds a compressed
 // stream, a picture, or both, and six one-byte output options. Source and
-// destination are in memory; a file is read whole and closed before parsing.
+// destination are in memory; a file is read whole and closed before parsing,
+// and written with the whole stream once it is complete. One object belongs
+// to one thread at a time; separate objects share nothing.
 
 #include "engine/Bitmap.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,11 +24,18 @@ public:
 
     static uint8_t DefaultPixelFormatForDepth(int bitsPerPixel) { return bitsPerPixel <= 8 ? 1 : 0; }
 
-    // Reads the whole file, drops any image and parses the header.
+    // Reads the whole file and loads its bytes as LoadJpegBytes does.
     // Throws EFOpenError, EReadError, EStreamError or EJPEG.
     void LoadJpegFile(const std::string& path);
-    // The held image, or the stream decoded at full size. Throws EJPEG.
+    // The bytes become the stream; drops any image and parses the header (an
+    // empty stream loads, and fails when decoded). Throws EJPEG or EOutOfMemory.
+    void LoadJpegBytes(std::vector<uint8_t> bytes);
+
+    // The held image, or the stream decoded at full size. Throws EJPEG or
+    // EOutOfMemory. The reference is valid until the object's image next
+    // changes (a load, ReplaceImage) or the object ends.
     const Bitmap& DecodeJpeg();
+    // The image's size; 0 without an image.
     int Width() const;
     int Height() const;
 
@@ -49,13 +59,17 @@ public:
     // whole content (safely: see SafeFileWriter). Throws EJPEG, EStreamError,
     // EFCreateError or EInOutError.
     void SaveJpegFile(const std::string& path);
-    // Compresses the image with the options into a new stream. Throws EJPEG.
+    // Compresses the image with the options into a new stream. Throws EJPEG,
+    // EStreamError or EOutOfMemory.
     void EncodeJpeg();
 
     JpegState State() const { return state_; }
     bool HasStream() const { return hasStream_; }
     bool HasImage() const { return hasImage_; }
+    // Valid until the stream next changes (a load, ReplaceImage, EncodeJpeg,
+    // SaveJpegFile) or the object ends.
     const std::vector<uint8_t>& Stream() const { return stream_; }
+    // The held image, empty without one; valid as DecodeJpeg's reference.
     const Bitmap& Image() const { return image_; }
 
 private:

@@ -129,6 +129,17 @@ std::vector<uint8_t> BareEncode(const Bitmap& rgb, int quality, bool grayscale, 
     return result;
 }
 
+// Every pixel byte of a picture, row by row without the padding: a copy that
+// nothing done to the picture afterwards can change.
+std::vector<uint8_t> PixelBytes(const Bitmap& picture)
+{
+    std::vector<uint8_t> bytes;
+    const size_t rowBytes = static_cast<size_t>(picture.Width()) * static_cast<size_t>(picture.BytesPerPixel());
+    for (int y = 0; y < picture.Height(); ++y)
+        bytes.insert(bytes.end(), picture.Row(y), picture.Row(y) + rowBytes);
+    return bytes;
+}
+
 // ---- fixtures --------------------------------------------------------------
 
 std::vector<uint8_t> SmallJpeg(int components = 3)
@@ -359,6 +370,27 @@ TEST(JpegImage, EmptyFileLoadsAndFailsAtDecode)
     // A new object, with no stream at all, fails the same way.
     TJPEGImage fresh;
     EXPECT_EQ(KindOf<EJPEG>([&] { fresh.DecodeJpeg(); }), "JPEG error #41");
+}
+
+TEST(JpegImage, BytesLoadAsTheFileHoldingThemDoes)
+{
+    TempDir dir;
+    const std::vector<uint8_t> good = MakeJpeg(QuarterFixture());
+    WriteBytes(dir.File("good.jpg"), good);
+    TJPEGImage fromFile;
+    fromFile.LoadJpegFile(dir.File("good.jpg"));
+    TJPEGImage fromBytes;
+    fromBytes.LoadJpegBytes(good);
+    EXPECT_EQ(fromBytes.State(), JpegState::Loaded);
+    EXPECT_EQ(fromBytes.Stream(), good);
+    EXPECT_EQ(PixelBytes(fromBytes.DecodeJpeg()), PixelBytes(fromFile.DecodeJpeg()));
+
+    TJPEGImage png;
+    EXPECT_EQ(KindOf<EJPEG>([&] { png.LoadJpegBytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}); }),
+              "JPEG error #52");
+    TJPEGImage empty;
+    EXPECT_NO_THROW(empty.LoadJpegBytes({}));
+    EXPECT_EQ(KindOf<EJPEG>([&] { empty.DecodeJpeg(); }), "JPEG error #41");
 }
 
 TEST(JpegImage, OtherLibraryErrorsShowTheLibrarysOwnNumber)

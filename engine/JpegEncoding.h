@@ -1,0 +1,26 @@
+#pragma once
+// Encoding a picture into a JPEG stream in memory with libjpeg-turbo: the
+// library's defaults, the quality with baseline tables, optionally grayscale
+// and the standard progression. Each call reads its picture and touches
+// nothing else, so calls may run on different threads.
+
+#include "engine/Bitmap.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vellumark {
+
+struct JpegEncodeSettings {
+    int quality = 90;
+    bool grayscale = false;
+    bool progressive = false;
+};
+
+// The stream for picture (24-bit, or indexed by its palette's colours; the
+// picture is not changed). Throws EJPEG, EStreamError (the output's memory)
+// or EOutOfMemory.
+std::vector<uint8_t> EncodeJpegBytes(const Bitmap& picture, const JpegEncodeSettings& settings);
+
+} // namespace vellumark
