@@ -108,7 +108,7 @@ void PreparePicture(const jpeg_decompress_struct& cinfo, const OutputForm& form,
     const int width = static_cast<int>(cinfo.output_width);
     const int height = static_cast<int>(cinfo.output_height);
     const bool swap = OrientationSwapsSides(orientation);
-    picture.Reset(
+    picture.ResetForOverwrite(
         swap ? height : width, swap ? width : height, form.indexed ? PixelLayout::Indexed8 : PixelLayout::Rgb24);
     if (!form.indexed)
         return;

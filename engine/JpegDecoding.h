@@ -18,8 +18,9 @@ void ParseJpegHeader(const uint8_t* data, size_t size);
 
 // Decodes the stream into picture: 24-bit for a colour or CMYK source; 8-bit
 // indexed, at most 236 colours, for a grayscale source or when eightBit is
-// set. On failure the picture's pixels are undefined (its size may have
-// changed, or it may be empty). Throws EJPEG (a picture above kMaxJpegPixels: number 40; more scans
+// set. The picture's memory is reused when it alone holds enough. On failure
+// the picture's pixels are undefined (its size may have changed, or it may be
+// empty). Throws EJPEG (a picture above kMaxJpegPixels: number 40; more scans
 // than MaxJpegScansFor allows: "Damaged JPEG file: more than %d scans") or
 // EOutOfMemory.
 void DecodeJpegBytes(const uint8_t* data, size_t size, bool eightBit, Bitmap& picture);

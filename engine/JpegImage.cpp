@@ -8,7 +8,6 @@
 #include "engine/JpegErrorManager.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,7 +60,9 @@ void TJPEGImage::LoadJpegFile(const std::string& path) { LoadJpegBytes(ReadWhole
 void TJPEGImage::LoadJpegBytes(std::vector<uint8_t> bytes)
 {
     image_.Clear();
+    imageElsewhere_ = false;
     hasImage_ = false;
+    imageWidth_ = imageHeight_ = 0;
     stream_ = std::move(bytes);
     hasStream_ = true;
     state_ = JpegState::Loaded;
@@ -74,35 +75,63 @@ void TJPEGImage::LoadJpegBytes(std::vector<uint8_t> bytes)
 const Bitmap& TJPEGImage::DecodeJpeg()
 {
     if (hasImage_)
-        return image_;
+        return HeldImage();
+    const bool eightBit = pixelFormat_ == 1;
     Bitmap picture;
-    DecodeJpegBytes(stream_.data(), stream_.size(), pixelFormat_ == 1, picture);
+    DecodeJpegBytes(stream_.data(), stream_.size(), eightBit, picture);
     image_ = std::move(picture);
     hasImage_ = true;
+    imageWidth_ = image_.Width();
+    imageHeight_ = image_.Height();
+    decodedEightBit_ = eightBit;
     state_ = JpegState::Decoded;
     return image_;
 }
 
-int TJPEGImage::Width() const { return hasImage_ ? image_.Width() : 0; }
+void TJPEGImage::DecodeJpegInto(Bitmap& picture)
+{
+    if (hasImage_ && !imageElsewhere_) {
+        picture = image_;
+        return;
+    }
+    // Decoded before with the options of then, or now with today's.
+    const bool eightBit = hasImage_ ? decodedEightBit_ : pixelFormat_ == 1;
+    DecodeJpegBytes(stream_.data(), stream_.size(), eightBit, picture);
+    image_.Clear();
+    imageElsewhere_ = true;
+    hasImage_ = true;
+    imageWidth_ = picture.Width();
+    imageHeight_ = picture.Height();
+    decodedEightBit_ = eightBit;
+    state_ = JpegState::Decoded;
+}
 
-int TJPEGImage::Height() const { return hasImage_ ? image_.Height() : 0; }
+const Bitmap& TJPEGImage::HeldImage() const
+{
+    if (imageElsewhere_) {
+        // The same stream and the same settings decode to the same pixels.
+        Bitmap again;
+        DecodeJpegBytes(stream_.data(), stream_.size(), decodedEightBit_, again);
+        image_ = std::move(again);
+        imageElsewhere_ = false;
+    }
+    return image_;
+}
+
+const Bitmap& TJPEGImage::Image() const { return HeldImage(); }
+
+int TJPEGImage::Width() const { return hasImage_ ? imageWidth_ : 0; }
+
+int TJPEGImage::Height() const { return hasImage_ ? imageHeight_ : 0; }
 
 void TJPEGImage::ReplaceImage(const Bitmap& image)
 {
-    if (&image != &image_) {
-        const bool sameShape = hasImage_ && image_.Layout() == image.Layout() && image_.Width() == image.Width() &&
-                               image_.Height() == image.Height() && !image.Empty();
-        if (sameShape) {
-            // The stamped picture usually has the decoded one's shape: reusing
-            // its memory spares a fresh full-size allocation.
-            std::memcpy(image_.Bits(), image.Bits(), image.Stride() * static_cast<size_t>(image.Height()));
-            image_.SetPalette(image.Palette());
-        } else {
-            Bitmap copy(image);
-            image_ = std::move(copy);
-        }
-    }
+    if (&image != &image_)
+        image_ = image;
+    imageElsewhere_ = false;
     hasImage_ = true;
+    imageWidth_ = image_.Width();
+    imageHeight_ = image_.Height();
     stream_.clear();
     stream_.shrink_to_fit();
     hasStream_ = false;
@@ -121,7 +150,9 @@ void TJPEGImage::SaveJpegFile(const std::string& path)
 void TJPEGImage::EncodeJpeg()
 {
     const JpegEncodeSettings settings {compressionQuality_, grayscale_ != 0, progressiveEncoding_ != 0};
-    stream_ = EncodeJpegBytes(image_, settings);
+    // The picture is read before the stream it may be decoded from is replaced.
+    std::vector<uint8_t> encoded = EncodeJpegBytes(HeldImage(), settings);
+    stream_ = std::move(encoded);
     hasStream_ = true;
     state_ = JpegState::Encoded;
 }

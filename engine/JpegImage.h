@@ -33,8 +33,15 @@ public:
 
     // The held image, or the stream decoded at full size. Throws EJPEG or
     // EOutOfMemory. The reference is valid until the object's image next
-    // changes (a load, ReplaceImage) or the object ends.
+    // changes (a load, DecodeJpegInto, ReplaceImage) or the object ends.
     const Bitmap& DecodeJpeg();
+    // As DecodeJpeg, but the picture is decoded into picture, whose memory is
+    // reused when it alone holds enough; the object then counts as holding
+    // that decoded picture without keeping a second one in memory: should it
+    // be asked for again (Image, DecodeJpeg, EncodeJpeg), it is decoded anew
+    // from the stream, which gives the same pixels. On failure the object is
+    // as it was and picture's pixels are undefined. Throws as DecodeJpeg.
+    void DecodeJpegInto(Bitmap& picture);
     // The image's size; 0 without an image.
     int Width() const;
     int Height() const;
@@ -53,7 +60,9 @@ public:
     uint8_t ProgressiveDisplay() const { return progressiveDisplay_; }
     void SetProgressiveDisplay(int value) { progressiveDisplay_ = static_cast<uint8_t>(value); }
 
-    // Drops the stream; the image becomes a copy of image.
+    // Drops the stream; the image becomes a copy of image. The copy shares
+    // image's pixels until either is written to (see Bitmap), so later
+    // changes to the caller's picture do not reach it.
     void ReplaceImage(const Bitmap& image);
     // Encodes when there is no stream, then writes the stream as the file's
     // whole content (safely: see SafeFileWriter). Throws EJPEG, EStreamError,
@@ -69,14 +78,23 @@ public:
     // Valid until the stream next changes (a load, ReplaceImage, EncodeJpeg,
     // SaveJpegFile) or the object ends.
     const std::vector<uint8_t>& Stream() const { return stream_; }
-    // The held image, empty without one; valid as DecodeJpeg's reference.
-    const Bitmap& Image() const { return image_; }
+    // The held image (empty without one); a picture that went out through
+    // DecodeJpegInto is decoded anew here, which may throw as DecodeJpeg. The
+    // reference is valid as DecodeJpeg's.
+    const Bitmap& Image() const;
 
 private:
+    const Bitmap& HeldImage() const;
+
     std::vector<uint8_t> stream_;
     bool hasStream_ = false;
-    Bitmap image_;
+    // Decoded anew on demand while the decoded picture lives elsewhere.
+    mutable Bitmap image_;
+    mutable bool imageElsewhere_ = false;
     bool hasImage_ = false;
+    int imageWidth_ = 0;
+    int imageHeight_ = 0;
+    bool decodedEightBit_ = false;
     JpegState state_ = JpegState::New;
     uint8_t compressionQuality_ = 90;
     uint8_t grayscale_ = 0;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -304,6 +305,38 @@ TEST(JpegImage, WalksThroughItsStates)
     EXPECT_EQ(j.State(), JpegState::Encoded);
     EXPECT_EQ(ReadBytes(output), j.Stream());
     EXPECT_EQ(DecodeJpegStream(j.Stream()).width, 64);
+}
+
+TEST(JpegImage, DecodeIntoACallersPictureLeavesTheObjectHoldingTheDecodedOne)
+{
+    for (int components : {3, 1}) {
+        SCOPED_TRACE(components);
+        const std::vector<uint8_t> source = SmallJpeg(components);
+        TJPEGImage reference;
+        reference.LoadJpegBytes(source);
+        const std::vector<uint8_t> decoded = PixelBytes(reference.DecodeJpeg());
+        reference.EncodeJpeg();
+
+        TJPEGImage j;
+        j.LoadJpegBytes(source);
+        Bitmap picture;
+        picture.ResetForOverwrite(40, 40, PixelLayout::Rgb24);
+        const uint8_t* memory = std::as_const(picture).Bits();
+        j.DecodeJpegInto(picture);
+        EXPECT_EQ(std::as_const(picture).Bits(), memory); // large enough, so reused
+        EXPECT_EQ(PixelBytes(picture), decoded);
+        EXPECT_EQ(j.State(), JpegState::Decoded);
+        EXPECT_TRUE(j.HasImage());
+        EXPECT_EQ(j.Width(), 16);
+        EXPECT_EQ(j.Height(), 16);
+
+        // Drawing on the caller's picture does not reach what the object holds.
+        std::memset(picture.Bits(), 0x55, picture.Stride() * static_cast<size_t>(picture.Height()));
+        j.SetPixelFormat(1); // an option written since does not change it either
+        EXPECT_EQ(PixelBytes(j.Image()), decoded);
+        j.EncodeJpeg();
+        EXPECT_EQ(j.Stream(), reference.Stream());
+    }
 }
 
 TEST(JpegImage, ReplaceImageKeepsFormatAndPalette)
@@ -835,6 +868,18 @@ TEST(JpegImage, IndexedPictureIsEncodedByItsPaletteColours)
     j.EncodeJpeg();
     EXPECT_EQ(j.Stream(), BareEncode(rgb, 90, false, false));
     EXPECT_EQ(j.Image().Layout(), PixelLayout::Indexed8); // the held picture is not converted
+}
+
+TEST(JpegImage, ChangesToThePictureAfterReplaceImageDoNotReachTheEncodedBytes)
+{
+    Bitmap picture = PhotoLike(40, 30);
+    const std::vector<uint8_t> expected = BareEncode(picture, 90, false, false);
+    TJPEGImage j;
+    j.ReplaceImage(picture);
+    for (int y = 0; y < picture.Height(); ++y)
+        std::memset(picture.Row(y), 0, static_cast<size_t>(picture.Width()) * 3);
+    j.EncodeJpeg();
+    EXPECT_EQ(j.Stream(), expected);
 }
 
 TEST(JpegImage, OptionsThatShapeNothingLeaveTheBytesAlone)
