@@ -15,14 +15,24 @@ namespace {
 struct VectorDestination {
     jpeg_destination_mgr pub;
     std::vector<uint8_t>* out;
+    size_t firstSize;
 };
 
 constexpr size_t kFirstOutputSize = 64 * 1024;
 
-bool GrowOutput(std::vector<uint8_t>& out) noexcept
+// A stamped photograph re-encoded at a like quality comes out at about its
+// source's size, a little over it as often as under: a quarter more spares
+// nearly every re-growth for little memory.
+size_t FirstSizeFor(size_t expectedSize)
+{
+    const size_t withRoom = expectedSize + expectedSize / 4;
+    return withRoom > kFirstOutputSize ? withRoom : kFirstOutputSize;
+}
+
+bool GrowOutput(std::vector<uint8_t>& out, size_t firstSize) noexcept
 {
     try {
-        out.resize(out.empty() ? kFirstOutputSize : out.size() * 2);
+        out.resize(out.empty() ? firstSize : out.size() * 2);
         return true;
     } catch (...) {
         return false;
@@ -33,9 +43,10 @@ VectorDestination& DestinationOf(j_compress_ptr cinfo) { return *reinterpret_cas
 
 void InitDestination(j_compress_ptr cinfo)
 {
-    std::vector<uint8_t>& out = *DestinationOf(cinfo).out;
+    VectorDestination& dest = DestinationOf(cinfo);
+    std::vector<uint8_t>& out = *dest.out;
     out.clear();
-    if (!GrowOutput(out))
+    if (!GrowOutput(out, dest.firstSize))
         Abandon(reinterpret_cast<j_common_ptr>(cinfo), Failure::StreamMemory);
     cinfo->dest->next_output_byte = out.data();
     cinfo->dest->free_in_buffer = out.size();
@@ -44,9 +55,10 @@ void InitDestination(j_compress_ptr cinfo)
 boolean EmptyOutputBuffer(j_compress_ptr cinfo)
 {
     // The library hands back the whole buffer as full, whatever free_in_buffer says.
-    std::vector<uint8_t>& out = *DestinationOf(cinfo).out;
+    VectorDestination& dest = DestinationOf(cinfo);
+    std::vector<uint8_t>& out = *dest.out;
     const size_t used = out.size();
-    if (!GrowOutput(out))
+    if (!GrowOutput(out, dest.firstSize))
         Abandon(reinterpret_cast<j_common_ptr>(cinfo), Failure::StreamMemory);
     cinfo->dest->next_output_byte = out.data() + used;
     cinfo->dest->free_in_buffer = out.size() - used;
@@ -62,6 +74,7 @@ void TermDestination(j_compress_ptr cinfo)
 struct EncodeJob {
     const Bitmap& picture;
     const JpegEncodeSettings& settings;
+    size_t firstSize;
     std::vector<uint8_t> out;
     std::vector<JSAMPROW> rows;
     std::vector<uint8_t> rgbRow; // an indexed row in 24-bit form
@@ -118,6 +131,7 @@ void WriteRgbRows(jpeg_compress_struct& cinfo, EncodeJob& job)
 void EncodeSteps(jpeg_compress_struct& cinfo, VectorDestination& dest, EncodeJob& job)
 {
     dest.out = &job.out;
+    dest.firstSize = job.firstSize;
     dest.pub.init_destination = InitDestination;
     dest.pub.empty_output_buffer = EmptyOutputBuffer;
     dest.pub.term_destination = TermDestination;
@@ -147,9 +161,9 @@ void Encode(EncodeJob& job)
 
 } // namespace
 
-std::vector<uint8_t> EncodeJpegBytes(const Bitmap& picture, const JpegEncodeSettings& settings)
+std::vector<uint8_t> EncodeJpegBytes(const Bitmap& picture, const JpegEncodeSettings& settings, size_t expectedSize)
 {
-    EncodeJob job {picture, settings, {}, {}, {}};
+    EncodeJob job {picture, settings, FirstSizeFor(expectedSize), {}, {}, {}};
     try {
         Encode(job);
     } catch (const std::bad_alloc&) {

@@ -19,8 +19,10 @@ struct JpegEncodeSettings {
 };
 
 // The stream for picture (24-bit, or indexed by its palette's colours; the
-// picture is not changed). Throws EJPEG, EStreamError (the output's memory)
-// or EOutOfMemory.
-std::vector<uint8_t> EncodeJpegBytes(const Bitmap& picture, const JpegEncodeSettings& settings);
+// picture is not changed). expectedSize is about how large the stream is
+// likely to be (the source file's size, say), 0 when unknown: the output is
+// gathered in memory of that size first, so that it rarely has to grow.
+// Throws EJPEG, EStreamError (the output's memory) or EOutOfMemory.
+std::vector<uint8_t> EncodeJpegBytes(const Bitmap& picture, const JpegEncodeSettings& settings, size_t expectedSize);
 
 } // namespace vellumark

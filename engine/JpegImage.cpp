@@ -65,6 +65,7 @@ void TJPEGImage::LoadJpegBytes(std::vector<uint8_t> bytes)
     imageWidth_ = imageHeight_ = 0;
     stream_ = std::move(bytes);
     hasStream_ = true;
+    expectedStreamSize_ = stream_.size();
     state_ = JpegState::Loaded;
     // The library itself refuses an empty source, so an empty file fails only
     // when it is decoded.
@@ -151,9 +152,10 @@ void TJPEGImage::EncodeJpeg()
 {
     const JpegEncodeSettings settings {compressionQuality_, grayscale_ != 0, progressiveEncoding_ != 0};
     // The picture is read before the stream it may be decoded from is replaced.
-    std::vector<uint8_t> encoded = EncodeJpegBytes(HeldImage(), settings);
+    std::vector<uint8_t> encoded = EncodeJpegBytes(HeldImage(), settings, expectedStreamSize_);
     stream_ = std::move(encoded);
     hasStream_ = true;
+    expectedStreamSize_ = stream_.size();
     state_ = JpegState::Encoded;
 }
 

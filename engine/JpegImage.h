@@ -95,6 +95,8 @@ private:
     int imageWidth_ = 0;
     int imageHeight_ = 0;
     bool decodedEightBit_ = false;
+    // About how large an encoded stream will be: the size of the last one held.
+    size_t expectedStreamSize_ = 0;
     JpegState state_ = JpegState::New;
     uint8_t compressionQuality_ = 90;
     uint8_t grayscale_ = 0;

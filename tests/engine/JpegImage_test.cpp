@@ -970,6 +970,32 @@ TEST(JpegImage, OnePixelWideAndHighPicturesRoundTrip)
     }
 }
 
+TEST(JpegImage, OutputFarLargerThanItsSourceIsWhole)
+{
+    // The output is gathered in room for about the source's size; at quality
+    // 100 from a quality-10 source it has to grow several times.
+    JpegFixture f;
+    f.width = 1500;
+    f.height = 1000;
+    f.quality = 10;
+    f.pixel = [](int x, int y, uint8_t* out) {
+        const uint32_t h = (static_cast<uint32_t>(x) * 2654435761u) ^ (static_cast<uint32_t>(y) * 2246822519u);
+        out[0] = static_cast<uint8_t>(h >> 24);
+        out[1] = static_cast<uint8_t>(h >> 16);
+        out[2] = static_cast<uint8_t>(h >> 8);
+    };
+    TJPEGImage j;
+    j.LoadJpegBytes(MakeJpeg(f));
+    const size_t sourceSize = j.Stream().size();
+    const Bitmap decoded = j.DecodeJpeg();
+    j.SetCompressionQuality(100);
+    j.ReplaceImage(decoded);
+    j.EncodeJpeg();
+    EXPECT_GT(sourceSize, 64u << 10);
+    EXPECT_GT(j.Stream().size(), 4 * sourceSize);
+    EXPECT_EQ(j.Stream(), BareEncode(decoded, 100, false, false));
+}
+
 TEST(JpegImage, MultiMegabyteOutputIsWrittenWhole)
 {
     TempDir dir;
