@@ -76,7 +76,7 @@ void TJPEGImage::LoadJpegBytes(std::vector<uint8_t> bytes)
 const Bitmap& TJPEGImage::DecodeJpeg()
 {
     if (hasImage_)
-        return HeldImage();
+        return Image();
     const bool eightBit = pixelFormat_ == 1;
     Bitmap picture;
     DecodeJpegBytes(stream_.data(), stream_.size(), eightBit, picture);
@@ -107,7 +107,7 @@ void TJPEGImage::DecodeJpegInto(Bitmap& picture)
     state_ = JpegState::Decoded;
 }
 
-const Bitmap& TJPEGImage::HeldImage() const
+const Bitmap& TJPEGImage::Image() const
 {
     if (imageElsewhere_) {
         // The same stream and the same settings decode to the same pixels.
@@ -118,8 +118,6 @@ const Bitmap& TJPEGImage::HeldImage() const
     }
     return image_;
 }
-
-const Bitmap& TJPEGImage::Image() const { return HeldImage(); }
 
 int TJPEGImage::Width() const { return hasImage_ ? imageWidth_ : 0; }
 
@@ -152,7 +150,7 @@ void TJPEGImage::EncodeJpeg()
 {
     const JpegEncodeSettings settings {compressionQuality_, grayscale_ != 0, progressiveEncoding_ != 0};
     // The picture is read before the stream it may be decoded from is replaced.
-    std::vector<uint8_t> encoded = EncodeJpegBytes(HeldImage(), settings, expectedStreamSize_);
+    std::vector<uint8_t> encoded = EncodeJpegBytes(Image(), settings, expectedStreamSize_);
     stream_ = std::move(encoded);
     hasStream_ = true;
     expectedStreamSize_ = stream_.size();

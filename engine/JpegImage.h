@@ -84,8 +84,6 @@ public:
     const Bitmap& Image() const;
 
 private:
-    const Bitmap& HeldImage() const;
-
     std::vector<uint8_t> stream_;
     bool hasStream_ = false;
     // Decoded anew on demand while the decoded picture lives elsewhere.
