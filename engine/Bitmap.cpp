@@ -35,6 +35,31 @@ size_t Bitmap::StrideFor(int width, PixelLayout layout)
     return (static_cast<size_t>(width) * bpp + 3) & ~static_cast<size_t>(3);
 }
 
+Bitmap::Bitmap(const Bitmap& other) { *this = other; }
+
+Bitmap& Bitmap::operator=(const Bitmap& other)
+{
+    if (this == &other)
+        return *this;
+    // Copied first, so that a failure (memory) leaves this bitmap as it was.
+    Bitmap copy = other.SharedCopy();
+    copy.Detach();
+    *this = std::move(copy);
+    return *this;
+}
+
+Bitmap Bitmap::SharedCopy() const
+{
+    Bitmap shared;
+    shared.width_ = width_;
+    shared.height_ = height_;
+    shared.layout_ = layout_;
+    shared.stride_ = stride_;
+    shared.pixels_ = pixels_;
+    shared.palette_ = palette_;
+    return shared;
+}
+
 void Bitmap::Adopt(std::shared_ptr<PixelMemory> pixels, int width, int height, PixelLayout layout)
 {
     pixels_ = std::move(pixels);

@@ -3,10 +3,10 @@
 // with a palette. Rows are 4-byte aligned so that the window can wrap the
 // pixels in a QImage without a copy.
 //
-// Copies share their pixels until one of them is written to: a writing
-// access (a non-const Bits, Row or Detach) first gives that bitmap pixels of
-// its own. A copy therefore costs nothing, and a change to one bitmap never
-// reaches another.
+// A copy holds pixels of its own. A shared copy (SharedCopy) costs nothing:
+// it shares the pixels until either bitmap is written to, and a writing
+// access (a non-const Bits, Row or Detach) first gives the writer pixels of
+// its own. Either way a change to one bitmap never reaches another.
 
 #include "engine/PixelMemory.h"
 
@@ -28,10 +28,14 @@ struct PaletteEntry {
 class Bitmap {
 public:
     Bitmap() = default;
-    Bitmap(const Bitmap&) = default;
-    Bitmap& operator=(const Bitmap&) = default;
+    // Throws EOutOfMemory when the memory cannot be had.
+    Bitmap(const Bitmap& other);
+    Bitmap& operator=(const Bitmap& other);
     Bitmap(Bitmap&&) noexcept = default;
     Bitmap& operator=(Bitmap&&) noexcept = default;
+
+    // A copy that shares these pixels until either bitmap is written to.
+    Bitmap SharedCopy() const;
 
     // Makes the bitmap width x height pixels of the given layout, pixels zeroed.
     // Throws EOutOfMemory when the memory cannot be had; the bitmap is then unchanged.
@@ -66,8 +70,9 @@ public:
         return pixels_ ? pixels_->Data() : nullptr;
     }
     uint8_t* Row(int y) { return Bits() + static_cast<size_t>(y) * stride_; }
-    // Gives the bitmap pixels of its own when it shares them with a copy, so
-    // that the writes that follow allocate nothing. Throws EOutOfMemory.
+    // Gives the bitmap pixels of its own when it shares them with a shared
+    // copy, so that the writes that follow allocate nothing. Throws
+    // EOutOfMemory.
     void Detach()
     {
         if (pixels_ && pixels_.use_count() > 1)

@@ -92,7 +92,7 @@ const Bitmap& TJPEGImage::DecodeJpeg()
 void TJPEGImage::DecodeJpegInto(Bitmap& picture)
 {
     if (hasImage_ && !imageElsewhere_) {
-        picture = image_;
+        picture = image_.SharedCopy();
         return;
     }
     // Decoded before with the options of then, or now with today's.
@@ -126,7 +126,7 @@ int TJPEGImage::Height() const { return hasImage_ ? imageHeight_ : 0; }
 void TJPEGImage::ReplaceImage(const Bitmap& image)
 {
     if (&image != &image_)
-        image_ = image;
+        image_ = image.SharedCopy();
     imageElsewhere_ = false;
     hasImage_ = true;
     imageWidth_ = image_.Width();

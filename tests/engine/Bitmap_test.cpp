@@ -33,25 +33,37 @@ bool SamePixels(const Bitmap& a, const Bitmap& b)
 
 } // namespace
 
-TEST(Bitmap, CopiesShareTheirPixelsUntilOneIsWritten)
+TEST(Bitmap, SharedCopiesShareTheirPixelsUntilOneIsWritten)
 {
     const Bitmap reference = Numbered(5, 3);
     Bitmap original = Numbered(5, 3);
     original.SetPalette({{1, 2, 3}});
-    Bitmap copy = original;
-    EXPECT_EQ(std::as_const(copy).Bits(), std::as_const(original).Bits()); // no second picture in memory
+    Bitmap shared = original.SharedCopy();
+    EXPECT_EQ(std::as_const(shared).Bits(), std::as_const(original).Bits()); // no second picture in memory
 
-    copy.Row(1)[4] ^= 0xFF;
-    copy.SetPalette({{9, 9, 9}});
+    shared.Row(1)[4] ^= 0xFF;
+    shared.SetPalette({{9, 9, 9}});
     EXPECT_TRUE(SamePixels(original, reference));
-    EXPECT_EQ(original.Palette(), (std::vector<PaletteEntry> {{1, 2, 3}}));
-    EXPECT_FALSE(SamePixels(copy, reference));
+    EXPECT_EQ(original.Palette(), (std::vector<PaletteEntry>{{1, 2, 3}}));
+    EXPECT_FALSE(SamePixels(shared, reference));
 
     // The other way round: the writer may be the one that was copied from.
-    Bitmap second = copy;
-    copy.Row(0)[0] ^= 0xFF;
-    EXPECT_NE(second.PixelColor(0, 0), copy.PixelColor(0, 0));
-    EXPECT_EQ(second.PixelColor(4, 1), copy.PixelColor(4, 1));
+    Bitmap second = shared.SharedCopy();
+    shared.Row(0)[0] ^= 0xFF;
+    EXPECT_NE(second.PixelColor(0, 0), shared.PixelColor(0, 0));
+    EXPECT_EQ(second.PixelColor(4, 1), shared.PixelColor(4, 1));
+}
+
+TEST(Bitmap, PlainCopiesHoldPixelsOfTheirOwn)
+{
+    const Bitmap original = Numbered(5, 3);
+    Bitmap copy = original;
+    EXPECT_NE(std::as_const(copy).Bits(), original.Bits());
+    EXPECT_TRUE(SamePixels(copy, original));
+    Bitmap assigned;
+    assigned = original;
+    EXPECT_NE(std::as_const(assigned).Bits(), original.Bits());
+    EXPECT_TRUE(SamePixels(assigned, original));
 }
 
 TEST(Bitmap, ResetForOverwriteReusesOnlyMemoryItAloneHolds)
@@ -74,8 +86,8 @@ TEST(Bitmap, ResetForOverwriteReusesOnlyMemoryItAloneHolds)
         EXPECT_EQ(std::as_const(b).Row(y)[23], 0);
     }
 
-    // Memory a copy still holds is left to the copy.
-    const Bitmap kept = b;
+    // Memory a shared copy still holds is left to it.
+    const Bitmap kept = b.SharedCopy();
     b.ResetForOverwrite(7, 20, PixelLayout::Indexed8);
     EXPECT_NE(std::as_const(b).Bits(), std::as_const(kept).Bits());
     std::memset(b.Bits(), 0, b.Stride() * static_cast<size_t>(b.Height()));
@@ -93,7 +105,7 @@ TEST(Bitmap, ResetForOverwriteReusesOnlyMemoryItAloneHolds)
 TEST(Bitmap, ResetZeroesAndResetWhiteWhitensEvenWhereMemoryWasShared)
 {
     Bitmap b = Numbered(6, 4);
-    const Bitmap kept = b;
+    const Bitmap kept = b.SharedCopy();
     b.Reset(6, 4, PixelLayout::Rgb24);
     EXPECT_EQ(b.PixelColor(5, 3), 0u);
     b.ResetWhite(6, 4);
