@@ -1,10 +1,7 @@
 #pragma once
 // The memory that holds a picture's pixels. It is not zeroed: a decoder
 // writes every pixel anyway, and zeroing tens of megabytes first costs about
-// as much as writing them. A large block is mapped on its own, aligned to the
-// 2 MB huge page and advised for huge pages: a 72 MB picture then costs 36
-// page faults instead of 18,000, which makes a whole stamp of a 24-megapixel
-// photograph about a fifth faster.
+// as much as writing them.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +15,7 @@ public:
     // be had.
     static std::shared_ptr<PixelMemory> Allocate(size_t bytes) noexcept;
 
-    enum class Kind { Heap, Mapped };
-    PixelMemory(uint8_t* data, size_t capacity, Kind kind) : data_(data), capacity_(capacity), kind_(kind) {}
+    PixelMemory(uint8_t* data, size_t capacity) : data_(data), capacity_(capacity) {}
     ~PixelMemory();
     PixelMemory(const PixelMemory&) = delete;
     PixelMemory& operator=(const PixelMemory&) = delete;
@@ -31,7 +27,6 @@ public:
 private:
     uint8_t* data_;
     size_t capacity_;
-    Kind kind_;
 };
 
 } // namespace vellumark
