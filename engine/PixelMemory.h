@@ -1,7 +1,7 @@
 #pragma once
 // The memory that holds a picture's pixels. It is not zeroed: a decoder
-// writes every pixel anyway, and zeroing tens of megabytes first costs about
-// as much as writing them.
+// writes every pixel anyway, and zeroing tens of megabytes first would be a
+// second pass over memory that is about to be filled.
 
 #include <cstddef>
 #include <cstdint>

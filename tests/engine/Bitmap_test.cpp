@@ -44,7 +44,7 @@ TEST(Bitmap, SharedCopiesShareTheirPixelsUntilOneIsWritten)
     shared.Row(1)[4] ^= 0xFF;
     shared.SetPalette({{9, 9, 9}});
     EXPECT_TRUE(SamePixels(original, reference));
-    EXPECT_EQ(original.Palette(), (std::vector<PaletteEntry>{{1, 2, 3}}));
+    EXPECT_EQ(original.Palette(), (std::vector<PaletteEntry> {{1, 2, 3}}));
     EXPECT_FALSE(SamePixels(shared, reference));
 
     // The other way round: the writer may be the one that was copied from.
