@@ -63,7 +63,7 @@ public:
     const uint8_t* Row(int y) const { return Bits() + static_cast<size_t>(y) * stride_; }
     // Writing access: the pixels are this bitmap's own from here on (Detach).
     // The pointer stays valid, and what is written through it private, until
-    // this bitmap is next copied, assigned, reset or cleared.
+    // a shared copy is made of this bitmap or it is assigned, reset or cleared.
     uint8_t* Bits()
     {
         Detach();
