@@ -58,21 +58,19 @@ double BareSeconds(const std::string& output)
     return Seconds(start, Clock::now());
 }
 
-// As the engine drives it: the decoded picture is copied into the working
-// picture (the engine's work, not timed here), which is handed back for saving.
+// As the engine drives it: the file is decoded into the working picture,
+// which is handed back for saving.
 double CodecSeconds(const std::string& output)
 {
     const auto start = Clock::now();
     TJPEGImage jpeg;
     jpeg.LoadJpegFile(Files().Source());
-    const Bitmap& decoded = jpeg.DecodeJpeg();
-    const auto decodedAt = Clock::now();
-    const Bitmap working = decoded;
-    const auto savingAt = Clock::now();
+    Bitmap working;
+    jpeg.DecodeJpegInto(working);
     jpeg.SetCompressionQuality(kQuality);
     jpeg.ReplaceImage(working);
     jpeg.SaveJpegFile(output);
-    return Seconds(start, decodedAt) + Seconds(savingAt, Clock::now());
+    return Seconds(start, Clock::now());
 }
 
 // Both round trips in every iteration, in alternating order; the ratio of

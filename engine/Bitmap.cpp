@@ -3,9 +3,31 @@
 #include "base/Errors.h"
 
 #include <cstring>
-#include <new>
 
 namespace vellumark {
+
+namespace {
+
+size_t BytesFor(int width, int height, PixelLayout layout)
+{
+    return Bitmap::StrideFor(width, layout) * static_cast<size_t>(height);
+}
+
+std::shared_ptr<PixelMemory> AllocatePixels(int width, int height, PixelLayout layout)
+{
+    std::shared_ptr<PixelMemory> pixels = PixelMemory::Allocate(BytesFor(width, height, layout));
+    if (!pixels)
+        throw EOutOfMemory(FormatMessage("Not enough memory for a picture of %d x %d pixels", width, height));
+    return pixels;
+}
+
+bool HoldsPixels(int width, int height, PixelLayout layout)
+{
+    // A picture without pixels in either direction holds nothing.
+    return layout != PixelLayout::None && width > 0 && height > 0;
+}
+
+} // namespace
 
 size_t Bitmap::StrideFor(int width, PixelLayout layout)
 {
@@ -19,44 +41,84 @@ Bitmap& Bitmap::operator=(const Bitmap& other)
 {
     if (this == &other)
         return *this;
-    if (other.Empty()) {
-        Clear();
-        return *this;
-    }
-    Bitmap copy;
-    copy.Reset(other.width_, other.height_, other.layout_);
-    std::memcpy(copy.pixels_.get(), other.pixels_.get(), other.stride_ * static_cast<size_t>(other.height_));
-    copy.palette_ = other.palette_;
+    // Copied first, so that a failure (memory) leaves this bitmap as it was.
+    Bitmap copy = other.SharedCopy();
+    copy.Detach();
     *this = std::move(copy);
     return *this;
 }
 
-void Bitmap::Reset(int width, int height, PixelLayout layout)
+Bitmap Bitmap::SharedCopy() const
 {
-    if (layout == PixelLayout::None || width <= 0 || height <= 0) {
-        // A picture without pixels in either direction holds nothing.
-        Clear();
-        return;
-    }
-    const size_t stride = StrideFor(width, layout);
-    const size_t bytes = stride * static_cast<size_t>(height);
-    std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[bytes]);
-    if (!pixels)
-        throw EOutOfMemory(FormatMessage("Not enough memory for a picture of %d x %d pixels", width, height));
-    std::memset(pixels.get(), 0, bytes);
+    Bitmap shared;
+    shared.width_ = width_;
+    shared.height_ = height_;
+    shared.layout_ = layout_;
+    shared.stride_ = stride_;
+    shared.pixels_ = pixels_;
+    shared.palette_ = palette_;
+    return shared;
+}
+
+void Bitmap::Adopt(std::shared_ptr<PixelMemory> pixels, int width, int height, PixelLayout layout)
+{
     pixels_ = std::move(pixels);
     width_ = width;
     height_ = height;
     layout_ = layout;
-    stride_ = stride;
+    stride_ = StrideFor(width, layout);
     palette_.clear();
+}
+
+void Bitmap::Reset(int width, int height, PixelLayout layout)
+{
+    if (!HoldsPixels(width, height, layout)) {
+        Clear();
+        return;
+    }
+    std::shared_ptr<PixelMemory> pixels = AllocatePixels(width, height, layout);
+    std::memset(pixels->Data(), 0, BytesFor(width, height, layout));
+    Adopt(std::move(pixels), width, height, layout);
+}
+
+void Bitmap::ResetForOverwrite(int width, int height, PixelLayout layout)
+{
+    if (!HoldsPixels(width, height, layout)) {
+        Clear();
+        return;
+    }
+    const bool reusable = pixels_ && pixels_.use_count() == 1 && pixels_->Capacity() >= BytesFor(width, height, layout);
+    if (reusable) {
+        Adopt(std::move(pixels_), width, height, layout);
+    } else {
+        // The old pixels go first, so that a large picture is never held twice.
+        Clear();
+        Adopt(AllocatePixels(width, height, layout), width, height, layout);
+    }
+    ZeroRowPadding();
+}
+
+void Bitmap::ZeroRowPadding()
+{
+    // The padding is never drawn or encoded, but a wrapped QImage or a
+    // checker may read whole rows; it is kept defined.
+    const size_t used = static_cast<size_t>(width_) * static_cast<size_t>(BytesPerPixel());
+    if (used == stride_)
+        return;
+    uint8_t* bits = pixels_->Data();
+    for (int y = 0; y < height_; ++y)
+        std::memset(bits + static_cast<size_t>(y) * stride_ + used, 0, stride_ - used);
 }
 
 void Bitmap::ResetWhite(int width, int height)
 {
-    Reset(width, height, PixelLayout::Rgb24);
-    if (pixels_)
-        std::memset(pixels_.get(), 0xFF, stride_ * static_cast<size_t>(height_));
+    if (!HoldsPixels(width, height, PixelLayout::Rgb24)) {
+        Clear();
+        return;
+    }
+    std::shared_ptr<PixelMemory> pixels = AllocatePixels(width, height, PixelLayout::Rgb24);
+    std::memset(pixels->Data(), 0xFF, BytesFor(width, height, PixelLayout::Rgb24));
+    Adopt(std::move(pixels), width, height, PixelLayout::Rgb24);
 }
 
 void Bitmap::Clear()
@@ -66,6 +128,13 @@ void Bitmap::Clear()
     width_ = height_ = 0;
     stride_ = 0;
     layout_ = PixelLayout::None;
+}
+
+void Bitmap::CopyPixels()
+{
+    std::shared_ptr<PixelMemory> own = AllocatePixels(width_, height_, layout_);
+    std::memcpy(own->Data(), pixels_->Data(), stride_ * static_cast<size_t>(height_));
+    pixels_ = std::move(own);
 }
 
 uint32_t Bitmap::PixelColor(int x, int y) const

@@ -2,6 +2,13 @@
 // A picture in memory: 24-bit RGB (bytes red, green, blue) or 8-bit indexed
 // with a palette. Rows are 4-byte aligned so that the window can wrap the
 // pixels in a QImage without a copy.
+//
+// A copy holds pixels of its own. A shared copy (SharedCopy) costs nothing:
+// it shares the pixels until either bitmap is written to, and a writing
+// access (a non-const Bits, Row or Detach) first gives the writer pixels of
+// its own. Either way a change to one bitmap never reaches another.
+
+#include "engine/PixelMemory.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,14 +28,23 @@ struct PaletteEntry {
 class Bitmap {
 public:
     Bitmap() = default;
+    // Throws EOutOfMemory when the memory cannot be had.
     Bitmap(const Bitmap& other);
     Bitmap& operator=(const Bitmap& other);
     Bitmap(Bitmap&&) noexcept = default;
     Bitmap& operator=(Bitmap&&) noexcept = default;
 
+    // A copy that shares these pixels until either bitmap is written to.
+    Bitmap SharedCopy() const;
+
     // Makes the bitmap width x height pixels of the given layout, pixels zeroed.
     // Throws EOutOfMemory when the memory cannot be had; the bitmap is then unchanged.
     void Reset(int width, int height, PixelLayout layout);
+    // As Reset, but the pixels are left for the caller to write; only the
+    // bytes that pad each row are zeroed. Memory the bitmap alone holds is
+    // reused when it is large enough. Throws EOutOfMemory; the bitmap is then
+    // empty.
+    void ResetForOverwrite(int width, int height, PixelLayout layout);
     // A white 24-bit picture of the given size.
     void ResetWhite(int width, int height);
     void Clear();
@@ -41,11 +57,29 @@ public:
     // Bytes from one row to the next, a multiple of 4.
     size_t Stride() const { return stride_; }
 
-    uint8_t* Bits() { return pixels_.get(); }
-    const uint8_t* Bits() const { return pixels_.get(); }
-    uint8_t* Row(int y) { return pixels_.get() + static_cast<size_t>(y) * stride_; }
-    const uint8_t* Row(int y) const { return pixels_.get() + static_cast<size_t>(y) * stride_; }
+    // Reading access. The pointer stays valid until this bitmap next
+    // changes: a writing access, Reset, ResetForOverwrite, Clear, assignment.
+    const uint8_t* Bits() const { return pixels_ ? pixels_->Data() : nullptr; }
+    const uint8_t* Row(int y) const { return Bits() + static_cast<size_t>(y) * stride_; }
+    // Writing access: the pixels are this bitmap's own from here on (Detach).
+    // The pointer stays valid, and what is written through it private, until
+    // a shared copy is made of this bitmap or it is assigned, reset or cleared.
+    uint8_t* Bits()
+    {
+        Detach();
+        return pixels_ ? pixels_->Data() : nullptr;
+    }
+    uint8_t* Row(int y) { return Bits() + static_cast<size_t>(y) * stride_; }
+    // Gives the bitmap pixels of its own when it shares them with a shared
+    // copy, so that the writes that follow allocate nothing. Throws
+    // EOutOfMemory.
+    void Detach()
+    {
+        if (pixels_ && pixels_.use_count() > 1)
+            CopyPixels();
+    }
 
+    // Valid until the palette or the bitmap next changes.
     const std::vector<PaletteEntry>& Palette() const { return palette_; }
     void SetPalette(std::vector<PaletteEntry> palette) { palette_ = std::move(palette); }
 
@@ -63,11 +97,15 @@ public:
     static size_t StrideFor(int width, PixelLayout layout);
 
 private:
+    void CopyPixels();
+    void Adopt(std::shared_ptr<PixelMemory> pixels, int width, int height, PixelLayout layout);
+    void ZeroRowPadding();
+
     int width_ = 0;
     int height_ = 0;
     PixelLayout layout_ = PixelLayout::None;
     size_t stride_ = 0;
-    std::unique_ptr<uint8_t[]> pixels_;
+    std::shared_ptr<PixelMemory> pixels_;
     std::vector<PaletteEntry> palette_;
 };
 

@@ -41,6 +41,9 @@ GlyphPainter::GlyphPainter(Bitmap& target, uint32_t color)
       green_((color >> 8) & 0xFF),
       blue_((color >> 16) & 0xFF)
 {
+    // Spans are painted from inside FreeType's callbacks, where nothing may
+    // throw: the pixels become the target's own here, before any span.
+    target_.Detach();
     if (target_.Layout() == PixelLayout::Indexed8) {
         solidIndex_ = NearestPaletteIndex(target_.Palette(), ColorOf(red_, green_, blue_));
         blendedIndex_.assign(256 * 256, -1);

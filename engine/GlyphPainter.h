@@ -16,7 +16,8 @@ int NearestPaletteIndex(const std::vector<PaletteEntry>& palette, uint32_t color
 
 class GlyphPainter {
 public:
-    // target must hold pixels; an indexed target must have a palette.
+    // target must hold pixels; an indexed target must have a palette. Throws
+    // EOutOfMemory when target shares its pixels and no copy can be had.
     GlyphPainter(Bitmap& target, uint32_t color);
 
     // Fills [x0, x1) x [y0, y1), cut at the picture's edges.

@@ -3,7 +3,7 @@
 #include "engine/StampEngine.h"
 #include "engine/StampExtras.h"
 
-#include <cstring>
+#include <utility>
 
 namespace vellumark {
 
@@ -22,7 +22,11 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
     TJPEGImage& jpeg = *workingJpeg_;
     jpeg.LoadJpegFile(path);
     hasHeldPicture_ = true;
-    CopyIntoWorkingImage(jpeg.DecodeJpeg());
+    // Decoded into the picture not on show, so that a failure leaves the
+    // preview as it was; the two then change places. The codec object keeps
+    // the stream rather than a second copy of the pixels.
+    jpeg.DecodeJpegInto(spareImage_);
+    std::swap(workingImage_, spareImage_);
     host_.PictureChanged();
 
     const int32_t height = jpeg.Height();
@@ -38,22 +42,6 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
 
     host_.RepaintPreview();
     host_.ProcessEvents();
-}
-
-void StampEngine::CopyIntoWorkingImage(const Bitmap& picture)
-{
-    const bool sameShape = !picture.Empty() && workingImage_.Layout() == picture.Layout() &&
-                           workingImage_.Width() == picture.Width() && workingImage_.Height() == picture.Height();
-    if (sameShape) {
-        // A batch of photos from one camera keeps one size: reusing the memory
-        // spares a fresh full-size allocation and its zeroing for every file.
-        std::memcpy(workingImage_.Bits(), picture.Bits(), picture.Stride() * static_cast<size_t>(picture.Height()));
-        workingImage_.SetPalette(picture.Palette());
-        return;
-    }
-    // Copied first, so that a failure (memory) leaves the previous picture.
-    Bitmap copy = picture;
-    workingImage_ = std::move(copy);
 }
 
 void StampEngine::DrawStampText()
@@ -77,7 +65,12 @@ void StampEngine::DrawStampText()
             workingImage_.PromoteToRgb24();
             host_.PictureChanged();
         }
+        const uint8_t* shown = std::as_const(workingImage_).Bits();
         renderer_.Draw(workingImage_, attributes, at->X, at->Y, text);
+        // Drawing on a picture that the codec object shares gives the working
+        // image pixels of its own; the preview then has to wrap those.
+        if (std::as_const(workingImage_).Bits() != shown)
+            host_.PictureChanged();
     }
     host_.InvalidatePreview();
 }

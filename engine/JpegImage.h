@@ -1,12 +1,15 @@
 #pragma once
 // TJPEGImage: the codec object over libjpeg-turbo. It holds a compressed
 // stream, a picture, or both, six one-byte output options, and what of the
-// source's metadata an output may take over. Source and destination are in
-// memory; a file is read whole and closed before parsing.
+// source's metadata an output may take over. Source and
+// destination are in memory; a file is read whole and closed before parsing,
+// and written with the whole stream once it is complete. One object belongs
+// to one thread at a time; separate objects share nothing.
 
 #include "engine/Bitmap.h"
 #include "engine/JpegMetadata.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -25,11 +28,25 @@ public:
 
     static uint8_t DefaultPixelFormatForDepth(int bitsPerPixel) { return bitsPerPixel <= 8 ? 1 : 0; }
 
-    // Reads the whole file, drops any image and metadata and parses the header.
+    // Reads the whole file and loads its bytes as LoadJpegBytes does.
     // Throws EFOpenError, EReadError, EStreamError or EJPEG.
     void LoadJpegFile(const std::string& path);
-    // The held image, or the stream decoded at full size. Throws EJPEG.
+    // The bytes become the stream; drops any image and parses the header (an
+    // empty stream loads, and fails when decoded). Throws EJPEG or EOutOfMemory.
+    void LoadJpegBytes(std::vector<uint8_t> bytes);
+
+    // The held image, or the stream decoded at full size. Throws EJPEG or
+    // EOutOfMemory. The reference is valid until the object's image next
+    // changes (a load, DecodeJpegInto, ReplaceImage) or the object ends.
     const Bitmap& DecodeJpeg();
+    // As DecodeJpeg, but the picture is decoded into picture, whose memory is
+    // reused when it alone holds enough; the object then counts as holding
+    // that decoded picture without keeping a second one in memory: should it
+    // be asked for again (Image, DecodeJpeg, EncodeJpeg), it is decoded anew
+    // from the stream, which gives the same pixels. On failure the object is
+    // as it was and picture's pixels are undefined. Throws as DecodeJpeg.
+    void DecodeJpegInto(Bitmap& picture);
+    // The image's size; 0 without an image.
     int Width() const;
     int Height() const;
 
@@ -47,9 +64,9 @@ public:
     uint8_t ProgressiveDisplay() const { return progressiveDisplay_; }
     void SetProgressiveDisplay(int value) { progressiveDisplay_ = static_cast<uint8_t>(value); }
 
-    // The source's colour profile and information, kept by decoding. They
+    // The source's colour profile and information, kept by loading. They
     // stay through ReplaceImage: the output takes over what fits it (see
-    // MetadataForOutput) when it is encoded.
+    // MetadataForOutput) when it is encoded. Valid until the next load.
     const JpegMetadata& Metadata() const { return metadata_; }
     const MetadataChoices& ChosenMetadata() const { return metadataChoices_; }
     void SetMetadataChoices(const MetadataChoices& choices) { metadataChoices_ = choices; }
@@ -57,26 +74,44 @@ public:
     // when keepModificationTime is chosen.
     const std::optional<timespec>& SourceModificationTime() const { return sourceTime_; }
 
-    // Drops the stream; the image becomes a copy of image.
+    // Drops the stream; the image becomes a copy of image. The copy shares
+    // image's pixels until either is written to (see Bitmap), so later
+    // changes to the caller's picture do not reach it.
     void ReplaceImage(const Bitmap& image);
     // Encodes when there is no stream, then writes the stream as the file's
     // whole content (safely: see SafeFileWriter). Throws EJPEG, EStreamError,
     // EFCreateError or EInOutError.
     void SaveJpegFile(const std::string& path);
-    // Compresses the image with the options into a new stream. Throws EJPEG.
+    // Compresses the image with the options into a new stream. Throws EJPEG,
+    // EStreamError or EOutOfMemory.
     void EncodeJpeg();
 
     JpegState State() const { return state_; }
     bool HasStream() const { return hasStream_; }
     bool HasImage() const { return hasImage_; }
+    // Valid until the stream next changes (a load, ReplaceImage, EncodeJpeg,
+    // SaveJpegFile) or the object ends.
     const std::vector<uint8_t>& Stream() const { return stream_; }
-    const Bitmap& Image() const { return image_; }
+    // The held image (empty without one); a picture that went out through
+    // DecodeJpegInto is decoded anew here, which may throw as DecodeJpeg. The
+    // reference is valid as DecodeJpeg's.
+    const Bitmap& Image() const;
 
 private:
+    JpegMetadata metadata_;
+    MetadataChoices metadataChoices_;
+    std::optional<timespec> sourceTime_;
     std::vector<uint8_t> stream_;
     bool hasStream_ = false;
-    Bitmap image_;
+    // Decoded anew on demand while the decoded picture lives elsewhere.
+    mutable Bitmap image_;
+    mutable bool imageElsewhere_ = false;
     bool hasImage_ = false;
+    int imageWidth_ = 0;
+    int imageHeight_ = 0;
+    bool decodedEightBit_ = false;
+    // About how large an encoded stream will be: the size of the last one held.
+    size_t expectedStreamSize_ = 0;
     JpegState state_ = JpegState::New;
     uint8_t compressionQuality_ = 90;
     uint8_t grayscale_ = 0;
@@ -84,9 +119,6 @@ private:
     uint8_t pixelFormat_ = 0;
     uint8_t performance_ = 0;
     uint8_t progressiveDisplay_ = 0;
-    JpegMetadata metadata_;
-    MetadataChoices metadataChoices_;
-    std::optional<timespec> sourceTime_;
 };
 
 } // namespace vellumark

@@ -61,6 +61,8 @@ public:
 
     FolderListing& Listing() { return listing_; }
     const FolderListing& Listing() const { return listing_; }
+    // The picture the preview shows. The reference stays valid for the
+    // engine's life; its pixels move at each load (PictureChanged says so).
     const Bitmap& WorkingImage() const { return workingImage_; }
     // True once a load has reached its decoding step.
     bool HasHeldPicture() const { return hasHeldPicture_; }
@@ -81,7 +83,6 @@ private:
     class RunScope;
 
     void LoadWorkingImageNow(const std::string& path);
-    void CopyIntoWorkingImage(const Bitmap& picture);
     void SetTextAttributes();
     // StampFile for the ordinal-th of the count files of a pass, told to the host first.
     void StampScopeFile(int position, int ordinal, int count);
@@ -95,6 +96,9 @@ private:
     uint8_t defaultPixelFormat_;
     FolderListing listing_;
     Bitmap workingImage_;
+    // The picture before the working one, whose memory the next load decodes
+    // into when it is large enough.
+    Bitmap spareImage_;
     bool hasHeldPicture_ = false;
     std::unique_ptr<TJPEGImage> workingJpeg_;
     TextAttributes attributes_;

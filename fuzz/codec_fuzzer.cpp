@@ -13,9 +13,7 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <string>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -49,28 +47,17 @@ bool SmallOrUnreadable(const uint8_t* data, size_t size)
     return small;
 }
 
-// The file the codec reads: an anonymous memory file, so no disk is touched.
-int MemoryFile()
-{
-    static int fd = memfd_create("vellumark-fuzz", 0);
-    return fd;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0 || !SmallOrUnreadable(data, size))
         return 0;
-    const int fd = MemoryFile();
-    if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
-        return 0;
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
 
     static vellumark::TextRenderer renderer;
     vellumark::TJPEGImage jpeg;
     try {
-        jpeg.LoadJpegFile(path);
+        jpeg.LoadJpegBytes(std::vector<uint8_t>(data, data + size));
         vellumark::Bitmap picture = jpeg.DecodeJpeg();
         // Reading every byte lets the sanitizers see uninitialised or short rows.
         unsigned sum = 0;

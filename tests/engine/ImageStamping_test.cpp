@@ -129,6 +129,28 @@ TEST_F(ImageStamping, FailedLoadKeepsPictureAnchorAndSize)
     }
 }
 
+TEST_F(ImageStamping, LoadThatFailsAfterItsLastRowLeavesThePreviewAsItWas)
+{
+    // Three pictures of one size, so that each load may decode into the memory
+    // of the one before. The last holds its scan twice: its decode writes a
+    // whole picture and only then fails, looking for the end marker.
+    WriteJpeg("a.jpg", Photo(640, 480));
+    WriteJpeg("b.jpg", WhitePhoto(640, 480));
+    WriteBytes("damaged.jpg", WithRepeatedLastScan(MakeJpeg(Photo(640, 480)), 1));
+    Engine().LoadWorkingImage("a.jpg");
+    Engine().LoadWorkingImage("b.jpg");
+    const Bitmap& shown = Engine().WorkingImage();
+    const uint8_t* pixels = shown.Bits();
+    const std::vector<uint8_t> before(pixels, pixels + shown.Stride() * 480);
+    host.calls.clear();
+
+    EXPECT_THROW(Engine().LoadWorkingImage("damaged.jpg"), EJPEG);
+    EXPECT_TRUE(host.calls.empty()); // the preview is not told of a picture
+    ASSERT_EQ(shown.Bits(), pixels);
+    EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + shown.Stride() * 480), before);
+    EXPECT_FALSE(Engine().WorkingJpeg()->HasImage());
+}
+
 TEST_F(ImageStamping, FailedFirstLoadLeavesNoPicture)
 {
     EXPECT_THROW(Engine().LoadWorkingImage("missing.jpg"), EFOpenError);

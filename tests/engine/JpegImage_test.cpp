@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -127,6 +128,17 @@ std::vector<uint8_t> BareEncode(const Bitmap& rgb, int quality, bool grayscale, 
     std::vector<uint8_t> result(out, out + size);
     free(out);
     return result;
+}
+
+// Every pixel byte of a picture, row by row without the padding: a copy that
+// nothing done to the picture afterwards can change.
+std::vector<uint8_t> PixelBytes(const Bitmap& picture)
+{
+    std::vector<uint8_t> bytes;
+    const size_t rowBytes = static_cast<size_t>(picture.Width()) * static_cast<size_t>(picture.BytesPerPixel());
+    for (int y = 0; y < picture.Height(); ++y)
+        bytes.insert(bytes.end(), picture.Row(y), picture.Row(y) + rowBytes);
+    return bytes;
 }
 
 // ---- fixtures --------------------------------------------------------------
@@ -295,6 +307,38 @@ TEST(JpegImage, WalksThroughItsStates)
     EXPECT_EQ(DecodeJpegStream(j.Stream()).width, 64);
 }
 
+TEST(JpegImage, DecodeIntoACallersPictureLeavesTheObjectHoldingTheDecodedOne)
+{
+    for (int components : {3, 1}) {
+        SCOPED_TRACE(components);
+        const std::vector<uint8_t> source = SmallJpeg(components);
+        TJPEGImage reference;
+        reference.LoadJpegBytes(source);
+        const std::vector<uint8_t> decoded = PixelBytes(reference.DecodeJpeg());
+        reference.EncodeJpeg();
+
+        TJPEGImage j;
+        j.LoadJpegBytes(source);
+        Bitmap picture;
+        picture.ResetForOverwrite(40, 40, PixelLayout::Rgb24);
+        const uint8_t* memory = std::as_const(picture).Bits();
+        j.DecodeJpegInto(picture);
+        EXPECT_EQ(std::as_const(picture).Bits(), memory); // large enough, so reused
+        EXPECT_EQ(PixelBytes(picture), decoded);
+        EXPECT_EQ(j.State(), JpegState::Decoded);
+        EXPECT_TRUE(j.HasImage());
+        EXPECT_EQ(j.Width(), 16);
+        EXPECT_EQ(j.Height(), 16);
+
+        // Drawing on the caller's picture does not reach what the object holds.
+        std::memset(picture.Bits(), 0x55, picture.Stride() * static_cast<size_t>(picture.Height()));
+        j.SetPixelFormat(1); // an option written since does not change it either
+        EXPECT_EQ(PixelBytes(j.Image()), decoded);
+        j.EncodeJpeg();
+        EXPECT_EQ(j.Stream(), reference.Stream());
+    }
+}
+
 TEST(JpegImage, ReplaceImageKeepsFormatAndPalette)
 {
     Bitmap indexed;
@@ -359,6 +403,27 @@ TEST(JpegImage, EmptyFileLoadsAndFailsAtDecode)
     // A new object, with no stream at all, fails the same way.
     TJPEGImage fresh;
     EXPECT_EQ(KindOf<EJPEG>([&] { fresh.DecodeJpeg(); }), "JPEG error #41");
+}
+
+TEST(JpegImage, BytesLoadAsTheFileHoldingThemDoes)
+{
+    TempDir dir;
+    const std::vector<uint8_t> good = MakeJpeg(QuarterFixture());
+    WriteBytes(dir.File("good.jpg"), good);
+    TJPEGImage fromFile;
+    fromFile.LoadJpegFile(dir.File("good.jpg"));
+    TJPEGImage fromBytes;
+    fromBytes.LoadJpegBytes(good);
+    EXPECT_EQ(fromBytes.State(), JpegState::Loaded);
+    EXPECT_EQ(fromBytes.Stream(), good);
+    EXPECT_EQ(PixelBytes(fromBytes.DecodeJpeg()), PixelBytes(fromFile.DecodeJpeg()));
+
+    TJPEGImage png;
+    EXPECT_EQ(KindOf<EJPEG>([&] { png.LoadJpegBytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}); }),
+              "JPEG error #52");
+    TJPEGImage empty;
+    EXPECT_NO_THROW(empty.LoadJpegBytes({}));
+    EXPECT_EQ(KindOf<EJPEG>([&] { empty.DecodeJpeg(); }), "JPEG error #41");
 }
 
 TEST(JpegImage, OtherLibraryErrorsShowTheLibrarysOwnNumber)
@@ -822,6 +887,18 @@ TEST(JpegImage, IndexedPictureIsEncodedByItsPaletteColours)
     EXPECT_EQ(j.Image().Layout(), PixelLayout::Indexed8); // the held picture is not converted
 }
 
+TEST(JpegImage, ChangesToThePictureAfterReplaceImageDoNotReachTheEncodedBytes)
+{
+    Bitmap picture = PhotoLike(40, 30);
+    const std::vector<uint8_t> expected = BareEncode(picture, 90, false, false);
+    TJPEGImage j;
+    j.ReplaceImage(picture);
+    for (int y = 0; y < picture.Height(); ++y)
+        std::memset(picture.Row(y), 0, static_cast<size_t>(picture.Width()) * 3);
+    j.EncodeJpeg();
+    EXPECT_EQ(j.Stream(), expected);
+}
+
 TEST(JpegImage, OptionsThatShapeNothingLeaveTheBytesAlone)
 {
     const Bitmap picture = PhotoLike(40, 30);
@@ -908,6 +985,32 @@ TEST(JpegImage, OnePixelWideAndHighPicturesRoundTrip)
         EXPECT_EQ(back.width, w);
         EXPECT_EQ(back.height, h);
     }
+}
+
+TEST(JpegImage, OutputFarLargerThanItsSourceIsWhole)
+{
+    // The output is gathered in room for about the source's size; at quality
+    // 100 from a quality-10 source it has to grow several times.
+    JpegFixture f;
+    f.width = 1500;
+    f.height = 1000;
+    f.quality = 10;
+    f.pixel = [](int x, int y, uint8_t* out) {
+        const uint32_t h = (static_cast<uint32_t>(x) * 2654435761u) ^ (static_cast<uint32_t>(y) * 2246822519u);
+        out[0] = static_cast<uint8_t>(h >> 24);
+        out[1] = static_cast<uint8_t>(h >> 16);
+        out[2] = static_cast<uint8_t>(h >> 8);
+    };
+    TJPEGImage j;
+    j.LoadJpegBytes(MakeJpeg(f));
+    const size_t sourceSize = j.Stream().size();
+    const Bitmap decoded = j.DecodeJpeg();
+    j.SetCompressionQuality(100);
+    j.ReplaceImage(decoded);
+    j.EncodeJpeg();
+    EXPECT_GT(sourceSize, 64u << 10);
+    EXPECT_GT(j.Stream().size(), 4 * sourceSize);
+    EXPECT_EQ(j.Stream(), BareEncode(decoded, 100, false, false));
 }
 
 TEST(JpegImage, MultiMegabyteOutputIsWrittenWhole)

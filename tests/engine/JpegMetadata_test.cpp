@@ -194,7 +194,7 @@ TEST(JpegMetadata, BlocksThatCannotBeEditedAreLeftOut)
     EXPECT_EQ(Codes(RoundTrip(f, {true, false, false})), (std::vector<int> {kApp0, kApp1}));
 }
 
-TEST(JpegMetadata, DecodingKeepsItThroughReplaceImageAndTheNextLoadDropsIt)
+TEST(JpegMetadata, LoadingKeepsItThroughReplaceImageAndTheNextLoadDropsIt)
 {
     TempDir dir;
     const JpegFixture marked = WithEverything(Halves(), MakeExif({}));
@@ -203,8 +203,11 @@ TEST(JpegMetadata, DecodingKeepsItThroughReplaceImageAndTheNextLoadDropsIt)
 
     TJPEGImage j;
     j.LoadJpegFile(dir.File("marked.jpg"));
-    EXPECT_EQ(j.Metadata(), JpegMetadata {}); // the header read at load keeps nothing
+    // The header read at load keeps the blocks; decoding changes nothing of them.
+    EXPECT_EQ(j.Metadata().iccProfile, marked.iccProfile);
+    const JpegMetadata atLoad = j.Metadata();
     const Bitmap picture = j.DecodeJpeg();
+    EXPECT_EQ(j.Metadata(), atLoad);
     EXPECT_EQ(j.Metadata().iccProfile, marked.iccProfile);
     EXPECT_EQ(j.Metadata().exif, marked.markers[0].second);
     EXPECT_EQ(j.Metadata().xmp, marked.markers[1].second);

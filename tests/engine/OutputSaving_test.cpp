@@ -101,6 +101,32 @@ TEST_F(OutputSaving, EmptyTextGivesThePlainRoundTrip)
     EXPECT_EQ(ReadBytes("photo_New.jpg"), reference.Stream());
 }
 
+// After the hand-over (here a refused overwrite), the codec object keeps the
+// picture it was handed, while the preview shows, and wraps, what is drawn.
+TEST_F(OutputSaving, DrawingAfterTheHandOverLeavesTheCodecsPicture)
+{
+    WriteJpeg("photo.jpg", WhitePhoto(64, 48));
+    WriteBytes("photo_New.jpg", {1, 2, 3});
+    host.answer = false;
+    options.offsetUnit = OffsetUnitKind::Pixels;
+    options.offsetX = 2;
+    options.offsetY = 40;
+    options.stampText = "HH";
+    Engine().LoadWorkingImage("photo.jpg");
+    Engine().DrawStampText();
+    Engine().SaveStamped("photo.jpg");
+    ASSERT_EQ(Engine().WorkingJpeg()->State(), JpegState::Replaced);
+    const auto pixelsOf = [](const Bitmap& b) { return std::vector<uint8_t>(b.Bits(), b.Bits() + b.Stride() * 48); };
+    const std::vector<uint8_t> handedOver = pixelsOf(Engine().WorkingImage());
+
+    options.stampText = "WWWW";
+    host.calls.clear();
+    Engine().DrawStampText();
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"PictureChanged", "InvalidatePreview"}));
+    EXPECT_NE(pixelsOf(Engine().WorkingImage()), handedOver);
+    EXPECT_EQ(pixelsOf(Engine().WorkingJpeg()->Image()), handedOver);
+}
+
 namespace {
 
 struct OverwriteCase {

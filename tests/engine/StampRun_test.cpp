@@ -270,6 +270,44 @@ TEST_F(StampRunTest, AllFilesWritesEachAndListsThemOnlyAfterTheRun)
     EXPECT_EQ(host.captions.back(), "c.jpg");
 }
 
+TEST_F(StampRunTest, EachFileOfARunIsWrittenAsAFreshEngineWritesItAlone)
+{
+    // One engine decodes each file into the memory of the picture before it:
+    // the start's white surface, pictures of one size and content unlike each
+    // other, a grayscale one and a smaller one in between.
+    JpegFixture gray = Photo(96, 64);
+    gray.components = 1;
+    JpegFixture striped = Photo(96, 64);
+    striped.pixel = [](int x, int, uint8_t* out) { out[0] = out[1] = out[2] = x % 8 < 4 ? 0 : 255; };
+    const std::vector<std::pair<std::string, JpegFixture>> sources = {
+        {"a.jpg", Photo(96, 64)}, {"b.jpg", WhitePhoto(96, 64)}, {"c.jpg", gray},
+        {"d.jpg", Photo(30, 20)}, {"e.jpg", striped},
+    };
+    for (const auto& [name, fixture] : sources)
+        WriteJpeg(name, fixture);
+    options.selectedFiles = false;
+    options.allFiles = true;
+    options.opaqueBackground = true;
+    options.backgroundColor = 0x00FFFF;
+    List();
+    Engine().StampRun();
+
+    for (const auto& [name, fixture] : sources) {
+        SCOPED_TRACE(name);
+        const fs::path alone = dir.Path() / ("alone-" + name);
+        fs::create_directory(alone);
+        fs::copy_file(name, alone / name);
+        fs::current_path(alone);
+        FakeHost freshHost;
+        StampEngine fresh(options, freshHost);
+        fresh.Listing().SetMask("*.jpg");
+        fresh.Listing().Reread();
+        fresh.StampRun();
+        EXPECT_EQ(ReadBytes(RenamedOutputPath(name)), ReadBytes((dir.Path() / RenamedOutputPath(name)).string()));
+        fs::current_path(dir.Path());
+    }
+}
+
 TEST_F(StampRunTest, FailureAtTheSecondFileEndsTheRunKeepingTheFirstOutput)
 {
     Files({"a.jpg", "c.jpg", "d.jpg", "e.jpg"});
