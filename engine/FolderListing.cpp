@@ -188,6 +188,7 @@ void FolderListing::SetMask(const std::string& mask)
 {
     if (held_ || mask == mask_)
         return;
+    maskBeforeFileName_.reset();
     // The mask stays even when the folder cannot be listed now, so the next
     // listing uses it.
     mask_ = mask;
@@ -224,9 +225,11 @@ void FolderListing::SetFolder(const std::string& text)
     // folders, so sameness is the folder's identity, not its text.
     const bool sameFolder = SameFolder(newFolder, folder_);
     std::string newMask = mask_;
+    std::optional<std::string> maskBeforeFileName = maskBeforeFileName_;
     std::string focusName;
     if (wildcard) {
         newMask = lastPart;
+        maskBeforeFileName.reset();
     } else if (!lastPart.empty()) {
         // A file: focus it; unless it is already selected, list only it.
         const int index = sameFolder ? FindEntry(lastPart) : -1;
@@ -234,8 +237,15 @@ void FolderListing::SetFolder(const std::string& text)
             focus_ = index;
             return;
         }
+        if (!maskBeforeFileName)
+            maskBeforeFileName = mask_;
         newMask = lastPart;
         focusName = lastPart;
+    } else if (!sameFolder && maskBeforeFileName) {
+        // A file's name as the mask serves its own folder only; kept, it
+        // would list nothing in every later folder.
+        newMask = *maskBeforeFileName;
+        maskBeforeFileName.reset();
     }
 
     const bool relist = !sameFolder || newMask != mask_;
@@ -245,6 +255,7 @@ void FolderListing::SetFolder(const std::string& text)
         mask_ = newMask;
         ReplaceEntries(std::move(names));
     }
+    maskBeforeFileName_ = std::move(maskBeforeFileName);
     if (!focusName.empty()) {
         const int index = FindEntry(focusName);
         if (index >= 0)

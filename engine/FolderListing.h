@@ -5,6 +5,7 @@
 // directory, so a bare listed name opens the listed file.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ public:
     const std::string& Folder() const { return folder_; }
     const std::string& Mask() const { return mask_; }
     // Sets the mask and re-lists when it differs (compared with regard to case).
+    // An explicit mask is kept across folders.
     void SetMask(const std::string& mask);
 
     // Lists Folder again with Mask. Throws EInOutError when the folder cannot
@@ -70,6 +72,9 @@ private:
     int selectedCount_ = 0;
     int focus_ = 0;
     bool held_ = false;
+    // While a file name is the mask: the mask it replaced, which comes back
+    // when another folder is listed.
+    std::optional<std::string> maskBeforeFileName_;
     std::function<void()> entriesChanged_;
 };
 

@@ -51,8 +51,11 @@ void StampEngine::WriteJpeg(const std::string& path)
     if (FileExists(path) && !options_.OverwriteExisting())
         write = host_.Confirm("File Exists. Overwrite?");
     // A refused overwrite encodes nothing and is no failure.
-    if (write)
+    if (write) {
         jpeg.SaveJpegFile(path);
+        if (running_)
+            ++runFilesWritten_;
+    }
     host_.ProcessEvents();
 }
 

@@ -54,6 +54,14 @@ public:
     void StampRun();
     void StampFile(int index);
     bool Running() const { return running_; }
+    // Ends a run in progress once the file it is stamping is saved: the later
+    // files are left alone and the folder is re-listed. Outside a run it does
+    // nothing.
+    void RequestStop();
+    // Of the latest run: the outputs it wrote, and whether a stop request
+    // left files of its scope unstamped.
+    int RunFilesWritten() const { return runFilesWritten_; }
+    bool RunStopped() const { return runStopped_; }
 
     // Releases the codec object (window close). While a run is in progress the
     // release waits until the run has ended.
@@ -79,6 +87,10 @@ private:
     void LoadWorkingImageNow(const std::string& path);
     void CopyIntoWorkingImage(const Bitmap& picture);
     void SetTextAttributes();
+    // StampFile for the ordinal-th of the count files of a pass, told to the host first.
+    void StampScopeFile(int position, int ordinal, int count);
+    // Checked before each file of a pass: true once a stop was asked for.
+    bool StopBeforeNextFile();
     uint32_t ResolveColor(int32_t colorValue);
 
     StampOptions& options_;
@@ -100,6 +112,9 @@ private:
     int32_t keptHeight_ = 0;
     bool running_ = false;
     bool releasePending_ = false;
+    bool stopRequested_ = false;
+    bool runStopped_ = false;
+    int runFilesWritten_ = 0;
 };
 
 } // namespace vellumark

@@ -40,6 +40,15 @@ public:
     // Read once, when the engine is created.
     virtual int ScreenPixelsPerInchY() = 0;
     virtual int DisplayBitsPerPixel() = 0;
+    // A run starts the index-th (from 1) of the count files of the pass it is
+    // stamping, the listed bare name given. A host that shows no progress
+    // leaves it as it is.
+    virtual void ShowRunProgress(int index, int count, const std::string& name)
+    {
+        (void)index;
+        (void)count;
+        (void)name;
+    }
 };
 
 } // namespace vellumark

@@ -11,6 +11,9 @@ public:
     explicit RunScope(StampEngine& engine) : engine_(engine), wasHeld_(engine.listing_.Held())
     {
         engine_.running_ = true;
+        engine_.stopRequested_ = false;
+        engine_.runStopped_ = false;
+        engine_.runFilesWritten_ = 0;
         // The run addresses entries by position and opens them by bare name.
         engine_.listing_.SetHeld(true);
     }
@@ -63,23 +66,51 @@ void StampEngine::StampRun()
 
     if (options_.FileScopeSelectedFiles()) {
         if (listing_.SelectedCount() < 2) {
-            StampFile(listing_.FocusIndex());
+            StampScopeFile(listing_.FocusIndex(), 1, 1);
         } else {
             const int count = listing_.Count();
+            const int selected = listing_.SelectedCount();
+            int ordinal = 0;
             for (int i = 0; i < count; ++i) {
-                if (listing_.Selected(i))
-                    StampFile(i);
+                if (!listing_.Selected(i))
+                    continue;
+                if (StopBeforeNextFile())
+                    break;
+                StampScopeFile(i, ++ordinal, selected);
             }
         }
     }
     if (options_.FileScopeAllFiles()) {
         const int count = listing_.Count();
-        for (int i = 0; i < count; ++i)
-            StampFile(i);
+        for (int i = 0; i < count; ++i) {
+            if (StopBeforeNextFile())
+                break;
+            StampScopeFile(i, i + 1, count);
+        }
     }
 
     scope.ReleaseListing();
     listing_.Reread();
+}
+
+void StampEngine::RequestStop()
+{
+    if (running_)
+        stopRequested_ = true;
+}
+
+bool StampEngine::StopBeforeNextFile()
+{
+    if (stopRequested_)
+        runStopped_ = true;
+    return stopRequested_;
+}
+
+void StampEngine::StampScopeFile(int position, int ordinal, int count)
+{
+    // A position without an entry fails here, before the host hears of it.
+    host_.ShowRunProgress(ordinal, count, listing_.Name(position));
+    StampFile(position);
 }
 
 void StampEngine::StampFile(int index)

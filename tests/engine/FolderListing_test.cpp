@@ -503,6 +503,41 @@ TEST_F(SetFolderTest, SelectedFileOnlyTakesTheFocus)
     EXPECT_EQ(rereads, 2);
 }
 
+// A file's name as the mask lists only that file; in the next folder listed
+// the mask is the one it replaced.
+TEST_F(SetFolderTest, FileNameMaskLastsForItsFolderOnly)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> texts;
+        std::string mask;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {"another folder after a file", {At("r1.jpg"), "Sub"}, "*.jpg", {"s.jpg"}},
+        {"two files, then a folder", {At("r1.jpg"), At("r2.JPG"), At("Sub/Deep")}, "*.jpg", {"d.jpg"}},
+        {"the file's own folder keeps it", {At("r1.jpg"), root}, "r1.jpg", {"r1.jpg"}},
+        {"a file in another folder, then a third", {At("r1.jpg"), At("Sub/s.jpg"), root}, "*.jpg",
+         {"r1.jpg", "r2.JPG"}},
+        {"a pattern replaces it for good", {At("r1.jpg"), At("*.TXT"), "Sub"}, "*.TXT", {}},
+        {"a failure changes nothing", {At("r1.jpg"), "/no/such/folder", "Sub"}, "*.jpg", {"s.jpg"}},
+        {"the earlier pattern comes back", {"../*.*", At("r1.jpg"), "Sub"}, "*.*", {"s.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::current_path(At("Sub"));
+        FolderListing listing = MakeListing();
+        for (const std::string& text : c.texts) {
+            try {
+                listing.SetFolder(text);
+            } catch (const EInOutError&) {
+            }
+        }
+        EXPECT_EQ(listing.Mask(), c.mask);
+        EXPECT_EQ(Names(listing), c.names);
+    }
+}
+
 TEST_F(SetFolderTest, EmptyTextAndTheSelectedPathDoNothing)
 {
     FolderListing listing = MakeListing();

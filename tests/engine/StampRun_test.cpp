@@ -62,14 +62,137 @@ TEST_F(StampRunTest, ReadsAndCallsInOrderForOneFile)
     const Strings expected = {
         "read FontSize", "PictureChanged", // the white surface: nothing loaded yet
         "read FontName", "read TextColor", "read BackgroundColor", "read OpaqueBackground",
-        "read FileScopeSelectedFiles", "SetCaption", "PictureChanged", "read OffsetUnit", "read OffsetX",
+        "read FileScopeSelectedFiles", "ShowRunProgress", "SetCaption", "PictureChanged", "read OffsetUnit", "read OffsetX",
         "read OffsetY", "RepaintPreview", "ProcessEvents", "read StampText", "InvalidatePreview",
         "read RenameOutput", "read PixelFormat", "read Performance", "read ProgressiveDisplay", "read Grayscale",
         "read ProgressiveEncoding", "read CompressionQuality", "ProcessEvents", "ProcessEvents",
         "read FileScopeAllFiles"};
     EXPECT_EQ(host.calls, expected);
     EXPECT_EQ(host.captions, Strings{"a.jpg"});
+    EXPECT_EQ(host.progress, Strings{"1/1 a.jpg"});
     EXPECT_EQ(Outputs(), Strings{"a_New.jpg"});
+    EXPECT_EQ(Engine().RunFilesWritten(), 1);
+    EXPECT_FALSE(Engine().RunStopped());
+}
+
+// Each pass counts its own scope: the one focus file, the selected files or
+// every listed file.
+TEST_F(StampRunTest, ProgressCountsThePassBeingStamped)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> selected;
+        bool allFiles;
+        bool switchToAllFiles;
+        Strings progress;
+    };
+    const Case cases[] = {
+        {"nothing selected", {}, false, false, {"1/1 a.jpg"}},
+        {"two of four selected", {1, 3}, false, false, {"1/2 b.jpg", "2/2 d.jpg"}},
+        {"all files", {1}, true, false, {"1/4 a.jpg", "2/4 b.jpg", "3/4 c.jpg", "4/4 d.jpg"}},
+        {"switched to all files", {}, false, true, {"1/1 a.jpg", "1/4 a.jpg", "2/4 b.jpg", "3/4 c.jpg", "4/4 d.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        fs::current_path(folder.Path());
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+            WriteJpeg(name, Photo());
+        Engine().Listing().SetFolder(folder.Path().string());
+        List();
+        for (int i : c.selected)
+            Engine().Listing().SetSelected(i, true);
+        options.selectedFiles = !c.allFiles;
+        options.allFiles = c.allFiles;
+        options.overwriteExisting = true;
+        options.onRead = [&](const std::string& name) {
+            if (c.switchToAllFiles && name == "RenameOutput") {
+                options.selectedFiles = false;
+                options.allFiles = true;
+            }
+        };
+        host.progress.clear();
+        Engine().StampRun();
+        EXPECT_EQ(host.progress, c.progress);
+        EXPECT_EQ(Engine().RunFilesWritten(), static_cast<int>(c.progress.size()));
+        fs::current_path(dir.Path());
+        Engine().Listing().SetFolder(dir.Path().string());
+    }
+}
+
+TEST_F(StampRunTest, StopEndsTheRunAfterTheCurrentFile)
+{
+    Files({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"});
+    const auto later = ReadBytes("c.jpg");
+    options.selectedFiles = false;
+    options.allFiles = true;
+    // Escape while b.jpg is being stamped.
+    host.onProcessEvents = [&] {
+        if (host.captions.back() == "b.jpg")
+            Engine().RequestStop();
+    };
+    Engine().StampRun();
+    EXPECT_EQ(host.captions, (Strings{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(Outputs(), (Strings{"a_New.jpg", "b_New.jpg"}));
+    EXPECT_EQ(DecodeJpegStream(ReadBytes("b_New.jpg")).width, 64);
+    EXPECT_EQ(ReadBytes("c.jpg"), later);
+    EXPECT_TRUE(Engine().RunStopped());
+    EXPECT_EQ(Engine().RunFilesWritten(), 2);
+    EXPECT_FALSE(Engine().Running());
+    EXPECT_FALSE(Engine().Listing().Held());
+    // The folder is listed again, with the outputs written.
+    EXPECT_EQ(Listed(), (Strings{"a.jpg", "a_New.jpg", "b.jpg", "b_New.jpg", "c.jpg", "d.jpg", "e.jpg"}));
+
+    // The next run starts afresh.
+    host.onProcessEvents = nullptr;
+    options.overwriteExisting = true;
+    Engine().StampRun();
+    EXPECT_FALSE(Engine().RunStopped());
+    EXPECT_EQ(Engine().RunFilesWritten(), 7);
+}
+
+TEST_F(StampRunTest, StopRequestMoments)
+{
+    struct Case {
+        const char* what;
+        bool beforeTheRun;
+        std::string during;     // the caption at which the stop is asked for
+        bool switchToAllFiles;
+        Strings captions;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"outside a run it does nothing", true, "", false, {"a.jpg", "b.jpg", "c.jpg"}, false},
+        {"during the last file nothing is left", false, "c.jpg", false, {"a.jpg", "b.jpg", "c.jpg"}, false},
+        {"the pass after a stopped one does not begin", false, "a.jpg", true, {"a.jpg"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        fs::current_path(folder.Path());
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+            WriteJpeg(name, Photo());
+        Engine().Listing().SetFolder(folder.Path().string());
+        List();
+        options.selectedFiles = c.switchToAllFiles;
+        options.allFiles = !c.switchToAllFiles;
+        options.onRead = [&](const std::string& name) {
+            if (c.switchToAllFiles && name == "RenameOutput")
+                options.allFiles = true;
+        };
+        host.onProcessEvents = [&] {
+            if (!c.during.empty() && host.captions.back() == c.during)
+                Engine().RequestStop();
+        };
+        if (c.beforeTheRun)
+            Engine().RequestStop();
+        host.captions.clear();
+        Engine().StampRun();
+        EXPECT_EQ(host.captions, c.captions);
+        EXPECT_EQ(Engine().RunStopped(), c.stopped);
+        fs::current_path(dir.Path());
+        Engine().Listing().SetFolder(dir.Path().string());
+    }
 }
 
 TEST_F(StampRunTest, SelectedFilesStampsTheFocusOrExactlyTheSelection)
@@ -114,6 +237,7 @@ TEST_F(StampRunTest, EmptyListingFailsWithSelectedFilesAndIsReListedWithAllFiles
     WriteJpeg("late.jpg", Photo()); // appears only if the folder is listed again
     EXPECT_THROW_MESSAGE(Engine().StampRun(), EListError, "List index out of bounds (0)");
     EXPECT_TRUE(host.captions.empty());
+    EXPECT_TRUE(host.progress.empty());
     EXPECT_EQ(Engine().Listing().Count(), 0);
     EXPECT_FALSE(Engine().Running());
     EXPECT_FALSE(Engine().Listing().Held());
@@ -157,6 +281,7 @@ TEST_F(StampRunTest, FailureAtTheSecondFileEndsTheRunKeepingTheFirstOutput)
     EXPECT_EQ(ReadBytes("c.jpg"), untouched);
     EXPECT_EQ(Listed(), (Strings{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}));
     EXPECT_EQ(host.captions, (Strings{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(Engine().RunFilesWritten(), 1);
     EXPECT_FALSE(Engine().Running());
     EXPECT_FALSE(Engine().Listing().Held());
 }
@@ -171,6 +296,7 @@ TEST_F(StampRunTest, RefusedOverwriteIsNoFailure)
     Engine().StampRun();
     EXPECT_EQ(ReadBytes("a_New.jpg"), std::vector<uint8_t>{1});
     EXPECT_TRUE(Exists("b_New.jpg"));
+    EXPECT_EQ(Engine().RunFilesWritten(), 1);
 }
 
 TEST_F(StampRunTest, ScopeSwitchedToAllFilesDuringSelectedPassContinuesWithAllFiles)

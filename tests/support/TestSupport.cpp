@@ -341,5 +341,10 @@ uint32_t FakeHost::SystemColor(int index)
 }
 int FakeHost::ScreenPixelsPerInchY() { return pixelsPerInch; }
 int FakeHost::DisplayBitsPerPixel() { return bitsPerPixel; }
+void FakeHost::ShowRunProgress(int index, int count, const std::string& name)
+{
+    calls.emplace_back("ShowRunProgress");
+    progress.push_back(std::to_string(index) + "/" + std::to_string(count) + " " + name);
+}
 
 } // namespace vellumark::test

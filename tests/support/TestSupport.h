@@ -167,6 +167,8 @@ public:
     std::vector<std::string> calls;
     std::vector<std::string> questions;
     std::vector<std::string> captions;
+    // "index/count name" for each file a run starts.
+    std::vector<std::string> progress;
     bool answer = true;
     std::vector<bool> answers; // consumed first, then `answer`
     PointerShape pointer = PointerShape::Normal;
@@ -191,6 +193,7 @@ public:
     uint32_t SystemColor(int index) override;
     int ScreenPixelsPerInchY() override;
     int DisplayBitsPerPixel() override;
+    void ShowRunProgress(int index, int count, const std::string& name) override;
 };
 
 } // namespace vellumark::test
