@@ -63,13 +63,21 @@ void StampEngine::StampRun()
         return;
     RunScope scope(*this);
     SetTextAttributes();
+    StampPassesInParallel();
+    scope.ReleaseListing();
+    listing_.Reread();
+}
 
+void StampEngine::StampPasses()
+{
     if (options_.FileScopeSelectedFiles()) {
         if (listing_.SelectedCount() < 2) {
+            PlanAhead(listing_.FocusIndex(), 1, false);
             StampScopeFile(listing_.FocusIndex(), 1, 1);
         } else {
             const int count = listing_.Count();
             const int selected = listing_.SelectedCount();
+            PlanAhead(0, count, true);
             int ordinal = 0;
             for (int i = 0; i < count; ++i) {
                 if (!listing_.Selected(i))
@@ -82,15 +90,13 @@ void StampEngine::StampRun()
     }
     if (options_.FileScopeAllFiles()) {
         const int count = listing_.Count();
+        PlanAhead(0, count, false);
         for (int i = 0; i < count; ++i) {
             if (StopBeforeNextFile())
                 break;
             StampScopeFile(i, i + 1, count);
         }
     }
-
-    scope.ReleaseListing();
-    listing_.Reread();
 }
 
 void StampEngine::RequestStop()
@@ -108,6 +114,8 @@ bool StampEngine::StopBeforeNextFile()
 
 void StampEngine::StampScopeFile(int position, int ordinal, int count)
 {
+    // An earlier file's failed output ends the run before this file begins.
+    CheckEarlierOutputs();
     // A position without an entry fails here, before the host hears of it.
     host_.ShowRunProgress(ordinal, count, listing_.Name(position));
     StampFile(position);
@@ -118,6 +126,7 @@ void StampEngine::StampFile(int index)
     // A copy: the listing may change while events are processed.
     const std::string name = listing_.Name(index);
     host_.SetCaption(name);
+    runFileName_ = name;
     LoadWorkingImageNow(name);
     DrawStampText();
     SaveStamped(name);

@@ -117,6 +117,9 @@ TEST_F(RunFaults, FolderRemovedDuringARunStopsIt)
             Photo(name);
         EngineAt engine(folder);
         AllFiles(engine);
+        // Only a one-thread run has a moment between one file's write and the
+        // next file's read; workers may still be writing a_New.jpg here.
+        engine->SetRunWorkers({1, 0});
         engine.host.onProcessEvents = [&] {
             if (fs::exists(folder + "/a_New.jpg"))
                 fs::remove_all(folder);
