@@ -97,6 +97,11 @@ void StampEngine::HandOverSave(const std::string& path)
     auto restore = [this, jpeg = workingJpeg_, name = runFileName_, anchor = anchor_, width = keptWidth_,
                     height = keptHeight_] {
         runStopped_ = false;
+        if (runFileName_ != name) {
+            runFileName_ = name;
+            host_.SetCaption(name);
+        }
+        // The next file's load replaces the codec object first, the picture after.
         if (workingJpeg_ == jpeg)
             return;
         workingJpeg_ = jpeg;
@@ -106,7 +111,6 @@ void StampEngine::HandOverSave(const std::string& path)
         keptHeight_ = height;
         host_.PictureChanged();
         host_.InvalidatePreview();
-        host_.SetCaption(name);
     };
     pipeline_->HandOver(workingJpeg_, path, std::move(restore));
 }
