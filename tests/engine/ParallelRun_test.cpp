@@ -10,6 +10,7 @@
 #include "engine/StampEngine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -287,6 +288,20 @@ const Scenario kScenarios[] = {
          s.options.renameOutput = false;
          s.options.overwriteExisting = true;
          TextOnTop(s);
+     }},
+    {"a file changed in place after it was read ahead is read again at its turn",
+     MixedFolder,
+     [](Setup& s) {
+         s.host.onProcessEvents = [&s] {
+             if (s.host.captions.back() != "a.jpg" || s.host.processEventsCount != 1)
+                 return;
+             // Same inode, same size, other bytes: only the change time tells.
+             std::vector<uint8_t> bytes = ReadBytes("b.jpg");
+             bytes[bytes.size() / 2] ^= 0x55;
+             std::FILE* file = std::fopen("b.jpg", "r+b");
+             std::fwrite(bytes.data(), 1, bytes.size(), file);
+             std::fclose(file);
+         };
      }},
     {"every overwrite asked, answered yes and no in turn",
      MixedFolder,
