@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <set>
 #include <sys/stat.h>
 
@@ -208,4 +209,40 @@ TEST_F(RunFaults, LongestNameWorksAndItsTooLongNewNameFailsCleanly)
     EXPECT_NE(ReadBytes(folder + "/" + name), source);
     EXPECT_NO_THROW(DecodeJpegStream(ReadBytes(folder + "/" + name)));
     EXPECT_EQ(NamesIn(folder, true), std::vector<std::string>{name});
+}
+
+// Pictures in flight stay within the workers' memory budget: with room for
+// one picture, eight workers hold little more than the window's thread alone,
+// however many files lie ahead.
+TEST_F(RunFaults, WorkersKeepPicturesWithinTheMemoryBudget)
+{
+    JpegFixture big = NoisyPhoto(3000, 2000, 70);
+    const std::vector<uint8_t> photo = MakeJpeg(big);
+    for (char c = 'a'; c < 'q'; ++c)
+        WriteBytes(folder + "/" + c + ".jpg", photo);
+    const auto peakWith = [&](RunWorkers workers) {
+        const ChildResult run = RunInChild([&] {
+            // Big blocks straight from and back to the system, so that the
+            // peak counts pictures held, not what the allocator keeps for reuse.
+            mallopt(M_MMAP_THRESHOLD, 1 << 20);
+            EngineAt engine(folder);
+            AllFiles(engine);
+            engine.options.overwriteExisting = true;
+            engine->SetRunWorkers(workers);
+            return MessageOf([&] { engine->StampRun(); });
+        });
+        EXPECT_TRUE(run.exited);
+        EXPECT_EQ(run.report, "");
+        return run.peakRssKb;
+    };
+    const long oneThread = peakWith({1, 0});
+    const long budgeted = peakWith({8, 1});
+    const long unbounded = peakWith({8, uint64_t{1} << 40});
+    const long pictureKb = 3000 * 2000 * 3 / 1024;
+    std::printf("16 photos of 3000 x 2000 (%ld KB each as 24-bit): peak RSS one thread %ld KB, 8 workers "
+                "within one picture's budget %ld KB, 8 workers unbounded %ld KB\n",
+                pictureKb, oneThread, budgeted, unbounded);
+    // One file read ahead and one output behind, each within a picture and
+    // its stream, beside what the window's thread holds itself.
+    EXPECT_LT(budgeted, oneThread + pictureKb * 5 / 2);
 }
