@@ -15,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -49,6 +50,13 @@ const std::map<std::string, std::vector<uint8_t>>& MixedPhotos()
 
 int ThreadCount()
 {
+    // A runtime may start a helper thread of its own with the process's first
+    // thread (a sanitizer does); that one is there before any run is counted.
+    static const bool warmedUp = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)warmedUp;
     int count = 0;
     for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task"))
         ++count;

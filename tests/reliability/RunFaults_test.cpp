@@ -214,8 +214,22 @@ TEST_F(RunFaults, LongestNameWorksAndItsTooLongNewNameFailsCleanly)
 // Pictures in flight stay within the workers' memory budget: with room for
 // one picture, eight workers hold little more than the window's thread alone,
 // however many files lie ahead.
+// A sanitizer's allocator keeps freed memory for a while, which the peak
+// would count (GCC says so with __SANITIZE_*, clang with __has_feature).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VM_SANITIZER_ALLOCATOR
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VM_SANITIZER_ALLOCATOR
+#endif
+
 TEST_F(RunFaults, WorkersKeepPicturesWithinTheMemoryBudget)
 {
+#ifdef VM_SANITIZER_ALLOCATOR
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed pictures";
+#endif
     JpegFixture big = NoisyPhoto(3000, 2000, 70);
     const std::vector<uint8_t> photo = MakeJpeg(big);
     for (char c = 'a'; c < 'q'; ++c)
