@@ -33,7 +33,7 @@ void RunPipeline::Stop()
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    changed_.notify_all();
+    workToDo_.notify_all();
     for (std::thread& thread : threads_)
         thread.join();
     threads_.clear();
@@ -45,7 +45,7 @@ void RunPipeline::PlanPass(const std::vector<std::string>& names)
         std::lock_guard lock(mutex_);
         ahead_.Plan(names);
     }
-    changed_.notify_all();
+    workToDo_.notify_all();
 }
 
 // ---- the workers -------------------------------------------------------------
@@ -55,13 +55,20 @@ void RunPipeline::Work()
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         if (!WorkOnce(lock))
-            changed_.wait(lock);
+            workToDo_.wait(lock);
     }
 }
 
 bool RunPipeline::WorkOnce(std::unique_lock<std::mutex>& lock)
 {
-    // Outputs first: they free memory and let the writes go on in order.
+    // The files ahead first: the window's thread waits for the next one,
+    // while an output can wait its turn. In order: a file that must wait for
+    // room keeps the later ones waiting.
+    if (AheadFile* file = ahead_.NextWork(reach_); file && MayStart(*file)) {
+        WorkAhead(lock, *file);
+        progress_.notify_one();
+        return true;
+    }
     if (OutputJob* job = behind_.NextEncode()) {
         job->state = OutputState::Encoding;
         lock.unlock();
@@ -69,20 +76,30 @@ bool RunPipeline::WorkOnce(std::unique_lock<std::mutex>& lock)
         lock.lock();
         job->state = OutputState::Encoded;
         WriteInOrder(lock);
-        changed_.notify_all();
+        progress_.notify_one();
         return true;
     }
-    AheadFile* file = ahead_.NextWork(reach_);
-    if (!file)
-        return false;
-    // In order: a file that must wait for room keeps the later ones waiting.
-    if (file->state == AheadState::Sized && !Fits(static_cast<uint64_t>(file->identity->size), 0))
-        return false;
-    if (file->state == AheadState::Loaded && !FitsDecode(*file))
-        return false;
-    WorkAhead(lock, *file);
-    changed_.notify_all();
-    return true;
+    return false;
+}
+
+bool RunPipeline::MayStart(const AheadFile& file)
+{
+    bool room = true;
+    if (file.state == AheadState::Sized)
+        room = Fits(static_cast<uint64_t>(file.identity->size), 0);
+    else if (file.state == AheadState::Loaded)
+        room = FitsDecode(file);
+    roomWanted_ = roomWanted_ || !room;
+    return room;
+}
+
+void RunPipeline::Release(uint64_t bytes)
+{
+    held_ -= bytes;
+    if (bytes > 0 && roomWanted_) {
+        roomWanted_ = false;
+        workToDo_.notify_all();
+    }
 }
 
 void RunPipeline::WorkAhead(std::unique_lock<std::mutex>& lock, AheadFile& file)
@@ -164,7 +181,7 @@ std::unique_ptr<TJPEGImage> RunPipeline::TakeReadAhead(const std::string& name)
     AheadFile* file = ahead_.AtTurn(name, released);
     std::unique_ptr<TJPEGImage> jpeg;
     if (file) {
-        changed_.wait(lock, [file] { return file->state != AheadState::Busy; });
+        progress_.wait(lock, [file] { return file->state != AheadState::Busy; });
         const bool ready = file->state == AheadState::Decoded || file->state == AheadState::Loaded;
         if (ready && now && file->identity == now)
             jpeg = std::move(file->jpeg);
@@ -172,7 +189,8 @@ std::unique_ptr<TJPEGImage> RunPipeline::TakeReadAhead(const std::string& name)
     }
     Release(released);
     lock.unlock();
-    changed_.notify_all();
+    // One more file is within reach.
+    workToDo_.notify_one();
     return jpeg;
 }
 
@@ -196,10 +214,10 @@ void RunPipeline::HandOver(std::shared_ptr<TJPEGImage> jpeg, const std::string& 
     std::unique_lock lock(mutex_);
     behind_.Add(std::move(jpeg), path, std::move(restore), bytes);
     held_ += bytes;
-    changed_.notify_all();
+    workToDo_.notify_one();
     // One output per worker at most, and only one once the budget is spent,
     // so that the window's thread never runs far ahead of the writes.
-    changed_.wait(lock, [this] {
+    progress_.wait(lock, [this] {
         const size_t unfinished = behind_.Unfinished();
         return unfinished <= 1 || (unfinished <= threads_.size() && held_ <= budget_);
     });
@@ -214,7 +232,7 @@ void RunPipeline::CheckOutputs()
 void RunPipeline::ThrowEarlierFailure()
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return behind_.Settled(behind_.Count()); });
+    progress_.wait(lock, [this] { return behind_.Settled(behind_.Count()); });
     ThrowFailure(lock);
 }
 
@@ -226,7 +244,7 @@ int RunPipeline::Written()
 
 void RunPipeline::AwaitOutputs(std::unique_lock<std::mutex>& lock, size_t count)
 {
-    changed_.wait(lock, [this, count] { return behind_.Settled(count); });
+    progress_.wait(lock, [this, count] { return behind_.Settled(count); });
     ThrowFailure(lock);
 }
 

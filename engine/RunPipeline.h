@@ -72,6 +72,8 @@ private:
     void Work();
     // One piece of work if there is any; false when there is none.
     bool WorkOnce(std::unique_lock<std::mutex>& lock);
+    // Whether the budget lets a worker start on the file now.
+    bool MayStart(const AheadFile& file);
     void WorkAhead(std::unique_lock<std::mutex>& lock, AheadFile& file);
     void WriteInOrder(std::unique_lock<std::mutex>& lock);
     void Charge(AheadFile& file, uint64_t bytes);
@@ -79,12 +81,14 @@ private:
     // asking file's own.
     bool Fits(uint64_t bytes, uint64_t own) const;
     bool FitsDecode(const AheadFile& file) const;
-    void Release(uint64_t bytes) { held_ -= bytes; }
+    // Returns bytes to the budget, waking the workers that waited for room.
+    void Release(uint64_t bytes);
     void AwaitOutputs(std::unique_lock<std::mutex>& lock, size_t count);
     void ThrowFailure(std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable workToDo_; // the workers wait on it
+    std::condition_variable progress_; // the window's thread waits on it
     DecodeAhead ahead_;
     EncodeBehind behind_;
     uint64_t budget_;
@@ -92,6 +96,7 @@ private:
     size_t reach_;
     uint8_t defaultPixelFormat_;
     bool stopping_ = false;
+    bool roomWanted_ = false; // a worker found no room in the budget
     bool failureShown_ = false;
     std::vector<std::thread> threads_;
 };
