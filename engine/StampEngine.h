@@ -70,7 +70,6 @@ public:
     // they may hold; one per core and a quarter of the memory unless set.
     // A count of 1 runs every step on the window's thread.
     void SetRunWorkers(const RunWorkers& workers) { runWorkers_ = workers; }
-    const RunWorkers& Workers() const { return runWorkers_; }
 
     // Releases the codec object (window close). While a run is in progress the
     // release waits until the run has ended.
