@@ -52,7 +52,7 @@ std::vector<std::vector<uint8_t>> RealPhotos(long pixels, int count)
         const std::string out = scratch.File("photo.jpg");
         // "N@" scales to about N pixels, up or down, keeping the shape.
         const std::string command = "convert " + Quoted(wallpaper.string()) + " -resize " + std::to_string(pixels) +
-                                    "@ -quality 90 -sampling-factor 2x2 " + Quoted(out) + " 2>/dev/null";
+            "@ -quality 90 -sampling-factor 2x2 " + Quoted(out) + " 2>/dev/null";
         if (std::system(command.c_str()) != 0)
             break;
         photos.push_back(test::ReadBytes(out));

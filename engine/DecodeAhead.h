@@ -20,12 +20,12 @@ namespace vellumark {
 
 enum class AheadState {
     Planned, // not looked at yet
-    Sized,   // a regular file of known identity, not read yet
-    Busy,    // a worker is looking at it, reading it or decoding it
-    Loaded,  // read and its header parsed, waiting for room to decode
+    Sized, // a regular file of known identity, not read yet
+    Busy, // a worker is looking at it, reading it or decoding it
+    Loaded, // read and its header parsed, waiting for room to decode
     Decoded,
     Skipped, // left for the window's thread to read at its turn
-    Taken,   // the window's thread has passed it
+    Taken, // the window's thread has passed it
 };
 
 struct AheadFile {
@@ -34,9 +34,9 @@ struct AheadFile {
     // Before the read; the read counts only when the file still has it after.
     std::optional<FileIdentity> identity;
     std::unique_ptr<TJPEGImage> jpeg;
-    uint64_t held = 0;        // bytes charged to the budget
+    uint64_t held = 0; // bytes charged to the budget
     uint64_t decodeNeeds = 0; // once loaded: bytes at the decode's peak
-    bool passed = false;      // the window's thread went past it while it was Busy
+    bool passed = false; // the window's thread went past it while it was Busy
 };
 
 class DecodeAhead {

@@ -4,8 +4,8 @@
 
 namespace vellumark {
 
-void EncodeBehind::Add(std::shared_ptr<TJPEGImage> jpeg, const std::string& path, std::function<void()> restore,
-                       uint64_t held)
+void EncodeBehind::Add(
+    std::shared_ptr<TJPEGImage> jpeg, const std::string& path, std::function<void()> restore, uint64_t held)
 {
     OutputJob job;
     job.jpeg = std::move(jpeg);

@@ -28,13 +28,12 @@ struct OutputJob {
     OutputState state = OutputState::Queued;
     std::exception_ptr encodeError;
     std::exception_ptr error; // the outcome, once Done
-    uint64_t held = 0;        // bytes charged to the budget
+    uint64_t held = 0; // bytes charged to the budget
 };
 
 class EncodeBehind {
 public:
-    void Add(std::shared_ptr<TJPEGImage> jpeg, const std::string& path, std::function<void()> restore,
-             uint64_t held);
+    void Add(std::shared_ptr<TJPEGImage> jpeg, const std::string& path, std::function<void()> restore, uint64_t held);
     // The first output waiting to be encoded, or null.
     OutputJob* NextEncode();
     // The output whose turn to be written has come, once it is encoded and no

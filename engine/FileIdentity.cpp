@@ -10,8 +10,8 @@ std::optional<FileIdentity> RegularFileIdentity(const std::string& path)
     if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     return FileIdentity {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-                         static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_ctim.tv_sec),
-                         static_cast<int64_t>(st.st_ctim.tv_nsec)};
+        static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_ctim.tv_sec),
+        static_cast<int64_t>(st.st_ctim.tv_nsec)};
 }
 
 } // namespace vellumark

@@ -95,7 +95,7 @@ void StampEngine::HandOverSave(const std::string& path)
     // its stamped picture, its codec object and anchor, and no stop noticed
     // after it.
     auto restore = [this, jpeg = workingJpeg_, name = runFileName_, anchor = anchor_, width = keptWidth_,
-                    height = keptHeight_] {
+                       height = keptHeight_] {
         runStopped_ = false;
         if (runFileName_ != name) {
             runFileName_ = name;

@@ -206,8 +206,7 @@ void RunPipeline::AwaitAllOutputs()
     AwaitOutputs(lock, behind_.Count());
 }
 
-void RunPipeline::HandOver(std::shared_ptr<TJPEGImage> jpeg, const std::string& path,
-                           std::function<void()> restore)
+void RunPipeline::HandOver(std::shared_ptr<TJPEGImage> jpeg, const std::string& path, std::function<void()> restore)
 {
     // The copy to encode, and as much again for the encoder's work.
     const uint64_t bytes = 2 * PictureBytes(jpeg->Image());

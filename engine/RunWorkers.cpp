@@ -25,7 +25,7 @@ uint64_t PhysicalMemory()
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || pageSize <= 0)
-        return uint64_t{1} << 30;
+        return uint64_t {1} << 30;
     return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
 }
 

@@ -39,10 +39,14 @@ const std::map<std::string, std::vector<uint8_t>>& MixedPhotos()
             return MakeJpeg(f);
         };
         return std::map<std::string, std::vector<uint8_t>> {
-            {"a.jpg", photo(1600, 1200)},         {"b.jpg", photo(64, 48)},
-            {"c.jpg", photo(1, 1)},               {"d.jpg", photo(1200, 900, 3, true)},
-            {"e.jpg", photo(33, 700, 1)},         {"f.jpg", photo(640, 480)},
-            {"g.jpg", photo(2000, 40)},           {"h.jpg", photo(300, 200, 1, true)},
+            {"a.jpg", photo(1600, 1200)},
+            {"b.jpg", photo(64, 48)},
+            {"c.jpg", photo(1, 1)},
+            {"d.jpg", photo(1200, 900, 3, true)},
+            {"e.jpg", photo(33, 700, 1)},
+            {"f.jpg", photo(640, 480)},
+            {"g.jpg", photo(2000, 40)},
+            {"h.jpg", photo(300, 200, 1, true)},
         };
     }();
     return photos;
@@ -240,116 +244,111 @@ void TextOnTop(Setup& s)
 }
 
 const Scenario kScenarios[] = {
-    {"both passes: the selected files, then all files with questions for their outputs",
-     MixedFolder,
-     [](Setup& s) {
-         Select(s, {1, 3, 5});
-         s.options.selectedFiles = true;
-         s.options.allFiles = true;
-         s.host.answers = {true, false, true};
-         // The slider moves while a later file is stamped.
-         s.host.onProcessEvents = [&s] {
-             if (s.host.captions.back() == "e.jpg")
-                 s.options.compressionQuality = 40;
-         };
-     }},
-    {"Rename switched off mid-run: the sources of the selected files are stamped twice",
-     MixedFolder,
-     [](Setup& s) {
-         Select(s, {0, 2, 6});
-         s.options.selectedFiles = true;
-         s.options.overwriteExisting = true;
-         TextOnTop(s);
-         s.onRead = [&s](const std::string& name) {
-             if (name == "RenameOutput")
-                 s.options.renameOutput = false;
-         };
-     }},
+    {"both passes: the selected files, then all files with questions for their outputs", MixedFolder,
+        [](Setup& s) {
+            Select(s, {1, 3, 5});
+            s.options.selectedFiles = true;
+            s.options.allFiles = true;
+            s.host.answers = {true, false, true};
+            // The slider moves while a later file is stamped.
+            s.host.onProcessEvents = [&s] {
+                if (s.host.captions.back() == "e.jpg")
+                    s.options.compressionQuality = 40;
+            };
+        }},
+    {"Rename switched off mid-run: the sources of the selected files are stamped twice", MixedFolder,
+        [](Setup& s) {
+            Select(s, {0, 2, 6});
+            s.options.selectedFiles = true;
+            s.options.overwriteExisting = true;
+            TextOnTop(s);
+            s.onRead = [&s](const std::string& name) {
+                if (name == "RenameOutput")
+                    s.options.renameOutput = false;
+            };
+        }},
     {"a listed a_New.jpg is stamped from a.jpg's output",
-     [] {
-         WriteBytes("a.jpg", MixedPhotos().at("a.jpg"));
-         WriteBytes("a_New.jpg", MixedPhotos().at("b.jpg"));
-         WriteBytes("b.jpg", MixedPhotos().at("f.jpg"));
-     },
-     [](Setup& s) {
-         s.options.overwriteExisting = true;
-         TextOnTop(s);
-     }},
+        [] {
+            WriteBytes("a.jpg", MixedPhotos().at("a.jpg"));
+            WriteBytes("a_New.jpg", MixedPhotos().at("b.jpg"));
+            WriteBytes("b.jpg", MixedPhotos().at("f.jpg"));
+        },
+        [](Setup& s) {
+            s.options.overwriteExisting = true;
+            TextOnTop(s);
+        }},
     {"Rename off: a link to an earlier file reads that file's output",
-     [] {
-         WriteBytes("a.jpg", MixedPhotos().at("a.jpg"));
-         fs::create_symlink("a.jpg", "b.jpg");
-         WriteBytes("c.jpg", MixedPhotos().at("b.jpg"));
-     },
-     [](Setup& s) {
-         s.options.renameOutput = false;
-         s.options.overwriteExisting = true;
-         TextOnTop(s);
-     }},
+        [] {
+            WriteBytes("a.jpg", MixedPhotos().at("a.jpg"));
+            fs::create_symlink("a.jpg", "b.jpg");
+            WriteBytes("c.jpg", MixedPhotos().at("b.jpg"));
+        },
+        [](Setup& s) {
+            s.options.renameOutput = false;
+            s.options.overwriteExisting = true;
+            TextOnTop(s);
+        }},
     {"Rename off: a second name of the same file keeps the first content",
-     [] {
-         WriteBytes("a.jpg", MixedPhotos().at("a.jpg"));
-         fs::create_hard_link("a.jpg", "b.jpg");
-         WriteBytes("c.jpg", MixedPhotos().at("f.jpg"));
-     },
-     [](Setup& s) {
-         s.options.renameOutput = false;
-         s.options.overwriteExisting = true;
-         TextOnTop(s);
-     }},
-    {"a file changed in place after it was read ahead is read again at its turn",
-     MixedFolder,
-     [](Setup& s) {
-         s.host.onProcessEvents = [&s] {
-             if (s.host.captions.back() != "a.jpg" || s.host.processEventsCount != 1)
-                 return;
-             // Same inode, same size, other bytes: only the change time tells.
-             std::vector<uint8_t> bytes = ReadBytes("b.jpg");
-             bytes[bytes.size() / 2] ^= 0x55;
-             std::FILE* file = std::fopen("b.jpg", "r+b");
-             std::fwrite(bytes.data(), 1, bytes.size(), file);
-             std::fclose(file);
-         };
-     }},
-    {"every overwrite asked, answered yes and no in turn",
-     MixedFolder,
-     [](Setup& s) {
-         s.options.renameOutput = false;
-         s.host.answers = {true, false, false, true, true, false, true, false};
-     }},
-    {"a stop while a file is stamped ends the run after it",
-     MixedFolder,
-     [](Setup& s) {
-         s.host.onProcessEvents = [&s] {
-             if (s.host.captions.back() == "d.jpg")
-                 s.engine.RequestStop();
-         };
-     }},
+        [] {
+            WriteBytes("a.jpg", MixedPhotos().at("a.jpg"));
+            fs::create_hard_link("a.jpg", "b.jpg");
+            WriteBytes("c.jpg", MixedPhotos().at("f.jpg"));
+        },
+        [](Setup& s) {
+            s.options.renameOutput = false;
+            s.options.overwriteExisting = true;
+            TextOnTop(s);
+        }},
+    {"a file changed in place after it was read ahead is read again at its turn", MixedFolder,
+        [](Setup& s) {
+            s.host.onProcessEvents = [&s] {
+                if (s.host.captions.back() != "a.jpg" || s.host.processEventsCount != 1)
+                    return;
+                // Same inode, same size, other bytes: only the change time tells.
+                std::vector<uint8_t> bytes = ReadBytes("b.jpg");
+                bytes[bytes.size() / 2] ^= 0x55;
+                std::FILE* file = std::fopen("b.jpg", "r+b");
+                std::fwrite(bytes.data(), 1, bytes.size(), file);
+                std::fclose(file);
+            };
+        }},
+    {"every overwrite asked, answered yes and no in turn", MixedFolder,
+        [](Setup& s) {
+            s.options.renameOutput = false;
+            s.host.answers = {true, false, false, true, true, false, true, false};
+        }},
+    {"a stop while a file is stamped ends the run after it", MixedFolder,
+        [](Setup& s) {
+            s.host.onProcessEvents = [&s] {
+                if (s.host.captions.back() == "d.jpg")
+                    s.engine.RequestStop();
+            };
+        }},
     {"a damaged file ends the run at it",
-     [] {
-         MixedFolder();
-         WriteBytes("e.jpg", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
-     },
-     nullptr},
+        [] {
+            MixedFolder();
+            WriteBytes("e.jpg", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+        },
+        nullptr},
     {"an output that cannot be written ends the run at its file, which is put back",
-     [] {
-         MixedFolder();
-         // Big, so that the window's thread is at later files when its
-         // output fails.
-         JpegFixture big;
-         big.width = 3000;
-         big.height = 2000;
-         WriteJpeg("d.jpg", big);
-         fs::create_directory("d_New.jpg");
-     },
-     nullptr, false},
+        [] {
+            MixedFolder();
+            // Big, so that the window's thread is at later files when its
+            // output fails.
+            JpegFixture big;
+            big.width = 3000;
+            big.height = 2000;
+            WriteJpeg("d.jpg", big);
+            fs::create_directory("d_New.jpg");
+        },
+        nullptr, false},
     {"a listed output that cannot be written is not read before its write fails",
-     [] {
-         MixedFolder();
-         WriteBytes("d_New.jpg", {1, 2, 3});
-         fs::permissions("d_New.jpg", fs::perms::owner_read);
-     },
-     [](Setup& s) { s.options.overwriteExisting = true; }, false},
+        [] {
+            MixedFolder();
+            WriteBytes("d_New.jpg", {1, 2, 3});
+            fs::permissions("d_New.jpg", fs::perms::owner_read);
+        },
+        [](Setup& s) { s.options.overwriteExisting = true; }, false},
 };
 
 class ParallelRun : public ::testing::TestWithParam<RunWorkers> {};
@@ -366,9 +365,8 @@ TEST_P(ParallelRun, SameAsOneThread)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Workers, ParallelRun,
-                         ::testing::Values(RunWorkers {3, uint64_t {1} << 30}, RunWorkers {8, 1}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.count) +
-                                    (info.param.memoryBudget == 1 ? "WorkersOnePictureAtATime" : "Workers");
-                         });
+INSTANTIATE_TEST_SUITE_P(Workers, ParallelRun, ::testing::Values(RunWorkers {3, uint64_t {1} << 30}, RunWorkers {8, 1}),
+    [](const auto& info) {
+        return std::to_string(info.param.count) +
+            (info.param.memoryBudget == 1 ? "WorkersOnePictureAtATime" : "Workers");
+    });

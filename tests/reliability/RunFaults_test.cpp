@@ -251,11 +251,11 @@ TEST_F(RunFaults, WorkersKeepPicturesWithinTheMemoryBudget)
     };
     const long oneThread = peakWith({1, 0});
     const long budgeted = peakWith({8, 1});
-    const long unbounded = peakWith({8, uint64_t{1} << 40});
+    const long unbounded = peakWith({8, uint64_t {1} << 40});
     const long pictureKb = 3000 * 2000 * 3 / 1024;
     std::printf("16 photos of 3000 x 2000 (%ld KB each as 24-bit): peak RSS one thread %ld KB, 8 workers "
                 "within one picture's budget %ld KB, 8 workers unbounded %ld KB\n",
-                pictureKb, oneThread, budgeted, unbounded);
+        pictureKb, oneThread, budgeted, unbounded);
     // One file read ahead and one output behind, each within a picture and
     // its stream, beside what the window's thread holds itself.
     EXPECT_LT(budgeted, oneThread + pictureKb * 5 / 2);
