@@ -46,7 +46,8 @@ public:
 
     size_t Count() const { return jobs_.size(); }
     size_t Unfinished() const { return jobs_.size() - done_; }
-    // The number of outputs up to and including the last one to path.
+    // The number of outputs up to and including the last one to path not yet
+    // written; 0 when every output to path is done.
     size_t CountUpToLastTo(const std::string& path) const;
     // True once the first count outputs are all done, or one has failed.
     bool Settled(size_t count) const { return failed_ != nullptr || nextWrite_ >= count; }
