@@ -5,6 +5,8 @@
 #include "engine/RunPipeline.h"
 #include "engine/StampEngine.h"
 
+#include <algorithm>
+
 namespace vellumark {
 
 // Gives the engine a pipeline for the passes and takes it away on every way
