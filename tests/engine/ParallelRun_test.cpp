@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace vellumark;
