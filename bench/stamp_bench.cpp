@@ -4,7 +4,8 @@
 // falls on both alike. The counters give engine time / reference time.
 //
 // BM_StampOneFile: one 12-megapixel photo, LoadWorkingImage + DrawStampText +
-// SaveStamped. BM_AllFilesRun: a StampRun over 200 one-megapixel photos.
+// SaveStamped. BM_AllFilesRun: a StampRun over 200 two-megapixel photographs
+// with 1, 2, 4, 8 and 15 workers.
 // BM_GrayscalePhotoInColour: a run over a 12-megapixel grayscale photo in red
 // text, which draws on a 24-bit copy of the indexed picture, against the same
 // run in black, which draws on the indexed picture itself.
@@ -14,6 +15,7 @@
 
 #include "bench/BareRoundTrip.h"
 #include "bench/PhotoLike.h"
+#include "bench/RealPhotos.h"
 #include "engine/StampEngine.h"
 #include "tests/support/TestSupport.h"
 
@@ -103,51 +105,89 @@ void BM_StampOneFile(benchmark::State& state)
 }
 BENCHMARK(BM_StampOneFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
+// The outputs of a folder, in name order, to compare runs byte for byte.
+std::vector<std::vector<uint8_t>> OutputsOf(const std::vector<std::string>& names)
+{
+    std::vector<std::vector<uint8_t>> outputs;
+    for (const std::string& name : names)
+        outputs.push_back(ReadBytes(RenamedOutputPath(name)));
+    return outputs;
+}
+
+// A run with the given workers over 200 photographs of 2 megapixels, each
+// iteration with a fresh engine, against 200 bare round trips one after the
+// other in the same process. "identical" is 1 when every output equals the
+// one-thread run's byte for byte.
 void BM_AllFilesRun(benchmark::State& state)
 {
     constexpr int kFiles = 200;
+    const int workers = static_cast<int>(state.range(0));
     PhotoFolder folder;
     fs::create_directory("bare");
-    const std::vector<uint8_t> photo = MakeJpeg(PhotoLike(1152, 864, kQuality));
+    std::vector<std::vector<uint8_t>> photos = vellumark::bench::RealPhotos(2000000, 10);
+    if (photos.empty())
+        photos.push_back(MakeJpeg(PhotoLike(1732, 1155, kQuality)));
     std::vector<std::string> names;
     for (int i = 0; i < kFiles; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "p%03d.jpg", i);
         names.emplace_back(name);
-        WriteBytes(name, photo);
+        WriteBytes(name, photos[static_cast<size_t>(i) % photos.size()]);
     }
     FakeOptions options;
     options.selectedFiles = false;
     options.allFiles = true;
     options.overwriteExisting = true;
     FakeHost host;
-    Timings timings;
-    for (auto _ : state) {
-        state.PauseTiming();
-        // Both sides create their outputs afresh, as a first run does.
+    const auto stampAll = [&](int count) {
+        StampEngine engine(options, host);
+        engine.SetRunWorkers({count, RunWorkersForThisMachine().memoryBudget});
+        engine.Listing().SetMask("p*.jpg");
+        engine.Listing().Reread();
+        engine.StampRun();
+    };
+    const auto removeOutputs = [&] {
         for (const std::string& name : names) {
             fs::remove(RenamedOutputPath(name));
             fs::remove("bare/" + RenamedOutputPath(name));
         }
+    };
+    stampAll(1);
+    const std::vector<std::vector<uint8_t>> oneThread = OutputsOf(names);
+    bool identical = true;
+    Timings timings;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Both sides create their outputs afresh, as a first run does.
+        removeOutputs();
         state.ResumeTiming();
 
         const auto t0 = Clock::now();
         for (const std::string& name : names)
             BareRoundTrip(name, "bare/" + RenamedOutputPath(name), kQuality, OutputWrite::Plain);
         const auto t1 = Clock::now();
-        {
-            StampEngine engine(options, host);
-            engine.Listing().SetMask("*.jpg");
-            engine.StampRun();
-        }
+        stampAll(workers);
         const auto t2 = Clock::now();
         timings.reference.push_back(Seconds(t1 - t0));
         timings.engine.push_back(Seconds(t2 - t1));
         state.SetIterationTime(Seconds(t2 - t1));
+        identical = identical && OutputsOf(names) == oneThread;
     }
     timings.Report(state);
+    state.counters["workers"] = workers;
+    state.counters["identical"] = identical ? 1 : 0;
+    state.counters["photos"] = static_cast<double>(photos.size());
 }
-BENCHMARK(BM_AllFilesRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AllFilesRun)
+    ->ArgName("workers")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_GrayscalePhotoInColour(benchmark::State& state)
 {

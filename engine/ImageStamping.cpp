@@ -18,9 +18,13 @@ void StampEngine::LoadWorkingImage(const std::string& path)
 
 void StampEngine::LoadWorkingImageNow(const std::string& path)
 {
-    workingJpeg_ = std::make_unique<TJPEGImage>(defaultPixelFormat_);
+    // A parallel run may have read the file ahead into a codec object of its own.
+    std::unique_ptr<TJPEGImage> readAhead = TakeReadAhead(path);
+    const bool wasReadAhead = readAhead != nullptr;
+    workingJpeg_ = wasReadAhead ? std::move(readAhead) : std::make_unique<TJPEGImage>(defaultPixelFormat_);
     TJPEGImage& jpeg = *workingJpeg_;
-    jpeg.LoadJpegFile(path);
+    if (!wasReadAhead)
+        jpeg.LoadJpegFile(path);
     hasHeldPicture_ = true;
     // Decoded into the picture not on show, so that a failure leaves the
     // preview as it was; the two then change places. The codec object keeps

@@ -107,7 +107,12 @@ const Bitmap& TJPEGImage::DecodeJpeg()
 void TJPEGImage::DecodeJpegInto(Bitmap& picture)
 {
     if (hasImage_ && !imageElsewhere_) {
-        picture = image_.SharedCopy();
+        // Handed over whole rather than shared, so that drawing on the
+        // picture later needs no copy of its own; asked for again, the
+        // object decodes it anew, as below.
+        picture = std::move(image_);
+        image_.Clear();
+        imageElsewhere_ = true;
         return;
     }
     // Decoded before with the options of then, or now with today's.

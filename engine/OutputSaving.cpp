@@ -71,10 +71,15 @@ void StampEngine::WriteJpeg(const std::string& path)
     jpeg.ReplaceImage(workingImage_);
 
     bool write = true;
-    if (FileExists(path) && !options_.OverwriteExisting())
+    AwaitOutputsTo(path); // a parallel run's earlier outputs to this name first
+    if (FileExists(path) && !options_.OverwriteExisting()) {
+        AwaitEarlierOutputs(); // the question comes once every earlier file is done
         write = host_.Confirm("File Exists. Overwrite?");
+    }
     // A refused overwrite encodes nothing and is no failure.
-    if (write) {
+    if (write && pipeline_) {
+        HandOverSave(path);
+    } else if (write) {
         jpeg.SaveJpegFile(path);
         if (running_)
             ++runFilesWritten_;

@@ -7,6 +7,7 @@
 #include "engine/Bitmap.h"
 #include "engine/FolderListing.h"
 #include "engine/JpegImage.h"
+#include "engine/RunWorkers.h"
 #include "engine/StampHost.h"
 #include "engine/StampOptions.h"
 #include "engine/StampPlacement.h"
@@ -20,6 +21,8 @@ namespace vellumark {
 
 // folder part + base + "_New" + extension, "/" separating folders.
 std::string RenamedOutputPath(const std::string& name);
+
+class RunPipeline;
 
 class StampEngine {
 public:
@@ -55,6 +58,11 @@ public:
     int RunFilesWritten() const { return runFilesWritten_; }
     bool RunStopped() const { return runStopped_; }
 
+    // The threads a run may use beside the window's thread and the memory
+    // they may hold; one per core and a quarter of the memory unless set.
+    // A count of 1 runs every step on the window's thread.
+    void SetRunWorkers(const RunWorkers& workers) { runWorkers_ = workers; }
+
     // Releases the codec object (window close). While a run is in progress the
     // release waits until the run has ended.
     void ReleaseWorkingJpeg();
@@ -72,6 +80,8 @@ public:
     TextAnchorPoint TextAnchor() const { return anchor_; }
     int32_t KeptWidth() const { return keptWidth_; }
     int32_t KeptHeight() const { return keptHeight_; }
+    // During a run a worker may still be encoding the object of a file whose
+    // save is under way: look into it once the run has returned.
     const TJPEGImage* WorkingJpeg() const { return workingJpeg_.get(); }
     int PixelsPerInch() const { return pixelsPerInch_; }
     // The path of the last successful load, as passed to it.
@@ -88,6 +98,21 @@ private:
     void StampScopeFile(int position, int ordinal, int count);
     // Checked before each file of a pass: true once a stop was asked for.
     bool StopBeforeNextFile();
+    void StampPasses();
+
+    // The parallel run's hooks (ParallelRun.cpp); each does nothing in a
+    // one-thread run.
+    class PipelineScope;
+    void StampPassesInParallel();
+    // The files of a pass that workers may read ahead; an all-files pass that
+    // stamps each photo once leaves this program's outputs out.
+    void PlanAhead(int first, int count, bool selectedOnly, bool passOverOwnOutputs = false);
+    void CheckEarlierOutputs();
+    std::unique_ptr<TJPEGImage> TakeReadAhead(const std::string& path);
+    void AwaitOutputsTo(const std::string& path);
+    void AwaitEarlierOutputs();
+    // Hands the codec object over to be encoded and written behind.
+    void HandOverSave(const std::string& path);
     uint32_t ResolveColor(int32_t colorValue);
 
     StampOptions& options_;
@@ -100,7 +125,8 @@ private:
     // into when it is large enough.
     Bitmap spareImage_;
     bool hasHeldPicture_ = false;
-    std::unique_ptr<TJPEGImage> workingJpeg_;
+    // Shared with the worker that encodes it, for a file whose save is under way.
+    std::shared_ptr<TJPEGImage> workingJpeg_;
     TextAttributes attributes_;
     // The colour values as read at the run's start; a system colour is
     // resolved again at every drawing, as its current value may change.
@@ -124,6 +150,9 @@ private:
     std::string loadedPath_;
     int filesStamped_ = 0;
     int fileNumber_ = 1;
+    RunWorkers runWorkers_ = RunWorkersForThisMachine();
+    RunPipeline* pipeline_ = nullptr;
+    std::string runFileName_; // the listed name of the file being stamped
 };
 
 } // namespace vellumark

@@ -68,13 +68,21 @@ void StampEngine::StampRun()
     // The Options dialog's choices hold for the whole run.
     extras_ = options_.Extras();
     filesStamped_ = 0;
+    StampPassesInParallel();
+    scope.ReleaseListing();
+    listing_.Reread();
+}
 
+void StampEngine::StampPasses()
+{
     if (options_.FileScopeSelectedFiles()) {
         if (listing_.SelectedCount() < 2) {
+            PlanAhead(listing_.FocusIndex(), 1, false);
             StampScopeFile(listing_.FocusIndex(), 1, 1);
         } else {
             const int count = listing_.Count();
             const int selected = listing_.SelectedCount();
+            PlanAhead(0, count, true);
             int ordinal = 0;
             for (int i = 0; i < count; ++i) {
                 if (!listing_.Selected(i))
@@ -96,6 +104,7 @@ void StampEngine::StampRun()
                 stamped -= passedOver(i) ? 1 : 0;
         }
         int ordinal = 0;
+        PlanAhead(0, count, false, extras_.stampOnce);
         for (int i = 0; i < count; ++i) {
             if (passedOver(i))
                 continue;
@@ -104,9 +113,6 @@ void StampEngine::StampRun()
             StampScopeFile(i, ++ordinal, stamped);
         }
     }
-
-    scope.ReleaseListing();
-    listing_.Reread();
 }
 
 void StampEngine::RequestStop()
@@ -124,6 +130,8 @@ bool StampEngine::StopBeforeNextFile()
 
 void StampEngine::StampScopeFile(int position, int ordinal, int count)
 {
+    // An earlier file's failed output ends the run before this file begins.
+    CheckEarlierOutputs();
     // A position without an entry fails here, before the host hears of it.
     host_.ShowRunProgress(ordinal, count, listing_.Name(position));
     StampFile(position);
@@ -135,6 +143,7 @@ void StampEngine::StampFile(int index)
     const std::string name = listing_.Name(index);
     fileNumber_ = ++filesStamped_;
     host_.SetCaption(name);
+    runFileName_ = name;
     LoadWorkingImageNow(name);
     DrawStampText();
     SaveStamped(name);

@@ -358,9 +358,9 @@ TEST_F(StampRunTest, QualityChangedMidRunAffectsLaterFilesOnly)
     Files({"a.jpg", "b.jpg", "c.jpg"});
     options.selectedFiles = false;
     options.allFiles = true;
-    // The slider moves once the first file is written.
+    // The slider moves once the first file is saved.
     host.onProcessEvents = [&] {
-        if (Exists("a_New.jpg"))
+        if (host.captions.back() == "b.jpg")
             options.compressionQuality = 30;
     };
     Engine().StampRun();
@@ -427,7 +427,7 @@ TEST_F(StampRunTest, RenameSwitchedOffMidRunWritesOverTheRemainingSources)
     options.allFiles = true;
     options.overwriteExisting = true;
     host.onProcessEvents = [&] {
-        if (Exists("a_New.jpg"))
+        if (host.captions.back() == "b.jpg")
             options.renameOutput = false;
     };
     Engine().StampRun();

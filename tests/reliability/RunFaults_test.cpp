@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <set>
 #include <sys/stat.h>
 
@@ -117,6 +118,9 @@ TEST_F(RunFaults, FolderRemovedDuringARunStopsIt)
             Photo(name);
         EngineAt engine(folder);
         AllFiles(engine);
+        // Only a one-thread run has a moment between one file's write and the
+        // next file's read; workers may still be writing a_New.jpg here.
+        engine->SetRunWorkers({1, 0});
         engine.host.onProcessEvents = [&] {
             if (fs::exists(folder + "/a_New.jpg"))
                 fs::remove_all(folder);
@@ -205,4 +209,54 @@ TEST_F(RunFaults, LongestNameWorksAndItsTooLongNewNameFailsCleanly)
     EXPECT_NE(ReadBytes(folder + "/" + name), source);
     EXPECT_NO_THROW(DecodeJpegStream(ReadBytes(folder + "/" + name)));
     EXPECT_EQ(NamesIn(folder, true), std::vector<std::string>{name});
+}
+
+// Pictures in flight stay within the workers' memory budget: with room for
+// one picture, eight workers hold little more than the window's thread alone,
+// however many files lie ahead.
+// A sanitizer's allocator keeps freed memory for a while, which the peak
+// would count (GCC says so with __SANITIZE_*, clang with __has_feature).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VM_SANITIZER_ALLOCATOR
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VM_SANITIZER_ALLOCATOR
+#endif
+
+TEST_F(RunFaults, WorkersKeepPicturesWithinTheMemoryBudget)
+{
+#ifdef VM_SANITIZER_ALLOCATOR
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed pictures";
+#endif
+    JpegFixture big = NoisyPhoto(3000, 2000, 70);
+    const std::vector<uint8_t> photo = MakeJpeg(big);
+    for (char c = 'a'; c < 'q'; ++c)
+        WriteBytes(folder + "/" + c + ".jpg", photo);
+    const auto peakWith = [&](RunWorkers workers) {
+        const ChildResult run = RunInChild([&] {
+            // Big blocks straight from and back to the system, so that the
+            // peak counts pictures held, not what the allocator keeps for reuse.
+            mallopt(M_MMAP_THRESHOLD, 1 << 20);
+            EngineAt engine(folder);
+            AllFiles(engine);
+            engine.options.overwriteExisting = true;
+            engine->SetRunWorkers(workers);
+            return MessageOf([&] { engine->StampRun(); });
+        });
+        EXPECT_TRUE(run.exited);
+        EXPECT_EQ(run.report, "");
+        return run.peakRssKb;
+    };
+    const long oneThread = peakWith({1, 0});
+    const long budgeted = peakWith({8, 1});
+    const long unbounded = peakWith({8, uint64_t {1} << 40});
+    const long pictureKb = 3000 * 2000 * 3 / 1024;
+    std::printf("16 photos of 3000 x 2000 (%ld KB each as 24-bit): peak RSS one thread %ld KB, 8 workers "
+                "within one picture's budget %ld KB, 8 workers unbounded %ld KB\n",
+        pictureKb, oneThread, budgeted, unbounded);
+    // One file read ahead and one output behind, each within a picture and
+    // its stream, beside what the window's thread holds itself.
+    EXPECT_LT(budgeted, oneThread + pictureKb * 5 / 2);
 }
