@@ -67,7 +67,9 @@ private:
 struct JpegFixture {
     int width = 64;
     int height = 48;
-    int components = 3; // 1 for grayscale
+    // 1 for grayscale; 4 for CMYK, written with Adobe's marker and, as the
+    // library writes it, inverted samples (255 meaning no ink).
+    int components = 3;
     int quality = 90;
     bool progressive = false;
     bool arithmetic = false;
