@@ -1,6 +1,7 @@
 #include <cstring>
 #include "base/Errors.h"
 #include "tests/engine/StampEngineFixture.h"
+#include "tests/support/ExpectThrowMessage.h"
 
 using namespace vellumark;
 using namespace vellumark::test;
