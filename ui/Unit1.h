@@ -19,13 +19,12 @@ class QAction;
 class QCloseEvent;
 class QShowEvent;
 
-class TypedEdit;
-
 namespace vellumark {
 class EditableChoice;
 class RunProgress;
 class OptionsDialog;
 class TFormStorage;
+class TypedEdit;
 }
 
 class TForm1 : public QWidget,
@@ -123,7 +122,7 @@ private:
     // Runs the handler of a change typed into the box, which holds a failure
     // back until the user is done; false for any other change.
     template <class Handler>
-    bool RunTypedChange(TypedEdit* box, Handler&& handler);
+    bool RunTypedChange(vellumark::TypedEdit* box, Handler&& handler);
     void SetUpLooks();
     void ConnectHandlers();
     void ListStartUpDirectory();

@@ -782,9 +782,9 @@ void Unit1Test::typedFileNameLastsForItsFolderOnly()
     QCOMPARE(form.Engine().Listing().Mask(), std::string("a.jpg"));
 
     const QString other = Native(dir.Path() / "Other");
-    FolderEdit::chooseFolder = [&](QWidget*, const QString&) { return other; };
+    vellumark::FolderEdit::chooseFolder = [&](QWidget*, const QString&) { return other; };
     form.DirectoryEdit1->button()->click();
-    FolderEdit::chooseFolder = nullptr;
+    vellumark::FolderEdit::chooseFolder = nullptr;
     QCOMPARE(form.DirectoryEdit1->text(), other);
     QCOMPARE(form.Engine().Listing().Mask(), std::string("*.jpg"));
     QCOMPARE(ListedRows(form), 3);

@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace vellumark;
+
 class ColorComboBoxTest : public QObject {
     Q_OBJECT
 private slots:

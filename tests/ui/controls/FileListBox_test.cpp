@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace vellumark;
+
 class FileListBoxTest : public QObject {
     Q_OBJECT
 private:

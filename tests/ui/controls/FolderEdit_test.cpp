@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+using namespace vellumark;
+
 class FolderEditTest : public QObject {
     Q_OBJECT
 private:

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+using namespace vellumark;
+
 class FontComboBoxTest : public QObject {
     Q_OBJECT
 private slots:

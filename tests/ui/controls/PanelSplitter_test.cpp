@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+using namespace vellumark;
+
 class PanelSplitterTest : public QObject {
     Q_OBJECT
 private:

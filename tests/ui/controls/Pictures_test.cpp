@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QTest>
 
+using namespace vellumark;
+
 class PicturesTest : public QObject {
     Q_OBJECT
 private slots:

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace vellumark;
+
 class PreviewImageTest : public QObject {
     Q_OBJECT
 private:

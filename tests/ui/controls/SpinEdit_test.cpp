@@ -9,6 +9,8 @@
 #include <QClipboard>
 #include <QTest>
 
+using namespace vellumark;
+
 class SpinEditTest : public QObject {
     Q_OBJECT
 private slots:

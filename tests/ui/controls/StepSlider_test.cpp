@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace vellumark;
+
 class StepSliderTest : public QObject {
     Q_OBJECT
 private slots:

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace vellumark;
+
 class TypedEditTest : public QObject {
     Q_OBJECT
 private slots:
