@@ -99,14 +99,15 @@ TForm1::TForm1(QWidget* parent)
     pixelFormatChoice_ = new vellumark::EditableChoice(ComboBox1);
     performanceChoice_ = new vellumark::EditableChoice(ComboBox3);
     grayscaleChoice_ = new vellumark::EditableChoice(ComboBox4);
-    ColorComboBox2->setColorValue(16777215);
+    ColorComboBox2->setColorValue(kWhiteColorValue);
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
 
     const vellumark::ScaleRatio ratio = vellumark::FormScaleFor(pixelsPerInch_);
     vellumark::ScaleForm(this, ratio);
-    sizeLabelRight_ = vellumark::ScaleBy(197, ratio);
-    Splitter1->setSizes({vellumark::ScaleBy(477, ratio), vellumark::ScaleBy(216, ratio)});
+    sizeLabelRight_ = vellumark::ScaleBy(kDesignedSizeLabelRight, ratio);
+    Splitter1->setSizes(
+        {vellumark::ScaleBy(kDesignedPreviewPaneWidth, ratio), vellumark::ScaleBy(kDesignedChoicesPaneWidth, ratio)});
     PlaceSizeLabel();
     move(kDesignedLeft, kDesignedTop);
     // The first control in the tab order has the focus when the window opens.

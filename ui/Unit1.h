@@ -35,6 +35,15 @@ class TForm1 : public QWidget,
 public:
     static constexpr int kDesignedLeft = 47;
     static constexpr int kDesignedTop = 55;
+    // The designed layout in pixels at 96 pixels per inch, scaled with the
+    // window's text height: the size label's right edge (the label grows to
+    // the left) and the widths of the splitter's panes, the preview's and the
+    // choices'.
+    static constexpr int kDesignedSizeLabelRight = 197;
+    static constexpr int kDesignedPreviewPaneWidth = 477;
+    static constexpr int kDesignedChoicesPaneWidth = 216;
+    // The background colour list starts at white (red + 256 green + 65536 blue).
+    static constexpr int kWhiteColorValue = 0xFFFFFF;
 
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
@@ -159,7 +168,7 @@ private:
     vellumark::TFormStorage* storage_ = nullptr;
     // A child of the window.
     vellumark::RunProgress* runProgress_ = nullptr;
-    int sizeLabelRight_ = 197;
+    int sizeLabelRight_ = kDesignedSizeLabelRight;
     vellumark::PointerShape pointer_ = vellumark::PointerShape::Normal;
     bool closeRequestedDuringRun_ = false;
     vellumark::StampPreview stampPreview_;
