@@ -118,6 +118,7 @@ TForm1::TForm1(QWidget* parent)
     Image1->setBitmap(&engine_.WorkingImage());
     FileListBox1->setListing(&engine_.Listing());
     engine_.Listing().SetEntriesChangedCallback([this] { FileListBox1->reloadFromListing(); });
+    borrowedRelease_.form = this;
     RunHandler([this] { ListStartUpDirectory(); });
 
     ConnectHandlers();
@@ -132,10 +133,11 @@ TForm1::TForm1(QWidget* parent)
     RunHandler([this] { FormCreate(); });
 }
 
-TForm1::~TForm1()
+// The last members do the work, in their order (Unit1.h).
+TForm1::~TForm1() = default;
+
+void TForm1::ReleaseBorrowed()
 {
-    storage_->WindowDestroying();
-    // The controls outlive the engine by a moment; let go of what they borrow.
     engine_.Listing().SetEntriesChangedCallback(nullptr);
     FileListBox1->setListing(nullptr);
     Image1->setBitmap(nullptr);

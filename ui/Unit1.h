@@ -8,6 +8,7 @@
 #include "engine/StampHost.h"
 #include "engine/StampOptions.h"
 #include "engine/StampPreview.h"
+#include "settings/FormStorage.h"
 #include "ui/CommandLine.h"
 #include "ui_Unit1.h"
 
@@ -23,7 +24,6 @@ namespace vellumark {
 class EditableChoice;
 class RunProgress;
 class OptionsDialog;
-class TFormStorage;
 class TypedEdit;
 }
 
@@ -49,7 +49,7 @@ public:
     ~TForm1() override;
 
     vellumark::StampEngine& Engine() { return engine_; }
-    vellumark::TFormStorage* FormStorage1() const { return storage_; }
+    vellumark::TFormStorage* FormStorage1() const { return storage_.Get(); }
 
     // The folder or photos named on the command line, opened at the first
     // show in place of the remembered folder; call before show().
@@ -155,6 +155,18 @@ private:
     // The window's controls that the dialog's choices change: the size
     // label and the stamp layer.
     void FollowExtras();
+    // At destruction: the controls outlive the engine by a moment and let go
+    // of what they borrow from it; the busy pointer goes back.
+    void ReleaseBorrowed();
+    // Calls ReleaseBorrowed when destroyed, once the constructor has lent.
+    struct BorrowedRelease {
+        TForm1* form = nullptr;
+        ~BorrowedRelease()
+        {
+            if (form)
+                form->ReleaseBorrowed();
+        }
+    };
 
     // The layout's pixels per inch (device-independent), for the window's
     // font and scaling.
@@ -164,8 +176,6 @@ private:
     vellumark::EditableChoice* pixelFormatChoice_ = nullptr;
     vellumark::EditableChoice* performanceChoice_ = nullptr;
     vellumark::EditableChoice* grayscaleChoice_ = nullptr;
-    // A child of the window; restores at the first show, saves at the close request.
-    vellumark::TFormStorage* storage_ = nullptr;
     // A child of the window.
     vellumark::RunProgress* runProgress_ = nullptr;
     int sizeLabelRight_ = kDesignedSizeLabelRight;
@@ -178,4 +188,12 @@ private:
     vellumark::ExtraOptions extras_;
     QAction* optionsAction_ = nullptr;
     vellumark::OptionsDialog* optionsDialog_ = nullptr;
+
+    // The last members, so destroyed first, in this order once the
+    // destructor's empty body has run: the storage (a child of the window;
+    // restores at the first show, saves at the close request) saves at
+    // destruction while every control still shows what it did, then the
+    // controls let go of the engine. Members added later go above them.
+    BorrowedRelease borrowedRelease_;
+    vellumark::FormStorageGuard storage_;
 };
