@@ -1,10 +1,9 @@
 #include "bench/BareRoundTrip.h"
 
 #include "base/SafeFileWriter.h"
+#include "tests/support/BareJpeg.h"
 
-#include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -13,13 +12,6 @@
 namespace vellumark::bench {
 
 namespace {
-
-struct BenchError {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-};
-
-void FailJump(j_common_ptr cinfo) { longjmp(reinterpret_cast<BenchError*>(cinfo->err)->jump, 1); }
 
 // One read of the whole file, as the codec does.
 std::vector<uint8_t> ReadWhole(const std::string& path)
@@ -44,18 +36,7 @@ void BareRoundTrip(const std::string& source, const std::string& target, int qua
     const std::vector<uint8_t> in = ReadWhole(source);
     std::vector<uint8_t> pixels;
     JDIMENSION width = 0, height = 0;
-    {
-        jpeg_decompress_struct cinfo {};
-        BenchError err {};
-        cinfo.err = jpeg_std_error(&err.mgr);
-        err.mgr.error_exit = FailJump;
-        err.mgr.emit_message = [](j_common_ptr, int) {};
-        if (setjmp(err.jump)) {
-            jpeg_destroy_decompress(&cinfo);
-            throw std::runtime_error("decode failed");
-        }
-        jpeg_create_decompress(&cinfo);
-        jpeg_mem_src(&cinfo, in.data(), static_cast<unsigned long>(in.size()));
+    barejpeg::Decompress(in, "decode failed", [&](jpeg_decompress_struct& cinfo) {
         jpeg_read_header(&cinfo, TRUE);
         cinfo.do_block_smoothing = TRUE;
         jpeg_start_decompress(&cinfo);
@@ -67,22 +48,8 @@ void BareRoundTrip(const std::string& source, const std::string& target, int qua
             jpeg_read_scanlines(&cinfo, &row, 1);
         }
         jpeg_finish_decompress(&cinfo);
-        jpeg_destroy_decompress(&cinfo);
-    }
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    {
-        jpeg_compress_struct cinfo {};
-        BenchError err {};
-        cinfo.err = jpeg_std_error(&err.mgr);
-        err.mgr.error_exit = FailJump;
-        if (setjmp(err.jump)) {
-            jpeg_destroy_compress(&cinfo);
-            std::free(out);
-            throw std::runtime_error("encode failed");
-        }
-        jpeg_create_compress(&cinfo);
-        jpeg_mem_dest(&cinfo, &out, &outSize);
+    });
+    const barejpeg::CompressedStream out = barejpeg::Compress("encode failed", [&](jpeg_compress_struct& cinfo) {
         cinfo.image_width = width;
         cinfo.image_height = height;
         cinfo.input_components = 3;
@@ -95,24 +62,16 @@ void BareRoundTrip(const std::string& source, const std::string& target, int qua
             jpeg_write_scanlines(&cinfo, &row, 1);
         }
         jpeg_finish_compress(&cinfo);
-        jpeg_destroy_compress(&cinfo);
-    }
+    });
     if (write == OutputWrite::Safe) {
-        try {
-            WriteFileSafely(target, out, outSize);
-        } catch (...) {
-            std::free(out);
-            throw;
-        }
-        std::free(out);
+        WriteFileSafely(target, out.Data(), out.Size());
         return;
     }
     FILE* f = std::fopen(target.c_str(), "wb");
-    const size_t written = f ? std::fwrite(out, 1, outSize, f) : 0;
+    const size_t written = f ? std::fwrite(out.Data(), 1, out.Size(), f) : 0;
     if (f)
         std::fclose(f);
-    std::free(out);
-    if (written != outSize)
+    if (written != out.Size())
         throw std::runtime_error("write failed");
 }
 

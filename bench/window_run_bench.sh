@@ -13,7 +13,7 @@ program_a=$(readlink -f "$1")
 program_b=$(readlink -f "$2")
 pairs=${3:-5}
 root=$(cd "$(dirname "$0")/.." && pwd)
-source "$root/tests/e2e/x11_session.sh"
+source "$root/scripts/x11_session.sh"
 
 for tool in Xvfb xdotool convert; do
   command -v "$tool" >/dev/null || { echo "needs $tool (make deps installs it)" >&2; exit 1; }

@@ -93,7 +93,7 @@ OutputForm ChooseOutput(jpeg_decompress_struct& cinfo, bool eightBit)
     form.indexed = !form.cmyk && (cinfo.out_color_space == JCS_GRAYSCALE || eightBit);
     if (form.indexed) {
         cinfo.quantize_colors = TRUE;
-        cinfo.desired_number_of_colors = 236;
+        cinfo.desired_number_of_colors = kQuantizedColors;
     }
     return form;
 }

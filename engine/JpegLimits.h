@@ -32,6 +32,11 @@ constexpr int kMaxJpegScans = 500;
 constexpr uint64_t kMaxJpegScanWork = uint64_t{1} << 28;
 constexpr int kMinJpegScans = 32;
 
+// An 8-bit picture (a grayscale source, or 8 bits asked for) holds at most this
+// many palette colours: a 256-colour display's palette less the 20 colours the
+// desktop keeps for itself.
+constexpr int kQuantizedColors = 236;
+
 constexpr int MaxJpegScansFor(uint64_t pixels)
 {
     const uint64_t byWork = pixels == 0 ? kMaxJpegScans : kMaxJpegScanWork / pixels;

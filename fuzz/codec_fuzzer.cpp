@@ -10,8 +10,8 @@
 #include "base/Errors.h"
 #include "engine/JpegImage.h"
 #include "engine/TextDrawing.h"
+#include "tests/support/BareJpeg.h"
 
-#include <csetjmp>
 #include <cstdio>
 #include <vector>
 
@@ -21,29 +21,15 @@ namespace {
 
 constexpr unsigned long long kMaxFuzzPixels = 4u << 20;
 
-struct HeaderErrors {
-    jpeg_error_mgr pub;
-    jmp_buf jump;
-};
-
 // True when the stream's header can be read and declares a small picture;
 // anything the library refuses goes on to the codec, which must refuse it too.
 bool SmallOrUnreadable(const uint8_t* data, size_t size)
 {
-    jpeg_decompress_struct cinfo {};
-    HeaderErrors err {};
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = [](j_common_ptr c) { longjmp(reinterpret_cast<HeaderErrors*>(c->err)->jump, 1); };
-    err.pub.emit_message = [](j_common_ptr, int) {};
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return true;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&cinfo, TRUE);
-    const bool small = static_cast<unsigned long long>(cinfo.image_width) * cinfo.image_height <= kMaxFuzzPixels;
-    jpeg_destroy_decompress(&cinfo);
+    bool small = true;
+    vellumark::barejpeg::TryDecompress(data, size, [&](jpeg_decompress_struct& cinfo) {
+        jpeg_read_header(&cinfo, TRUE);
+        small = static_cast<unsigned long long>(cinfo.image_width) * cinfo.image_height <= kMaxFuzzPixels;
+    });
     return small;
 }
 

@@ -30,7 +30,7 @@ if [ "${VM_SHOT_INSIDE:-}" != 1 ]; then
   exec unshare "${map[@]}" --mount --propagation private env VM_SHOT_INSIDE=1 bash "$0" "$@"
 fi
 
-source "$root/tests/e2e/x11_session.sh"
+source "$root/scripts/x11_session.sh"
 open_session vm-shot
 
 # The photos, named as a user names them after a holiday.

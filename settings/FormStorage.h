@@ -4,7 +4,7 @@
 // window is asked to close and, if no save completed, while it is destroyed.
 //
 // Attaching, in TForm1's constructor after the child controls exist (after
-// setupUi) and before FormCreate:
+// setupUi) and before FormCreate, where storage_ is a FormStorageGuard:
 //
 //     storage_ = new vellumark::TFormStorage(this, StoredChoices(),
 //         [this](const QString& message) {
@@ -21,12 +21,10 @@
 // so through SetCloseQuery, asked before the save: a refused close writes
 // nothing, and the window's closeEvent must then refuse it too.
 //
-// Qt gives no destroy event while the children still exist, so TForm1's
-// destructor body calls
-//
-//     storage_->WindowDestroying();
-//
-// as its first statement; it saves once more, with "Visible" 1, only when no
+// Qt gives no destroy event while the children still exist, so the window
+// holds its storage through a FormStorageGuard declared as its last member:
+// destroyed before the window's other members and children, the guard calls
+// WindowDestroying, which saves once more, with "Visible" 1, only when no
 // save completed since the restore, and then lets go of the window: later
 // events, calls and a second WindowDestroying do nothing.
 //
@@ -100,8 +98,8 @@ public:
     // Writes every key; does nothing before a restore. A failure to write is
     // reported through the error reporter and leaves the saved flag off.
     void SaveSettings();
-    // For TForm1's destructor body, while the children still exist: the save
-    // at destruction, only if none completed.
+    // The save at destruction, only if none completed; FormStorageGuard calls
+    // it while the window's members and children still exist.
     void WindowDestroying();
 
     // Restored and saved from now on, in the order added.
@@ -153,6 +151,36 @@ private:
     bool restored_ = false;
     bool saved_ = false;
     bool destroying_ = false;
+};
+
+// The window's hold on its storage, which is the window's child and deleted
+// with it. Declared as the window's last member, the guard is destroyed
+// before the others and before the children, after the destructor's body:
+// it then calls WindowDestroying.
+class FormStorageGuard {
+public:
+    FormStorageGuard() = default;
+    FormStorageGuard(const FormStorageGuard&) = delete;
+    FormStorageGuard& operator=(const FormStorageGuard&) = delete;
+    ~FormStorageGuard()
+    {
+        if (storage_)
+            storage_->WindowDestroying();
+    }
+
+    // Takes the storage the window attaches in its constructor.
+    FormStorageGuard& operator=(TFormStorage* storage)
+    {
+        storage_ = storage;
+        return *this;
+    }
+    TFormStorage* Get() const { return storage_; }
+    TFormStorage* operator->() const { return storage_; }
+    TFormStorage& operator*() const { return *storage_; }
+    explicit operator bool() const { return storage_ != nullptr; }
+
+private:
+    TFormStorage* storage_ = nullptr;
 };
 
 } // namespace vellumark

@@ -12,7 +12,6 @@
 
 #include <functional>
 
-class ColorComboBox;
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
@@ -20,6 +19,8 @@ class QPushButton;
 class QSpinBox;
 
 namespace vellumark {
+
+class ColorComboBox;
 
 class OptionsDialog : public QDialog {
     Q_OBJECT

@@ -75,7 +75,7 @@ void TForm1::RunHandlerShown(Handler&& handler)
 }
 
 template <class Handler>
-bool TForm1::RunTypedChange(TypedEdit* box, Handler&& handler)
+bool TForm1::RunTypedChange(vellumark::TypedEdit* box, Handler&& handler)
 {
     if (!box->typedChange())
         return false;
@@ -93,20 +93,21 @@ TForm1::TForm1(QWidget* parent)
 {
     setFont(vellumark::WindowFont(pixelsPerInch_));
     setupUi(this);
-    setWindowIcon(QuillIcon());
+    setWindowIcon(vellumark::QuillIcon());
     SetUpLooks();
 
     pixelFormatChoice_ = new vellumark::EditableChoice(ComboBox1);
     performanceChoice_ = new vellumark::EditableChoice(ComboBox3);
     grayscaleChoice_ = new vellumark::EditableChoice(ComboBox4);
-    ColorComboBox2->setColorValue(16777215);
+    ColorComboBox2->setColorValue(kWhiteColorValue);
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
 
     const vellumark::ScaleRatio ratio = vellumark::FormScaleFor(pixelsPerInch_);
     vellumark::ScaleForm(this, ratio);
-    sizeLabelRight_ = vellumark::ScaleBy(197, ratio);
-    Splitter1->setSizes({vellumark::ScaleBy(477, ratio), vellumark::ScaleBy(216, ratio)});
+    sizeLabelRight_ = vellumark::ScaleBy(kDesignedSizeLabelRight, ratio);
+    Splitter1->setSizes(
+        {vellumark::ScaleBy(kDesignedPreviewPaneWidth, ratio), vellumark::ScaleBy(kDesignedChoicesPaneWidth, ratio)});
     PlaceSizeLabel();
     move(kDesignedLeft, kDesignedTop);
     // The first control in the tab order has the focus when the window opens.
@@ -117,6 +118,7 @@ TForm1::TForm1(QWidget* parent)
     Image1->setBitmap(&engine_.WorkingImage());
     FileListBox1->setListing(&engine_.Listing());
     engine_.Listing().SetEntriesChangedCallback([this] { FileListBox1->reloadFromListing(); });
+    borrowedRelease_.form = this;
     RunHandler([this] { ListStartUpDirectory(); });
 
     ConnectHandlers();
@@ -131,10 +133,11 @@ TForm1::TForm1(QWidget* parent)
     RunHandler([this] { FormCreate(); });
 }
 
-TForm1::~TForm1()
+// The last members do the work, in their order (Unit1.h).
+TForm1::~TForm1() = default;
+
+void TForm1::ReleaseBorrowed()
 {
-    storage_->WindowDestroying();
-    // The controls outlive the engine by a moment; let go of what they borrow.
     engine_.Listing().SetEntriesChangedCallback(nullptr);
     FileListBox1->setListing(nullptr);
     Image1->setBitmap(nullptr);
@@ -178,17 +181,17 @@ void TForm1::ConnectHandlers()
         if (!RunTypedChange(Edit2, edit2Change))
             RunHandler(edit2Change);
     });
-    connect(Edit2, &TypedEdit::heldFailureDue, this, [this, edit2Change] { RunHandler(edit2Change); });
-    connect(RxSlider1, &StepSlider::valueChanged, this, [this] { RunHandler([this] { RxSlider1Change(); }); });
+    connect(Edit2, &vellumark::TypedEdit::heldFailureDue, this, [this, edit2Change] { RunHandler(edit2Change); });
+    connect(RxSlider1, &vellumark::StepSlider::valueChanged, this, [this] { RunHandler([this] { RxSlider1Change(); }); });
     const auto directoryEdit1Change = [this] { DirectoryEdit1Change(); };
     connect(DirectoryEdit1, &QLineEdit::textChanged, this, [this, directoryEdit1Change] {
         if (!RunTypedChange(DirectoryEdit1, directoryEdit1Change))
             RunHandlerShown(directoryEdit1Change);
     });
-    connect(DirectoryEdit1, &TypedEdit::heldFailureDue, this,
+    connect(DirectoryEdit1, &vellumark::TypedEdit::heldFailureDue, this,
             [this, directoryEdit1Change] { RunHandlerShown(directoryEdit1Change); });
-    connect(FileListBox1, &FileListBox::userClicked, this, [this] { RunHandler([this] { FileListBox1Click(); }); });
-    connect(RxSpeedButton1, &GlobeButton::clicked, this, [this] { RunHandler([this] { RxSpeedButton1Click(); }); });
+    connect(FileListBox1, &vellumark::FileListBox::userClicked, this, [this] { RunHandler([this] { FileListBox1Click(); }); });
+    connect(RxSpeedButton1, &vellumark::GlobeButton::clicked, this, [this] { RunHandler([this] { RxSpeedButton1Click(); }); });
 }
 
 void TForm1::ConnectStampOverlay()
@@ -196,9 +199,9 @@ void TForm1::ConnectStampOverlay()
     const auto update = [this] { RefreshStampOverlay(); };
     for (QLineEdit* edit : std::initializer_list<QLineEdit*>{Edit1, Edit3, RxSpinEdit1, RxSpinEdit2})
         connect(edit, &QLineEdit::textChanged, this, update);
-    connect(FontComboBox1, &FontComboBox::fontNameChanged, this, update);
-    connect(ColorComboBox1, &ColorComboBox::colorValueChanged, this, update);
-    connect(ColorComboBox2, &ColorComboBox::colorValueChanged, this, update);
+    connect(FontComboBox1, &vellumark::FontComboBox::fontNameChanged, this, update);
+    connect(ColorComboBox1, &vellumark::ColorComboBox::colorValueChanged, this, update);
+    connect(ColorComboBox2, &vellumark::ColorComboBox::colorValueChanged, this, update);
     connect(CheckBox6, &QCheckBox::toggled, this, update);
     connect(RadioButton1, &QRadioButton::toggled, this, update);
     connect(RadioButton2, &QRadioButton::toggled, this, update);

@@ -8,6 +8,7 @@
 #include "engine/StampHost.h"
 #include "engine/StampOptions.h"
 #include "engine/StampPreview.h"
+#include "settings/FormStorage.h"
 #include "ui/CommandLine.h"
 #include "ui_Unit1.h"
 
@@ -19,13 +20,11 @@ class QAction;
 class QCloseEvent;
 class QShowEvent;
 
-class TypedEdit;
-
 namespace vellumark {
 class EditableChoice;
 class RunProgress;
 class OptionsDialog;
-class TFormStorage;
+class TypedEdit;
 }
 
 class TForm1 : public QWidget,
@@ -36,12 +35,21 @@ class TForm1 : public QWidget,
 public:
     static constexpr int kDesignedLeft = 47;
     static constexpr int kDesignedTop = 55;
+    // The designed layout in pixels at 96 pixels per inch, scaled with the
+    // window's text height: the size label's right edge (the label grows to
+    // the left) and the widths of the splitter's panes, the preview's and the
+    // choices'.
+    static constexpr int kDesignedSizeLabelRight = 197;
+    static constexpr int kDesignedPreviewPaneWidth = 477;
+    static constexpr int kDesignedChoicesPaneWidth = 216;
+    // The background colour list starts at white (red + 256 green + 65536 blue).
+    static constexpr int kWhiteColorValue = 0xFFFFFF;
 
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
     vellumark::StampEngine& Engine() { return engine_; }
-    vellumark::TFormStorage* FormStorage1() const { return storage_; }
+    vellumark::TFormStorage* FormStorage1() const { return storage_.Get(); }
 
     // The folder or photos named on the command line, opened at the first
     // show in place of the remembered folder; call before show().
@@ -123,7 +131,7 @@ private:
     // Runs the handler of a change typed into the box, which holds a failure
     // back until the user is done; false for any other change.
     template <class Handler>
-    bool RunTypedChange(TypedEdit* box, Handler&& handler);
+    bool RunTypedChange(vellumark::TypedEdit* box, Handler&& handler);
     void SetUpLooks();
     void ConnectHandlers();
     void ListStartUpDirectory();
@@ -147,6 +155,18 @@ private:
     // The window's controls that the dialog's choices change: the size
     // label and the stamp layer.
     void FollowExtras();
+    // At destruction: the controls outlive the engine by a moment and let go
+    // of what they borrow from it; the busy pointer goes back.
+    void ReleaseBorrowed();
+    // Calls ReleaseBorrowed when destroyed, once the constructor has lent.
+    struct BorrowedRelease {
+        TForm1* form = nullptr;
+        ~BorrowedRelease()
+        {
+            if (form)
+                form->ReleaseBorrowed();
+        }
+    };
 
     // The layout's pixels per inch (device-independent), for the window's
     // font and scaling.
@@ -156,11 +176,9 @@ private:
     vellumark::EditableChoice* pixelFormatChoice_ = nullptr;
     vellumark::EditableChoice* performanceChoice_ = nullptr;
     vellumark::EditableChoice* grayscaleChoice_ = nullptr;
-    // A child of the window; restores at the first show, saves at the close request.
-    vellumark::TFormStorage* storage_ = nullptr;
     // A child of the window.
     vellumark::RunProgress* runProgress_ = nullptr;
-    int sizeLabelRight_ = 197;
+    int sizeLabelRight_ = kDesignedSizeLabelRight;
     vellumark::PointerShape pointer_ = vellumark::PointerShape::Normal;
     bool closeRequestedDuringRun_ = false;
     vellumark::StampPreview stampPreview_;
@@ -170,4 +188,12 @@ private:
     vellumark::ExtraOptions extras_;
     QAction* optionsAction_ = nullptr;
     vellumark::OptionsDialog* optionsDialog_ = nullptr;
+
+    // The last members, so destroyed first, in this order once the
+    // destructor's empty body has run: the storage (a child of the window;
+    // restores at the first show, saves at the close request) saves at
+    // destruction while every control still shows what it did, then the
+    // controls let go of the engine. Members added later go above them.
+    BorrowedRelease borrowedRelease_;
+    vellumark::FormStorageGuard storage_;
 };

@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(VELLUMARK_VERSION));
     // Ties the windows to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELLUMARK_DESKTOP_ID));
-    QApplication::setWindowIcon(QuillIcon());
+    QApplication::setWindowIcon(vellumark::QuillIcon());
     const vellumark::StartPath start = vellumark::ReadCommandLine(QCoreApplication::arguments(), QDir::currentPath());
 
     // The settings storage attaches itself while the window is created; the

@@ -1,6 +1,7 @@
 #include "base/FileChecks.h"
 
 #include "base/Errors.h"
+#include "tests/support/ExpectThrowMessage.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

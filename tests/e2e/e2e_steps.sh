@@ -1,7 +1,7 @@
 # Shared by the end-to-end tests: skipping without the tools, a work folder
 # removed at exit with the program and the X server stopped, failing with a
 # picture of the screen, the places in the window and clicking them.
-# Source it after x11_session.sh; it defines functions and the places only.
+# Source it after scripts/x11_session.sh; it defines functions and the places only.
 
 # require_tools <tool...>: ends the test as skipped when one is missing.
 require_tools() {

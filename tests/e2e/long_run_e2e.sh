@@ -14,7 +14,7 @@ set -euo pipefail
 
 program=$(readlink -f "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/x11_session.sh"
+source "$here/../../scripts/x11_session.sh"
 source "$here/e2e_steps.sh"
 
 require_tools Xvfb xdotool convert djpeg

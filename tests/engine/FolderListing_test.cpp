@@ -1,9 +1,7 @@
 #include "base/Errors.h"
-#include "base/CaseFolding.h"
 #include "engine/FolderListing.h"
 #include "engine/NameCollation.h"
-#include "engine/PathText.h"
-#include "engine/Wildcard.h"
+#include "tests/engine/LocaleGuard.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,42 +35,6 @@ std::vector<std::string> Names(const FolderListing& listing)
 }
 
 std::string CurrentDir() { return fs::current_path().string(); }
-
-// Sets the locale variables the name order reads, and puts them back after.
-class LocaleGuard {
-public:
-    explicit LocaleGuard(const char* all, const char* collate = nullptr, const char* lang = nullptr)
-    {
-        const char* values[] = {all, collate, lang};
-        for (size_t i = 0; i < 3; ++i) {
-            const char* old = std::getenv(kNames[i]);
-            saved_[i] = old ? std::optional<std::string>(old) : std::nullopt;
-            Set(kNames[i], values[i]);
-        }
-    }
-    ~LocaleGuard()
-    {
-        for (size_t i = 0; i < 3; ++i)
-            Set(kNames[i], saved_[i] ? saved_[i]->c_str() : nullptr);
-    }
-
-private:
-    static void Set(const char* name, const char* value)
-    {
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    static constexpr const char* kNames[3] = {"LC_ALL", "LC_COLLATE", "LANG"};
-    std::optional<std::string> saved_[3];
-};
-
-std::vector<std::string> Sorted(std::vector<std::string> names)
-{
-    SortNames(names);
-    return names;
-}
 
 // The message of the exception the call raises, "" when it raises none.
 template <typename Call>
@@ -114,158 +75,6 @@ protected:
 };
 
 } // namespace
-
-TEST(Wildcard, MatchesWithoutRegardToCaseInEveryScript)
-{
-    struct Case {
-        const char* pattern;
-        const char* name;
-        bool matches;
-    };
-    const Case cases[] = {
-        {"*.jpg", "a.jpg", true},
-        {"*.jpg", "A.JPG", true},
-        {"*.jpg", "c.Jpg", true},
-        {"*.jpg", "a.jpeg", false},
-        {"*.jpg", "a.jpg.txt", false},
-        {"*.jpg", ".jpg", true},
-        {"a?c", "abc", true},
-        {"a?c", "ac", false},
-        {"a?c", "a\xC3\xA9" "c", true},  // "?" takes a whole UTF-8 character
-        {"a??c", "a\xC3\xA9" "c", false},
-        {"a?c", "a\xFF" "c", true},      // or one byte that is not UTF-8
-        {"\xC3\xA9*", "\xC3\xA9t\xC3\xA9", true},
-        {"\xC3\x89*", "\xC3\xA9t\xC3\xA9", true}, // "É" and "é"
-        {"\xD0\x90*.jpg", "\xD0\xB0\xD0\xB1.jpg", true}, // Cyrillic "А" and "а"
-        {"\xD0\x90*.jpg", "\xD0\xB1.jpg", false},
-        {"*.JPG", "\xD1\x84\xD0\xBE\xD1\x82\xD0\xBE.jpg", true},
-        {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3.jpg", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82.jpg", true}, // final sigma
-        {"e*", "\xC3\xA9.jpg", false}, // accents count
-        {"k*", "\xE2\x84\xAA.jpg", true}, // the Kelvin sign folds to "k"
-        {"STRASSE.jpg", "stra\xC3\x9F" "e.jpg", true}, // "ß" folds to "ss"
-        {"stra\xC3\x9F" "e.jpg", "STRASSE.JPG", true},
-        {"\xE1\xBA\x9E*", "\xC3\x9F.jpg", true}, // capital "ẞ"
-        {"stra?e.jpg", "stra\xC3\x9F" "e.jpg", true}, // "?" takes the one "ß"
-        {"stra??e.jpg", "stra\xC3\x9F" "e.jpg", false},
-        {"*SSE.jpg", "stra\xC3\x9F" "e.jpg", true},
-        {"*SE.jpg", "stra\xC3\x9F" "e.jpg", false}, // and is never split
-        {"stras*", "stra\xC3\x9F" "e.jpg", false},
-        {"\xFF*", "\xFF.jpg", true},
-        {"\xFF*", "\xFE.jpg", false},
-        {"\xC3*", "\xC3\x83.jpg", false}, // a loose byte is not the start of "Ã"
-        {"a*b*c", "axxbyyc", true},
-        {"a*b*c", "axxbyy", false},
-        {"*x*", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaay", false},
-        {"**", "", true},
-        {"*.*", "README", true}, // "*.*" means every file
-        {"a.*", "a", true},
-        {"a.*", "ab", false},
-        {"a.*", "a.b.c", true},
-        {"what?.jpg", "what?.jpg", true},
-        {"r1.jpg", "R1.JPG", true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " vs " << c.name;
-}
-
-TEST(CaseFolding, EqualNamesInEveryScript)
-{
-    EXPECT_TRUE(EqualIgnoringCase("R1.JPG", "r1.jpg"));
-    EXPECT_TRUE(EqualIgnoringCase("\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE.JPG", "\xD1\x84\xD0\xBE\xD1\x82\xD0\xBE.jpg"));
-    EXPECT_TRUE(EqualIgnoringCase("stra\xC3\x9F" "e", "STRASSE"));
-    EXPECT_FALSE(EqualIgnoringCase("\xC3\xA9", "e"));
-    EXPECT_FALSE(EqualIgnoringCase("\xFF", "\xFE"));
-    EXPECT_FALSE(EqualIgnoringCase("a", "a."));
-}
-
-TEST(Wildcard, SplitsMaskAtSemicolons)
-{
-    EXPECT_EQ(SplitMask("*.jpg;*.JPG"), (std::vector<std::string_view>{"*.jpg", "*.JPG"}));
-    EXPECT_EQ(SplitMask(";*.jpg;;"), (std::vector<std::string_view>{"*.jpg"}));
-    EXPECT_TRUE(SplitMask("").empty());
-}
-
-TEST(NameCollation, OrdersNamesOfEveryScriptWithoutRegardToCase)
-{
-    struct Case {
-        const char* locale;
-        std::vector<std::string> expected;
-    };
-    const std::vector<Case> cases = {
-        {"en_US.UTF-8", {"A.JPG", "a.jpg", "b.jpg", "c.Jpg"}},
-        // A name before its longer variants: "." sorts first.
-        {"en_US.UTF-8", {"_x.jpg", "a", "A.jpg", "a.jpg", "a b.jpg", "a_New.jpg", "ab.jpg", "b.jpg", "Z.jpg"}},
-        {"en_US.UTF-8", {"\xD0\xB0.jpg", "\xD0\x91.jpg", "\xD0\xB2.jpg"}}, // Cyrillic а, Б, в
-        {"en_US.UTF-8", {"e.jpg", "Ea.jpg", "\xC3\xA9" "a.jpg", "f.jpg"}},         // e, Ea, éa, f
-        {"C.UTF-8", {"\xCE\xAC\xCE\xBB.jpg", "\xCE\x92.jpg", "\xCE\xA9.jpg"}}, // Greek ά, Β, Ω
-        // Equal but for case or "ß" against "ss": by their bytes.
-        {"de_DE.UTF-8", {"Strasse.jpg", "strasse.jpg", "stra\xC3\x9F" "e.jpg", "strast.jpg"}},
-        {"en_US.UTF-8", {"a.jpg", "\xC3\xA4.jpg", "z.jpg"}},
-        {"sv_SE.UTF-8", {"a.jpg", "z.jpg", "\xC3\xA4.jpg"}}, // Swedish "ä" follows "z"
-        // Bytes that are not UTF-8 come after every script, by their bytes.
-        {"en_US.UTF-8", {"b.jpg", "\xD1\x8F.jpg", "\xE6\x88\x91.jpg", "\xFE.jpg", "\xFF.jpg", "\xFF\xFE.jpg"}},
-    };
-    for (const Case& c : cases) {
-        LocaleGuard locale(c.locale);
-        const std::vector<std::string> reversed(c.expected.rbegin(), c.expected.rend());
-        EXPECT_EQ(Sorted(reversed), c.expected) << c.locale << ": " << c.expected.front();
-        std::vector<std::string> rotated = c.expected;
-        std::rotate(rotated.begin(), rotated.begin() + 1, rotated.end());
-        EXPECT_EQ(Sorted(rotated), c.expected) << c.locale << ": " << c.expected.front();
-        EXPECT_TRUE(NameLess(c.expected.front(), c.expected.back()));
-        EXPECT_FALSE(NameLess(c.expected.back(), c.expected.front()));
-    }
-}
-
-TEST(NameCollation, LocaleComesFromTheEnvironment)
-{
-    struct Case {
-        const char* all;
-        const char* collate;
-        const char* lang;
-        const char* locale;
-    };
-    const Case cases[] = {
-        {nullptr, nullptr, nullptr, ""},
-        {nullptr, nullptr, "ru_RU.UTF-8", "ru_RU"},
-        {nullptr, "de_DE.UTF-8@euro", "ru_RU.UTF-8", "de_DE"},
-        {"sv_SE", "de_DE.UTF-8", "ru_RU.UTF-8", "sv_SE"},
-        {"", "", "sv_SE.UTF-8", "sv_SE"},
-        {"C.UTF-8", nullptr, "ru_RU.UTF-8", ""},
-        {"POSIX", nullptr, nullptr, ""},
-    };
-    for (const Case& c : cases) {
-        LocaleGuard locale(c.all, c.collate, c.lang);
-        EXPECT_EQ(CollationLocale(), c.locale) << (c.all ? c.all : "-") << " " << (c.collate ? c.collate : "-");
-    }
-}
-
-TEST(PathText, SplitsFolderTexts)
-{
-    struct Case {
-        const char* text;
-        const char* folder;
-        const char* last;
-    };
-    const Case cases[] = {
-        {"/photos/a.jpg", "/photos", "a.jpg"},
-        {"/photos/", "/photos", ""},
-        {"/photos", "/", "photos"},
-        {"/", "/", ""},
-        {"Sub", ".", "Sub"},
-        {"..", ".", ".."},
-        {"Sub/*.*", "Sub", "*.*"},
-        {"[Sub]", "Sub", ""},
-        {"[a/b]", "a/b", ""},
-    };
-    for (const Case& c : cases) {
-        const FolderText parts = SplitFolderText(c.text);
-        EXPECT_EQ(parts.folderPart, c.folder) << c.text;
-        EXPECT_EQ(parts.lastPart, c.last) << c.text;
-    }
-    EXPECT_EQ(JoinPath("/", "a.jpg"), "/a.jpg");
-    EXPECT_EQ(JoinPath("/p", "a.jpg"), "/p/a.jpg");
-}
 
 TEST_F(ListingTest, StartsInTheCurrentDirectoryAndListsInCaseInsensitiveOrder)
 {

@@ -1,51 +1,10 @@
 #include <cstring>
 #include "base/Errors.h"
 #include "tests/engine/StampEngineFixture.h"
+#include "tests/support/ExpectThrowMessage.h"
 
 using namespace vellumark;
 using namespace vellumark::test;
-
-namespace {
-
-struct AnchorCase {
-    OffsetUnitKind unit;
-    int32_t offsetX, offsetY, width, height;
-    TextAnchorPoint expected;
-};
-
-} // namespace
-
-TEST(TextAnchor, RoundsEachStepInExtendedPrecisionHalvesToEven)
-{
-    const auto P = OffsetUnitKind::Percent;
-    const auto X = OffsetUnitKind::Pixels;
-    const AnchorCase cases[] = {
-        // Halves go to even.
-        {P, 5, 0, 10, 100, {0, 100}},
-        {P, 5, 0, 30, 100, {2, 100}},
-        {P, 5, 0, 90, 100, {4, 100}},
-        {P, 0, 5, 100, 90, {0, 86}},
-        // Extended precision decides near-halves.
-        {P, 50, 0, 59, 100, {29, 100}},
-        {P, 95, 0, 30, 100, {29, 100}},
-        {P, 0, 50, 100, 15, {0, 7}},
-        // The defaults.
-        {P, 5, 5, 640, 480, {32, 456}},
-        {P, 5, 5, 1024, 768, {51, 730}},
-        // 100 % up is the top edge; negative offsets leave the picture.
-        {P, -10, 100, 200, 300, {-20, 0}},
-        // A product beyond 32 bits keeps its low 32 bits.
-        {P, 300000000, 0, 1000, 10, {static_cast<int32_t>(3000000000u), 10}},
-        // Pixels: straight, with a wrapping subtraction for Y.
-        {X, 5, 5, 640, 480, {5, 475}},
-        {X, -7, -3, 10, 10, {-7, 13}},
-        {X, 0, INT32_MIN, 10, 10, {0, static_cast<int32_t>(10u + 2147483648u)}},
-    };
-    for (const AnchorCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.offsetX << "," << c.offsetY << " on " << c.width << "x" << c.height);
-        EXPECT_EQ(ComputeTextAnchor(c.unit, c.offsetX, c.offsetY, c.width, c.height), c.expected);
-    }
-}
 
 using ImageStamping = StampEngineTest;
 

@@ -2,12 +2,12 @@
 #include "engine/ExifOrientation.h"
 #include "engine/JpegImage.h"
 #include "engine/JpegLimits.h"
+#include "tests/support/BareJpeg.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,11 +24,6 @@ using namespace vellumark::test;
 namespace {
 
 // ---- helpers that read streams with libjpeg itself -------------------------
-
-struct LibError {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-};
 
 // What a stream's header says, read with the library's defaults.
 struct HeaderInfo {
@@ -61,32 +56,22 @@ std::vector<int> MarkersBeforeScan(const std::vector<uint8_t>& s)
 
 HeaderInfo ReadHeader(const std::vector<uint8_t>& stream)
 {
-    jpeg_decompress_struct cinfo {};
-    LibError err {};
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = [](j_common_ptr c) { longjmp(reinterpret_cast<LibError*>(c->err)->jump, 1); };
-    err.mgr.emit_message = [](j_common_ptr, int) {};
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        throw std::runtime_error("header not readable");
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, stream.data(), static_cast<unsigned long>(stream.size()));
-    jpeg_read_header(&cinfo, TRUE);
     HeaderInfo h;
-    h.width = static_cast<int>(cinfo.image_width);
-    h.height = static_cast<int>(cinfo.image_height);
-    h.components = cinfo.num_components;
-    h.progressive = cinfo.progressive_mode;
-    h.jfif = cinfo.saw_JFIF_marker;
-    h.densityUnit = cinfo.density_unit;
-    h.xDensity = cinfo.X_density;
-    h.yDensity = cinfo.Y_density;
-    for (auto* table : cinfo.quant_tbl_ptrs) {
-        if (table)
-            h.quantTables.emplace_back(table->quantval, table->quantval + DCTSIZE2);
-    }
-    jpeg_destroy_decompress(&cinfo);
+    barejpeg::Decompress(stream, "header not readable", [&](jpeg_decompress_struct& cinfo) {
+        jpeg_read_header(&cinfo, TRUE);
+        h.width = static_cast<int>(cinfo.image_width);
+        h.height = static_cast<int>(cinfo.image_height);
+        h.components = cinfo.num_components;
+        h.progressive = cinfo.progressive_mode;
+        h.jfif = cinfo.saw_JFIF_marker;
+        h.densityUnit = cinfo.density_unit;
+        h.xDensity = cinfo.X_density;
+        h.yDensity = cinfo.Y_density;
+        for (auto* table : cinfo.quant_tbl_ptrs) {
+            if (table)
+                h.quantTables.emplace_back(table->quantval, table->quantval + DCTSIZE2);
+        }
+    });
     h.markers = MarkersBeforeScan(stream);
     h.baseline = std::find(h.markers.begin(), h.markers.end(), 0xC0) != h.markers.end();
     return h;
@@ -95,39 +80,24 @@ HeaderInfo ReadHeader(const std::vector<uint8_t>& stream)
 // The reference: what libjpeg-turbo writes for these pixels when called bare.
 std::vector<uint8_t> BareEncode(const Bitmap& rgb, int quality, bool grayscale, bool progressive)
 {
-    jpeg_compress_struct cinfo {};
-    LibError err {};
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = [](j_common_ptr c) { longjmp(reinterpret_cast<LibError*>(c->err)->jump, 1); };
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&cinfo);
-        free(out);
-        throw std::runtime_error("reference encode failed");
-    }
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(rgb.Width());
-    cinfo.image_height = static_cast<JDIMENSION>(rgb.Height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    if (grayscale)
-        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
-    if (progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row[1] = {const_cast<uint8_t*>(rgb.Row(static_cast<int>(cinfo.next_scanline)))};
-        jpeg_write_scanlines(&cinfo, row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<uint8_t> result(out, out + size);
-    free(out);
-    return result;
+    return barejpeg::Compress("reference encode failed", [&](jpeg_compress_struct& cinfo) {
+        cinfo.image_width = static_cast<JDIMENSION>(rgb.Width());
+        cinfo.image_height = static_cast<JDIMENSION>(rgb.Height());
+        cinfo.input_components = 3;
+        cinfo.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&cinfo);
+        jpeg_set_quality(&cinfo, quality, TRUE);
+        if (grayscale)
+            jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+        if (progressive)
+            jpeg_simple_progression(&cinfo);
+        jpeg_start_compress(&cinfo, TRUE);
+        while (cinfo.next_scanline < cinfo.image_height) {
+            JSAMPROW row[1] = {const_cast<uint8_t*>(rgb.Row(static_cast<int>(cinfo.next_scanline)))};
+            jpeg_write_scanlines(&cinfo, row, 1);
+        }
+        jpeg_finish_compress(&cinfo);
+    }).Bytes();
 }
 
 // Every pixel byte of a picture, row by row without the padding: a copy that
@@ -606,36 +576,18 @@ TEST(JpegImage, CmykSourceBecomesColour)
 {
     // Adobe's convention, which the library follows when it writes the marker:
     // the samples are inverted, 255 meaning no ink.
-    jpeg_compress_struct cinfo {};
-    LibError err {};
-    cinfo.err = jpeg_std_error(&err.mgr);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = 16;
-    cinfo.image_height = 8;
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> row(16 * 4);
-    for (int x = 0; x < 16; ++x) {
+    JpegFixture f;
+    f.width = 16;
+    f.height = 8;
+    f.components = 4;
+    f.quality = 100;
+    f.pixel = [](int x, int, uint8_t* out) {
         const uint8_t red[4] = {255, 0, 0, 255}, blue[4] = {0, 0, 255, 255};
-        std::memcpy(&row[static_cast<size_t>(x) * 4], x < 8 ? red : blue, 4);
-    }
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<uint8_t> bytes(out, out + size);
-    free(out);
+        std::memcpy(out, x < 8 ? red : blue, 4);
+    };
 
     TempDir dir;
-    WriteBytes(dir.File("cmyk.jpg"), bytes);
+    WriteJpeg(dir.File("cmyk.jpg"), f);
     TJPEGImage j(1); // CMYK stays 24-bit even where 8-bit is asked for
     j.LoadJpegFile(dir.File("cmyk.jpg"));
     const Bitmap& image = j.DecodeJpeg();

@@ -1,6 +1,7 @@
 #include "base/Errors.h"
 #include "engine/OutputNames.h"
 #include "tests/engine/StampEngineFixture.h"
+#include "tests/support/ExpectThrowMessage.h"
 #include "tests/support/MetadataFixtures.h"
 
 #include <algorithm>

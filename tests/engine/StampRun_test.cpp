@@ -1,5 +1,6 @@
 #include "base/Errors.h"
 #include "tests/engine/StampEngineFixture.h"
+#include "tests/support/ExpectThrowMessage.h"
 
 #include <algorithm>
 #include <sys/stat.h>

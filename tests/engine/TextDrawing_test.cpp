@@ -1,16 +1,13 @@
 #include "engine/TextDrawing.h"
 
-#include "engine/FontFace.h"
 #include "engine/FontMetrics.h"
 #include "engine/FontResolver.h"
-#include "engine/GlyphLayout.h"
 #include "engine/GlyphPainter.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -115,40 +112,6 @@ TEST(PixelHeightForPoints, PointsTimesResolutionOver72HalvesAwayFromZero)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PixelHeightForPoints(c.points, c.ppi), c.pixels) << c.points << " pt at " << c.ppi;
-}
-
-TEST(CellMetricsFor, PositiveIsTheEmNegativeTheCellZeroTheDefault)
-{
-    struct Case {
-        int32_t height;
-        CellMetrics cell;
-    } cases[] = {
-        {16, {16, 15, 4}},      // 14.85 and 3.77 rounded
-        {13, {13, 12, 3}},
-        {-16, {14, 13, 3}},     // em 16 * 2048 / 2384 = 13.7; the cell stays 16
-        {-19, {16, 15, 4}},
-        {0, {kDefaultEmPixels, 10, 3}},
-        {-1, {1, 1, 0}},
-        {1, {1, 1, 0}},
-        {INT32_MAX, {kLargestEmPixels, 30415, 7728}},
-        {INT32_MIN, {kLargestEmPixels, 30415, 7728}},
-    };
-    for (const Case& c : cases) {
-        const CellMetrics m = CellMetricsFor(c.height, kDejaVuSans);
-        EXPECT_EQ(m.em, c.cell.em) << c.height;
-        EXPECT_EQ(m.ascent, c.cell.ascent) << c.height;
-        EXPECT_EQ(m.descent, c.cell.descent) << c.height;
-    }
-}
-
-TEST(CellMetricsFor, OddDesignMetricsStillGiveACell)
-{
-    const CellMetrics none = CellMetricsFor(-20, {0, 0, 0});
-    EXPECT_EQ(none.ascent + none.descent, 20);
-    EXPECT_GT(none.em, 0);
-    const CellMetrics negativeDescent = CellMetricsFor(20, {1000, 800, -200});
-    EXPECT_EQ(negativeDescent.descent, 0);
-    EXPECT_EQ(negativeDescent.ascent, 16);
 }
 
 TEST(TextRendererMeasure, CellOfTheInstalledFace)
@@ -353,17 +316,6 @@ TEST(TextRendererDraw, HugeHeightsDrawOnlyWhatShows)
 
 // --- Indexed pictures ---
 
-TEST(NearestPaletteIndex, SquaredDistanceLowestIndexOnTies)
-{
-    const std::vector<PaletteEntry> palette = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {10, 10, 10}, {0, 0, 250},
-                                               {0, 0, 250}};
-    EXPECT_EQ(NearestPaletteIndex(palette, kRed), 2);
-    EXPECT_EQ(NearestPaletteIndex(palette, 0xFF0000), 4);
-    EXPECT_EQ(NearestPaletteIndex(palette, 0x060606), 3);
-    EXPECT_EQ(NearestPaletteIndex(palette, 0x050505), 0); // equally far from 0 and 3
-    EXPECT_EQ(NearestPaletteIndex(palette, 0xC0C0C0), 1);
-}
-
 TEST(TextRendererDraw, RedOnAGrayPaletteComesOutGray)
 {
     Bitmap b = GrayIndexed(200, 60, 235);
@@ -439,21 +391,6 @@ TEST(TextRendererDraw, KerningMovesTheSecondGlyph)
 
 // --- Faces ---
 
-TEST(ResolveFont, EveryNameGivesAFaceInstalledNamesTheirOwn)
-{
-    for (const char* name : {"MS Sans Serif", "No Such Font", "", "DejaVu Sans:bold", "Sans-12"}) {
-        const ResolvedFont f = ResolveFont(name);
-        EXPECT_FALSE(f.path.empty()) << name;
-        EXPECT_FALSE(f.family.empty()) << name;
-        // Pattern syntax in a name is not obeyed: still the regular face.
-        EXPECT_EQ(f.path.find("Bold"), std::string::npos) << name;
-    }
-    EXPECT_EQ(ResolveFont("DejaVu Serif").family, "DejaVu Serif");
-    EXPECT_EQ(ResolveFont("DejaVu Sans Mono").family, "DejaVu Sans Mono");
-    EXPECT_EQ(ResolveFont("dejavu sans").family, "DejaVu Sans");
-    EXPECT_EQ(ResolveFont("DejaVu Sans").path.find("Oblique"), std::string::npos);
-}
-
 TEST(TextRendererDraw, UnknownFamiliesStillDraw)
 {
     TextRenderer renderer;
@@ -501,93 +438,7 @@ TEST(TextRendererDraw, CachedSizesGiveTheSamePixelsAsAFreshRenderer)
 namespace vellumark {
 namespace {
 
-// --- Line layout: direction and fallback faces ---
-
-class LineLayoutTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(FT_Init_FreeType(&library_), 0); }
-    void TearDown() override
-    {
-        faces_.clear();
-        FT_Done_FreeType(library_);
-    }
-    FontFace& Face(const char* family)
-    {
-        faces_.push_back(std::make_unique<FontFace>(library_, ResolveFont(family)));
-        faces_.back()->SetEm(20);
-        return *faces_.back();
-    }
-    static std::vector<uint32_t> GlyphsOf(FontFace& face, const std::u32string& visual)
-    {
-        std::vector<uint32_t> glyphs;
-        for (char32_t c : visual)
-            glyphs.push_back(face.GlyphIndex(c));
-        return glyphs;
-    }
-    static std::vector<uint32_t> GlyphsOf(const LineLayout& line)
-    {
-        std::vector<uint32_t> glyphs;
-        for (const LaidOutGlyph& g : line.glyphs)
-            glyphs.push_back(g.glyph);
-        return glyphs;
-    }
-
-    FT_Library library_ = nullptr;
-    std::vector<std::unique_ptr<FontFace>> faces_;
-};
-
-TEST_F(LineLayoutTest, RightToLeftPiecesAreReversedNumbersAreNot)
-{
-    FontFace& sans = Face("DejaVu Sans");
-    const auto none = [](char32_t) -> FontFace* { return nullptr; };
-    struct Case {
-        const char* logical;
-        std::u32string visual;
-    } cases[] = {
-        {"AB 12 \xd7\x90\xd7\x91\xd7\x92", U"AB 12 \u05d2\u05d1\u05d0"},  // left-to-right line
-        {"\xd7\x90\xd7\x91 12", U"12 \u05d1\u05d0"},                     // right-to-left line
-        {"\xd7\x90\xd7\x91 AB", U"AB \u05d1\u05d0"},
-        {"x\ty", U"x\ty"},
-    };
-    for (const Case& c : cases) {
-        const LineLayout line = LayOutLine(c.logical, sans, none);
-        EXPECT_EQ(GlyphsOf(line), GlyphsOf(sans, c.visual)) << c.logical;
-        for (size_t i = 1; i < line.glyphs.size(); ++i)
-            EXPECT_GT(line.glyphs[i].x, line.glyphs[i - 1].x) << c.logical << " glyph " << i;
-    }
-}
-
-TEST_F(LineLayoutTest, MissingCharactersComeFromAFaceThatHasThem)
-{
-    FontFace& serif = Face("DejaVu Serif");
-    FontFace& sans = Face("DejaVu Sans");
-    ASSERT_FALSE(serif.HasCharacter(0x0645));
-    ASSERT_TRUE(sans.HasCharacter(0x0645));
-    int asked = 0;
-    const LineLayout line = LayOutLine("A \xd9\x85", serif, [&](char32_t c) {
-        ++asked;
-        EXPECT_EQ(c, U'\u0645');
-        return &sans;
-    });
-    EXPECT_EQ(asked, 1);
-    ASSERT_EQ(line.glyphs.size(), 3u);
-    EXPECT_EQ(line.glyphs[0].face, &serif);
-    EXPECT_EQ(line.glyphs[2].face, &sans);
-    EXPECT_NE(line.glyphs[2].glyph, 0u);
-
-    const LineLayout without = LayOutLine("A \xd9\x85", serif, [](char32_t) -> FontFace* { return nullptr; });
-    EXPECT_EQ(without.glyphs.back().face, &serif);
-    EXPECT_EQ(without.glyphs.back().glyph, 0u); // the missing-glyph box
-}
-
-TEST(ResolveFontForCharacter, FindsACoveringFaceOrNone)
-{
-    EXPECT_EQ(ResolveFontForCharacter("DejaVu Serif", 'A')->family, "DejaVu Serif");
-    const auto arabic = ResolveFontForCharacter("DejaVu Serif", 0x0645);
-    ASSERT_TRUE(arabic.has_value());
-    EXPECT_NE(arabic->family, "DejaVu Serif");
-    EXPECT_FALSE(ResolveFontForCharacter("DejaVu Sans", 0x0378).has_value()); // unassigned
-}
+// --- Fallback faces ---
 
 TEST(TextRendererDraw, ArabicInASerifFaceIsDrawnFromAFallback)
 {

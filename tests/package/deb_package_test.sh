@@ -10,7 +10,7 @@ set -euo pipefail
 build_dir=$(cd "$1" && pwd)
 version=$2
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../e2e/x11_session.sh"
+source "$here/../../scripts/x11_session.sh"
 
 skip_without cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian man Xvfb xdotool convert
 open_session vm-deb

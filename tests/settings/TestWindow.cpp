@@ -115,9 +115,4 @@ TForm1::TForm1(TestWindowLayout layout)
     storage = new TFormStorage(this, StoredChoices(), [this](const QString& message) { errors << message; });
 }
 
-TForm1::~TForm1()
-{
-    storage->WindowDestroying();
-}
-
 } // namespace vellumark::test

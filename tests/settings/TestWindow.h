@@ -80,9 +80,7 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     explicit TForm1(TestWindowLayout layout = {});
-    ~TForm1() override;
 
-    TFormStorage* storage = nullptr;
     QStringList errors;
 
     QCheckBox* checkBox[7] = {};
@@ -98,6 +96,10 @@ public:
     SpinEditStandIn* rxSpinEdit2 = nullptr;
     ColorComboStandIn* colorComboBox1 = nullptr;
     ColorComboStandIn* colorComboBox2 = nullptr;
+
+    // The last member, so destroyed first: the save at destruction runs while
+    // the controls and the errors it may report to still exist.
+    FormStorageGuard storage;
 };
 
 } // namespace vellumark::test

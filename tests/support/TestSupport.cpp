@@ -1,18 +1,18 @@
 #include "tests/support/TestSupport.h"
 
 #include "base/WholeNumber.h"
+#include "tests/support/BareJpeg.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <jpeglib.h>
-#include <setjmp.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -94,73 +94,44 @@ std::string OutsideFolder::Changes() const
     return changes;
 }
 
-namespace {
-
-struct ThrowingError {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-};
-
-void ErrorExit(j_common_ptr cinfo)
-{
-    longjmp(reinterpret_cast<ThrowingError*>(cinfo->err)->jump, 1);
-}
-
-} // namespace
-
 std::vector<uint8_t> MakeJpeg(const JpegFixture& f)
 {
-    jpeg_compress_struct cinfo {};
-    ThrowingError err {};
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = ErrorExit;
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
     std::vector<uint8_t> row(static_cast<size_t>(f.width) * static_cast<size_t>(f.components));
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&cinfo);
-        free(out);
-        throw std::runtime_error("fixture encoding failed");
-    }
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &out, &outSize);
-    cinfo.image_width = static_cast<JDIMENSION>(f.width);
-    cinfo.image_height = static_cast<JDIMENSION>(f.height);
-    cinfo.input_components = f.components;
-    cinfo.in_color_space = f.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, f.quality, TRUE);
-    if (f.progressive)
-        jpeg_simple_progression(&cinfo);
-    cinfo.arith_code = f.arithmetic ? TRUE : FALSE;
-    cinfo.restart_interval = static_cast<unsigned int>(f.restartInterval);
-    cinfo.density_unit = static_cast<UINT8>(f.densityUnit);
-    cinfo.X_density = static_cast<UINT16>(f.xDensity);
-    cinfo.Y_density = static_cast<UINT16>(f.yDensity);
-    jpeg_start_compress(&cinfo, TRUE);
-    for (const auto& [marker, payload] : f.markers)
-        jpeg_write_marker(&cinfo, marker, payload.data(), static_cast<unsigned int>(payload.size()));
-    if (!f.iccProfile.empty())
-        jpeg_write_icc_profile(&cinfo, f.iccProfile.data(), static_cast<unsigned int>(f.iccProfile.size()));
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = static_cast<int>(cinfo.next_scanline);
-        for (int x = 0; x < f.width; ++x) {
-            uint8_t* p = row.data() + static_cast<size_t>(x) * static_cast<size_t>(f.components);
-            if (f.pixel) {
-                f.pixel(x, y, p);
-            } else {
-                for (int c = 0; c < f.components; ++c)
-                    p[c] = static_cast<uint8_t>((x * 255 / std::max(1, f.width - 1) + c * 60 + y * 3) & 0xFF);
+    return barejpeg::Compress("fixture encoding failed", [&](jpeg_compress_struct& cinfo) {
+        cinfo.image_width = static_cast<JDIMENSION>(f.width);
+        cinfo.image_height = static_cast<JDIMENSION>(f.height);
+        cinfo.input_components = f.components;
+        cinfo.in_color_space = f.components == 1 ? JCS_GRAYSCALE : f.components == 4 ? JCS_CMYK : JCS_RGB;
+        jpeg_set_defaults(&cinfo);
+        jpeg_set_quality(&cinfo, f.quality, TRUE);
+        if (f.progressive)
+            jpeg_simple_progression(&cinfo);
+        cinfo.arith_code = f.arithmetic ? TRUE : FALSE;
+        cinfo.restart_interval = static_cast<unsigned int>(f.restartInterval);
+        cinfo.density_unit = static_cast<UINT8>(f.densityUnit);
+        cinfo.X_density = static_cast<UINT16>(f.xDensity);
+        cinfo.Y_density = static_cast<UINT16>(f.yDensity);
+        jpeg_start_compress(&cinfo, TRUE);
+        for (const auto& [marker, payload] : f.markers)
+            jpeg_write_marker(&cinfo, marker, payload.data(), static_cast<unsigned int>(payload.size()));
+        if (!f.iccProfile.empty())
+            jpeg_write_icc_profile(&cinfo, f.iccProfile.data(), static_cast<unsigned int>(f.iccProfile.size()));
+        while (cinfo.next_scanline < cinfo.image_height) {
+            const int y = static_cast<int>(cinfo.next_scanline);
+            for (int x = 0; x < f.width; ++x) {
+                uint8_t* p = row.data() + static_cast<size_t>(x) * static_cast<size_t>(f.components);
+                if (f.pixel) {
+                    f.pixel(x, y, p);
+                } else {
+                    for (int c = 0; c < f.components; ++c)
+                        p[c] = static_cast<uint8_t>((x * 255 / std::max(1, f.width - 1) + c * 60 + y * 3) & 0xFF);
+                }
             }
+            JSAMPROW rows[1] = {row.data()};
+            jpeg_write_scanlines(&cinfo, rows, 1);
         }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<uint8_t> result(out, out + outSize);
-    free(out);
-    return result;
+        jpeg_finish_compress(&cinfo);
+    }).Bytes();
 }
 
 void WriteJpeg(const std::string& path, const JpegFixture& fixture)
@@ -212,32 +183,22 @@ std::vector<uint8_t> WithRepeatedLastScan(const std::vector<uint8_t>& progressiv
 
 DecodedJpeg DecodeJpegStream(const std::vector<uint8_t>& jpeg)
 {
-    jpeg_decompress_struct cinfo {};
-    ThrowingError err {};
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = ErrorExit;
-    err.mgr.emit_message = [](j_common_ptr, int) {};
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        throw std::runtime_error("fixture decoding failed");
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&cinfo, TRUE);
     DecodedJpeg result;
-    result.progressive = jpeg_has_multiple_scans(&cinfo);
-    jpeg_start_decompress(&cinfo);
-    result.width = static_cast<int>(cinfo.output_width);
-    result.height = static_cast<int>(cinfo.output_height);
-    result.components = cinfo.output_components;
-    const size_t rowBytes = static_cast<size_t>(result.width) * static_cast<size_t>(result.components);
-    result.samples.resize(rowBytes * static_cast<size_t>(result.height));
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rows[1] = {result.samples.data() + rowBytes * cinfo.output_scanline};
-        jpeg_read_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
+    barejpeg::Decompress(jpeg, "fixture decoding failed", [&](jpeg_decompress_struct& cinfo) {
+        jpeg_read_header(&cinfo, TRUE);
+        result.progressive = jpeg_has_multiple_scans(&cinfo);
+        jpeg_start_decompress(&cinfo);
+        result.width = static_cast<int>(cinfo.output_width);
+        result.height = static_cast<int>(cinfo.output_height);
+        result.components = cinfo.output_components;
+        const size_t rowBytes = static_cast<size_t>(result.width) * static_cast<size_t>(result.components);
+        result.samples.resize(rowBytes * static_cast<size_t>(result.height));
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW rows[1] = {result.samples.data() + rowBytes * cinfo.output_scanline};
+            jpeg_read_scanlines(&cinfo, rows, 1);
+        }
+        jpeg_finish_decompress(&cinfo);
+    });
     return result;
 }
 
@@ -248,22 +209,13 @@ namespace {
 template <typename Read>
 auto FromHeader(const std::vector<uint8_t>& jpeg, int saveCode, Read read)
 {
-    jpeg_decompress_struct cinfo {};
-    ThrowingError err {};
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = ErrorExit;
-    err.mgr.emit_message = [](j_common_ptr, int) {};
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        throw std::runtime_error("fixture header reading failed");
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    if (saveCode)
-        jpeg_save_markers(&cinfo, saveCode, 0xFFFF);
-    jpeg_read_header(&cinfo, TRUE);
-    auto result = read(cinfo);
-    jpeg_destroy_decompress(&cinfo);
+    decltype(read(std::declval<jpeg_decompress_struct&>())) result {};
+    barejpeg::Decompress(jpeg, "fixture header reading failed", [&](jpeg_decompress_struct& cinfo) {
+        if (saveCode)
+            jpeg_save_markers(&cinfo, saveCode, 0xFFFF);
+        jpeg_read_header(&cinfo, TRUE);
+        result = read(cinfo);
+    });
     return result;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// Fixtures shared by the engine tests: a temporary folder, JPEG files made
-// with libjpeg-turbo itself, and fakes of the window's two interfaces.
+// Fixtures shared by the tests and the benchmarks: a temporary folder, JPEG
+// files made with libjpeg-turbo itself, and fakes of the window's two
+// interfaces. It needs no GoogleTest, so that the benchmarks use it too; the
+// assertions of the tests are in ExpectThrowMessage.h.
 
 #include "engine/StampHost.h"
 #include "engine/StampOptions.h"
@@ -8,7 +10,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,9 @@ private:
 struct JpegFixture {
     int width = 64;
     int height = 48;
-    int components = 3; // 1 for grayscale
+    // 1 for grayscale; 4 for CMYK, written with Adobe's marker and, as the
+    // library writes it, inverted samples (255 meaning no ink).
+    int components = 3;
     int quality = 90;
     bool progressive = false;
     bool arithmetic = false;
@@ -217,23 +220,3 @@ public:
 };
 
 } // namespace vellumark::test
-
-// Checks that statement throws exactly the kind Type (or a kind derived from
-// it) with the given message, in one assertion.
-#define EXPECT_THROW_MESSAGE(statement, Type, message)                                                                \
-    do {                                                                                                              \
-        bool vmThrown = false;                                                                                        \
-        try {                                                                                                         \
-            statement;                                                                                                \
-        } catch (const Type& vmError) {                                                                               \
-            vmThrown = true;                                                                                          \
-            EXPECT_EQ(std::string(vmError.what()), std::string(message));                                             \
-        } catch (const std::exception& vmOther) {                                                                     \
-            vmThrown = true;                                                                                          \
-            ADD_FAILURE() << #statement " threw another kind than " #Type ": " << vmOther.what();                    \
-        } catch (...) {                                                                                               \
-            vmThrown = true;                                                                                          \
-            ADD_FAILURE() << #statement " threw something that is not an exception kind";                            \
-        }                                                                                                             \
-        EXPECT_TRUE(vmThrown) << #statement " did not throw " #Type;                                                  \
-    } while (false)

@@ -9,7 +9,6 @@
 #include "ui/ConfirmDialog.h"
 #include "ui/ErrorBox.h"
 #include "ui/FormScaling.h"
-#include "ui/SystemColors.h"
 #include "ui/RunProgress.h"
 #include "ui/Unit1.h"
 
@@ -22,7 +21,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QRegularExpression>
@@ -242,16 +240,6 @@ private slots:
     void restoreShowsOnlyTheFolderError();
     void restoreRadioKeys_data();
     void restoreRadioKeys();
-
-    void errorBoxText_data();
-    void errorBoxText();
-    void errorBoxLooks();
-    void confirmDialogAnswers_data();
-    void confirmDialogAnswers();
-    void confirmDialogWrapsAtHalfTheScreen();
-    void applicationTitle_data();
-    void applicationTitle();
-    void systemColors();
 
 private:
     std::unique_ptr<vellumark::test::CurrentDirGuard> dirGuard_;
@@ -794,9 +782,9 @@ void Unit1Test::typedFileNameLastsForItsFolderOnly()
     QCOMPARE(form.Engine().Listing().Mask(), std::string("a.jpg"));
 
     const QString other = Native(dir.Path() / "Other");
-    FolderEdit::chooseFolder = [&](QWidget*, const QString&) { return other; };
+    vellumark::FolderEdit::chooseFolder = [&](QWidget*, const QString&) { return other; };
     form.DirectoryEdit1->button()->click();
-    FolderEdit::chooseFolder = nullptr;
+    vellumark::FolderEdit::chooseFolder = nullptr;
     QCOMPARE(form.DirectoryEdit1->text(), other);
     QCOMPARE(form.Engine().Listing().Mask(), std::string("*.jpg"));
     QCOMPARE(ListedRows(form), 3);
@@ -1318,136 +1306,6 @@ void Unit1Test::restoreRadioKeys()
     form.RadioButton1->click();
     QVERIFY(form.RadioButton1->isChecked());
     QVERIFY(!form.RadioButton2->isChecked());
-}
-
-void Unit1Test::errorBoxText_data()
-{
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "File access denied" << "File access denied.";
-    QTest::newRow("full stop") << "Done." << "Done.";
-    QTest::newRow("parenthesis") << "List index out of bounds (3)" << "List index out of bounds (3)";
-    QTest::newRow("exclamation") << "Stop!" << "Stop!";
-    QTest::newRow("hyphen is below the full stop") << "a -" << "a -";
-    QTest::newRow("slash is above it") << "a/" << "a/.";
-    QTest::newRow("quote") << "'%s' is not a valid integer value" << "'%s' is not a valid integer value.";
-    QTest::newRow("empty") << "" << "";
-}
-
-void Unit1Test::errorBoxText()
-{
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
-    QCOMPARE(vellumark::ErrorBoxText(message), shown);
-}
-
-void Unit1Test::errorBoxLooks()
-{
-    vellumark::SetApplicationTitle(QStringLiteral("Photo"));
-    QString title;
-    QString text;
-    QStringList buttons;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        title = box->windowTitle();
-        text = box->text();
-        icon = box->icon();
-        for (QAbstractButton* button : box->buttons())
-            buttons << button->text();
-        QTest::keyClick(box, Qt::Key_Return);
-    });
-    vellumark::ShowErrorBox(nullptr, QStringLiteral("File not found"));
-    QCOMPARE(title, QStringLiteral("Photo"));
-    QCOMPARE(text, QStringLiteral("File not found."));
-    QCOMPARE(icon, QMessageBox::Critical);
-    QCOMPARE(buttons, QStringList{"OK"});
-    vellumark::SetApplicationTitle(QStringLiteral("Unit1_test"));
-}
-
-void Unit1Test::confirmDialogAnswers_data()
-{
-    QTest::addColumn<int>("action");
-    QTest::addColumn<bool>("answer");
-    QTest::newRow("Enter chooses Yes") << 0 << true;
-    QTest::newRow("Escape chooses No") << 1 << false;
-    QTest::newRow("No button") << 2 << false;
-    QTest::newRow("closing the dialog") << 3 << false;
-    QTest::newRow("Yes button") << 4 << true;
-}
-
-void Unit1Test::confirmDialogAnswers()
-{
-    QFETCH(int, action);
-    QFETCH(bool, answer);
-    QString title;
-    QStringList buttons;
-    bool yesIsDefault = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<vellumark::ConfirmDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        title = dialog->windowTitle();
-        buttons << dialog->yesButton()->text() << dialog->noButton()->text();
-        yesIsDefault = dialog->yesButton()->isDefault();
-        switch (action) {
-        case 0: QTest::keyClick(dialog, Qt::Key_Return); break;
-        case 1: QTest::keyClick(dialog, Qt::Key_Escape); break;
-        case 2: dialog->noButton()->click(); break;
-        case 3: dialog->close(); break;
-        default: dialog->yesButton()->click(); break;
-        }
-    });
-    QCOMPARE(vellumark::ConfirmDialog::Ask(nullptr, QStringLiteral("File Exists. Overwrite?")), answer);
-    QCOMPARE(title, QStringLiteral("Confirm"));
-    QCOMPARE(buttons, (QStringList{"&Yes", "&No"}));
-    QVERIFY(yesIsDefault);
-}
-
-void Unit1Test::confirmDialogWrapsAtHalfTheScreen()
-{
-    const int half = QGuiApplication::primaryScreen()->availableGeometry().width() / 2;
-    vellumark::ConfirmDialog shortOne(QStringLiteral("File Exists. Overwrite?"));
-    QVERIFY(!shortOne.messageLabel()->wordWrap());
-    vellumark::ConfirmDialog longOne(QString(QStringLiteral("overwrite ")).repeated(200));
-    longOne.centerOnScreen();
-    QVERIFY(longOne.messageLabel()->wordWrap());
-    QCOMPARE(longOne.messageLabel()->width(), half);
-    QCOMPARE(longOne.geometry().center(), QGuiApplication::primaryScreen()->geometry().center());
-}
-
-void Unit1Test::applicationTitle_data()
-{
-    QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("upper case") << "PHOTO.EXE" << "Photo";
-    QTest::newRow("two dots") << "image.stamp.exe" << "image";
-    QTest::newRow("with folder") << "/usr/local/bin/Vellumark" << "Vellumark";
-    QTest::newRow("relative") << "./build/ui/VELLUMARK" << "Vellumark";
-    QTest::newRow("first character kept") << "xRAY" << "xray";
-    QTest::newRow("leading dot") << ".hidden" << "";
-}
-
-void Unit1Test::applicationTitle()
-{
-    QFETCH(QString, program);
-    QFETCH(QString, title);
-    QCOMPARE(vellumark::ApplicationTitleFromProgramPath(program), title);
-}
-
-void Unit1Test::systemColors()
-{
-    QPalette palette;
-    palette.setColor(QPalette::Active, QPalette::Button, QColor(0x11, 0x22, 0x33));
-    palette.setColor(QPalette::Active, QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
-    palette.setColor(QPalette::Active, QPalette::Highlight, QColor(0x00, 0x00, 0x80));
-    palette.setColor(QPalette::Active, QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE1));
-    QCOMPARE(vellumark::SystemColorValue(palette, 15), 0x332211u); // button face
-    QCOMPARE(vellumark::SystemColorValue(palette, 5), 0xFFFFFFu);  // window
-    QCOMPARE(vellumark::SystemColorValue(palette, 13), 0x800000u); // highlight
-    QCOMPARE(vellumark::SystemColorValue(palette, 24), 0xE1FFFFu); // info background
-    QCOMPARE(vellumark::SystemColorValue(palette, 25), 0u);
-    QCOMPARE(vellumark::SystemColorValue(palette, 200), 0u);
 }
 
 int main(int argc, char** argv)

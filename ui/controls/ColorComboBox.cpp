@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+namespace vellumark {
+
 namespace {
 
 struct Entry {
@@ -81,3 +83,5 @@ void ColorComboBox::takeValue(int value)
     value_ = value;
     emit colorValueChanged(value);
 }
+
+} // namespace vellumark

@@ -5,6 +5,8 @@
 
 #include <QComboBox>
 
+namespace vellumark {
+
 class ColorComboBox : public QComboBox {
     Q_OBJECT
     Q_PROPERTY(int ColorValue READ colorValue WRITE setColorValue NOTIFY colorValueChanged)
@@ -29,3 +31,5 @@ private:
     int value_ = 0;
     bool settingFromCode_ = false;
 };
+
+} // namespace vellumark

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+namespace vellumark {
+
 // Reads the entries straight from the listing; the listing keeps the order.
 class FolderListingModel : public QAbstractListModel {
 public:
@@ -185,3 +187,5 @@ void FileListBox::timerEvent(QTimerEvent* event)
     // Auto-scrolling while the user drags a selection past the edge.
     handleInput([&] { QListView::timerEvent(event); });
 }
+
+} // namespace vellumark

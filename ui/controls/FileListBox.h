@@ -9,9 +9,8 @@
 #include <functional>
 
 namespace vellumark {
-class FolderListing;
-}
 
+class FolderListing;
 class FolderListingModel;
 
 class FileListBox : public QListView {
@@ -52,3 +51,5 @@ private:
     int inputDepth_ = 0;
     bool pendingClick_ = false;
 };
+
+} // namespace vellumark

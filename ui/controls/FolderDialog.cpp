@@ -4,6 +4,8 @@
 
 #include <QFileDialog>
 
+namespace vellumark {
+
 namespace {
 
 class CentredFolderDialog : public QFileDialog {
@@ -32,3 +34,5 @@ QString ChooseFolderOnScreenCentre(QWidget* owner, const QString& startFolder)
         return QString();
     return dialog.selectedFiles().value(0);
 }
+
+} // namespace vellumark

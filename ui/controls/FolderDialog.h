@@ -6,5 +6,9 @@
 
 class QWidget;
 
+namespace vellumark {
+
 // The chosen folder, or "" on Cancel.
 QString ChooseFolderOnScreenCentre(QWidget* owner, const QString& startFolder);
+
+} // namespace vellumark

@@ -10,6 +10,8 @@
 #include <QStyleOptionFrame>
 #include <QToolButton>
 
+namespace vellumark {
+
 namespace {
 
 constexpr int kButtonWidth = 21;
@@ -107,3 +109,5 @@ void FolderEdit::placeButton()
     const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
     button_->setGeometry(width() - frame - kButtonWidth, frame, kButtonWidth, height() - 2 * frame);
 }
+
+} // namespace vellumark

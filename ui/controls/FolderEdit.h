@@ -12,6 +12,8 @@
 
 class QToolButton;
 
+namespace vellumark {
+
 class FolderEdit : public TypedEdit {
     Q_OBJECT
 public:
@@ -41,3 +43,5 @@ private:
 
     QToolButton* button_;
 };
+
+} // namespace vellumark

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace vellumark {
+
 namespace {
 
 // A doubled "T" for scalable outline fonts, as lists of typefaces commonly mark them.
@@ -99,3 +101,5 @@ void FontComboBox::setFontName(const QString& name)
     // MatchFixedString compares the whole name without regard to case.
     setCurrentIndex(name.isEmpty() ? -1 : findText(name, Qt::MatchFixedString));
 }
+
+} // namespace vellumark

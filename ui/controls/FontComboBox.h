@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QString>
 
+namespace vellumark {
+
 class FontComboBox : public QComboBox {
     Q_OBJECT
     Q_PROPERTY(QString FontName READ fontName WRITE setFontName NOTIFY fontNameChanged)
@@ -29,3 +31,5 @@ signals:
 private:
     void fill();
 };
+
+} // namespace vellumark

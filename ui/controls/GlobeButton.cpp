@@ -7,6 +7,8 @@
 #include <QStylePainter>
 #include <QToolTip>
 
+namespace vellumark {
+
 GlobeButton::GlobeButton(QWidget* parent)
     : QToolButton(parent)
 {
@@ -81,3 +83,5 @@ void GlobeButton::hideHint()
         QToolTip::hideText();
     hintVisible_ = false;
 }
+
+} // namespace vellumark

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace vellumark {
+
 class GlobeButton : public QToolButton {
     Q_OBJECT
 public:
@@ -31,3 +33,5 @@ private:
     QTimer showTimer_;
     QTimer hideTimer_;
 };
+
+} // namespace vellumark

@@ -1,5 +1,7 @@
 #include "ui/controls/GroupRadioButton.h"
 
+namespace vellumark {
+
 void GroupRadioButton::setCheckedState(bool checked)
 {
     if (checked || !isChecked()) {
@@ -13,3 +15,5 @@ void GroupRadioButton::setCheckedState(bool checked)
     setChecked(false);
     setAutoExclusive(exclusive);
 }
+
+} // namespace vellumark

@@ -5,6 +5,8 @@
 
 #include <QRadioButton>
 
+namespace vellumark {
+
 class GroupRadioButton : public QRadioButton {
     Q_OBJECT
     Q_PROPERTY(bool Checked READ isChecked WRITE setCheckedState)
@@ -15,3 +17,5 @@ public:
     // True selects this button and clears the other; false clears only this one.
     void setCheckedState(bool checked);
 };
+
+} // namespace vellumark

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace vellumark {
+
 // Drags without resizing the panes: a line follows the pointer and the width
 // is applied on release; Escape ends the drag with nothing changed.
 class PanelSplitterHandle : public QSplitterHandle {
@@ -145,3 +147,5 @@ int PanelSplitter::rightPaneWidth() const
         return 0;
     return sizes().value(1);
 }
+
+} // namespace vellumark

@@ -7,6 +7,8 @@
 
 #include <QSplitter>
 
+namespace vellumark {
+
 class PanelSplitter : public QSplitter {
     Q_OBJECT
 public:
@@ -29,3 +31,5 @@ private:
     friend class PanelSplitterHandle;
     void setupChild(int index);
 };
+
+} // namespace vellumark

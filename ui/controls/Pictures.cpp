@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace vellumark {
+
 namespace {
 
 QPixmap Blank(int size)
@@ -89,3 +91,5 @@ QIcon QuillIcon()
     p.drawLine(QPointF(3, 31), QPointF(6, 27));
     return QIcon(pixmap);
 }
+
+} // namespace vellumark

@@ -8,6 +8,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+namespace vellumark {
+
 PreviewImage::PreviewImage(QWidget* parent)
     : QWidget(parent)
 {
@@ -196,3 +198,5 @@ void PreviewImage::paintEvent(QPaintEvent* event)
             p.drawImage(stamp.topLeft(), overlayImage_, stamp.translated(-stampRect().topLeft()));
     }
 }
+
+} // namespace vellumark

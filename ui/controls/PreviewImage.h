@@ -13,8 +13,8 @@
 class QAction;
 
 namespace vellumark {
+
 class Bitmap;
-}
 
 class PreviewImage : public QWidget {
     Q_OBJECT
@@ -69,3 +69,5 @@ private:
     QImage overlayImage_;
     QAction* showStamp_ = nullptr;
 };
+
+} // namespace vellumark

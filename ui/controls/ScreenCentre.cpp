@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QWidget>
 
+namespace vellumark {
+
 QScreen* OwnerScreen(const QWidget* owner)
 {
     if (owner && owner->screen())
@@ -21,3 +23,5 @@ void MoveToScreenCentre(QWidget* window)
     area.moveCenter(screen->geometry().center());
     window->move(area.topLeft());
 }
+
+} // namespace vellumark

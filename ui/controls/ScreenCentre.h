@@ -4,6 +4,8 @@
 class QScreen;
 class QWidget;
 
+namespace vellumark {
+
 // The screen the owner is on; the primary screen without an owner.
 QScreen* OwnerScreen(const QWidget* owner);
 
@@ -11,3 +13,5 @@ QScreen* OwnerScreen(const QWidget* owner);
 // owner's screen, at its present size. A moved window counts as placed, so
 // Qt does not centre it over its owner instead.
 void MoveToScreenCentre(QWidget* window);
+
+} // namespace vellumark

@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+namespace vellumark {
+
 namespace {
 
 bool IsControl(QChar c)
@@ -230,3 +232,5 @@ void SpinEdit::updateMargins()
     // Text stops short of the square button.
     setTextMargins(0, 0, height(), 0);
 }
+
+} // namespace vellumark

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+namespace vellumark {
+
 class SpinEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(double Value READ value WRITE setValue)
@@ -46,3 +48,5 @@ private:
     int pressedDirection_ = 0;
     QTimer repeat_;
 };
+
+} // namespace vellumark

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace vellumark {
+
 namespace {
 
 constexpr int kThumbWidth = 11;
@@ -231,3 +233,5 @@ void StepSlider::trackStep()
     if (value_ == before)
         repeat_.stop();
 }
+
+} // namespace vellumark

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace vellumark {
+
 class StepSlider : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int Value READ value WRITE setValue NOTIFY valueChanged)
@@ -56,3 +58,5 @@ private:
     int pressX_ = 0;
     QTimer repeat_;
 };
+
+} // namespace vellumark

@@ -3,6 +3,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
+namespace vellumark {
+
 TypedEdit::TypedEdit(QWidget* parent)
     : QLineEdit(parent)
 {
@@ -58,3 +60,5 @@ void TypedEdit::reportHeldFailure()
     failureHeld_ = false;
     emit heldFailureDue();
 }
+
+} // namespace vellumark

@@ -6,6 +6,8 @@
 
 #include <QLineEdit>
 
+namespace vellumark {
+
 class TypedEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -39,3 +41,5 @@ private:
     bool typedChange_ = false;
     bool failureHeld_ = false;
 };
+
+} // namespace vellumark

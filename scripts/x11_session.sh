@@ -1,6 +1,6 @@
-# Shared by the end-to-end test and the screenshot script: a private X
-# server, the program started on it, and waiting without fixed sleeps.
-# Source it; it defines functions only.
+# Shared by the screenshot script, the window benchmark and the end-to-end
+# and package tests: a private X server, the program started on it, and
+# waiting without fixed sleeps. Source it; it defines functions only.
 
 # poll <seconds> <command...>: runs the command every 50 ms until it succeeds.
 poll() {

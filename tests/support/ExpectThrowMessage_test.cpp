@@ -1,4 +1,4 @@
-#include "tests/support/TestSupport.h"
+#include "tests/support/ExpectThrowMessage.h"
 
 #include "base/Errors.h"
 
