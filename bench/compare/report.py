@@ -39,7 +39,7 @@ def ratio(runs, key):
 
 
 def spread(runs, key):
-    values = [a / b for a, b in zip(kept(runs[key]["seconds"]), kept(runs["bare"]["seconds"]))]
+    values = round_ratios(runs, key)
     return min(values), max(values)
 
 
@@ -65,10 +65,19 @@ def megapixels(size):
     return size[0] * size[1] / 1e6
 
 
-def verdict(value, limit):
+def round_ratios(runs, key):
+    return [a / b for a, b in zip(kept(runs[key]["seconds"]), kept(runs["bare"]["seconds"]))]
+
+
+def verdict(value, limit, rounds=None):
+    """Met or missed by the median; for a time aim also how many rounds were
+    on the other side of the limit."""
+    above = sum(1 for r in rounds or [] if r > limit)
     if value <= limit:
-        return "met"
-    return f"missed by {100 * (value / limit - 1):.0f} %"
+        return "met" + (f" ({above} of {len(rounds)} rounds above)" if above else "")
+    text = f"missed by {100 * (value / limit - 1):.0f} %"
+    return text + (f" ({len(rounds) - above} of {len(rounds)} rounds within)" if rounds and above < len(rounds)
+                   else "")
 
 
 def one_stamp_tables(one):
@@ -164,38 +173,41 @@ def worker_aims(result):
 
 
 def targets(result):
-    """Every aim as (name, measured text, value, limit); value None when it
-    could not be measured here."""
-    one, batch, cpus = result["one"], result["batch"], result["machine"]["cpus"]
+    """Every aim as (name, value, limit, the rounds' ratios of a time aim);
+    value None when it could not be measured here."""
+    one, batch = result["one"], result["batch"]
     rows = []
     for key, limit in ONE_TARGET.items():
+        runs = one[key]["runs"]
         rows.append((f"one stamp at {megapixels(one[key]['size']):.0f} MP ≤ {limit:.2f}× the bare round trip",
-                     ratio(one[key]["runs"], "engine"), limit))
+                     ratio(runs, "engine"), limit, round_ratios(runs, "engine")))
     for key in ("12mp", "24mp"):
         rows.append((f"peak memory at {megapixels(one[key]['size']):.0f} MP ≤ {MEMORY_TARGET}× W×H×3",
-                     memory(one[key]["runs"], "engine", *one[key]["size"]), MEMORY_TARGET))
+                     memory(one[key]["runs"], "engine", *one[key]["size"]), MEMORY_TARGET, None))
     for workers, limit, key in worker_aims(result):
         name = f"{batch['files']} × 2 MP with {workers} workers ≤ {limit:.2f}× {batch['files']} one-thread bare " \
                "round trips"
-        rows.append((name, ratio(batch["runs"], key) if key in batch["runs"] else None, limit))
+        measured = key in batch["runs"]
+        rows.append((name, ratio(batch["runs"], key) if measured else None, limit,
+                     round_ratios(batch["runs"], key) if measured else None))
     listing = result.get("listing", {})
     for count, key, limit in ((10000, "10k", 30), (100000, "100k", 200)):
         value = listing_slowest(listing, key)
         rows.append((f"listing {count:,} files ≤ {limit} ms (the slower of camera names and names in four "
-                     "scripts)", value, limit))
+                     "scripts)", value, limit, None))
     return rows
 
 
 def targets_table(result):
     cpus = result["machine"]["cpus"]
     lines = ["| aim | measured | |", "|---|---|---|"]
-    for name, value, limit in targets(result):
+    for name, value, limit, rounds in targets(result):
         if value is None:
             why = f"not measured: this machine has {cpus} processors" if "workers" in name else "not measured"
             lines.append(f"| {name} | — | {why} |")
         else:
             shown = f"{value:.1f} ms" if "listing" in name else f"{value:.2f}"
-            lines.append(f"| {name} | {shown} | {verdict(value, limit)} |")
+            lines.append(f"| {name} | {shown} | {verdict(value, limit, rounds)} |")
     behind = behind_peers(result)
     lines.append("| ahead of every peer (ImageMagick, GraphicsMagick, libvips) in time, at every size of one stamp "
                  f"and in the batch on one thread | {'yes' if not behind else 'behind ' + ', '.join(behind)} | "
@@ -207,29 +219,38 @@ def missed_notes(result):
     """Why each missed aim is missed, from the figures of this run."""
     one, batch, m = result["one"], result["batch"], result["machine"]
     notes = []
-    missed = {name: (value, limit) for name, value, limit in targets(result)
+    missed = {name: (value, limit) for name, value, limit, _ in targets(result)
               if value is not None and value > limit}
-    one_missed = [k for k, limit in ONE_TARGET.items() if ratio(one[k]["runs"], "engine") > limit]
+    # Sizes missed by the median or by some of the rounds.
+    one_missed = [k for k, limit in ONE_TARGET.items() if max(round_ratios(one[k]["runs"], "engine")) > limit]
     if one_missed:
-        extra = {k: 1000 * (seconds(one[k]["runs"], "engine") - seconds(one[k]["runs"], "bare")) for k in one}
-        sizes = ", ".join(f"{megapixels(one[k]['size']):.0f} MP" for k in one_missed)
+        bare = {k: 1000 * seconds(one[k]["runs"], "bare") for k in one}
+        extra = {k: 1000 * seconds(one[k]["runs"], "engine") - bare[k] for k in one}
+        sizes = " and ".join(f"{megapixels(one[k]['size']):.0f} MP" for k in one_missed)
+        medians_missed = [k for k in one_missed if ratio(one[k]["runs"], "engine") > ONE_TARGET[k]]
+        status = ("Missed by the median." if medians_missed else
+                  "Met by the median, but not in every round: the rounds spread widely on this machine.")
         libs = result.get("libraries", {})
         lib_text = (f"the driver maps {libs['engine']} shared libraries, the bare round trip {libs['bare']}"
                     if libs else "the driver maps many more shared libraries than the bare round trip")
+        differences = ", ".join(f"{abs(extra[k]):.1f} ms {'more' if extra[k] >= 0 else 'less'} at "
+                                f"{megapixels(one[k]['size']):.0f} MP" for k in one)
+        smallest = min(one, key=lambda k: one[k]["size"][0] * one[k]["size"][1])
+        fixed = all(extra[k] <= extra[smallest] + 1 for k in one)
         notes.append(
-            f"**One stamp at {sizes}.** The engine's process takes "
-            + ", ".join(f"{extra[k]:.1f} ms more at {megapixels(one[k]['size']):.0f} MP" for k in one)
-            + f" than the bare round trip: no more at 12 and 24 MP than at 2 MP, so a cost of the process rather "
-            f"than of the picture, and {100 * extra['2mp'] / (1000 * seconds(one['2mp']['runs'], 'bare')):.0f} % of the "
-            f"{1000 * seconds(one['2mp']['runs'], 'bare'):.0f} ms round trip at 2 MP. The codec work is the bare "
-            "round trip's (the photo decodes straight into the working image, which is encoded without a copy). "
-            f"What the bare program does not do: {lib_text} (ICU for the names' order, HarfBuzz, FriBidi, "
-            "FreeType, fontconfig and what they bring, GLib among them), and relocating them is paid at every "
-            "start; fontconfig parses its configuration files before the first name resolves (a run starts "
-            "that on a thread of its own, so it overlaps the decoding); the font file is opened and the text "
-            "shaped; the folder is listed in the locale's order before and after the run, as the window does; "
-            "and the engine's buffers are freed at its end. Each is part of what the program does for a user; "
-            "none is left that could go without changing that.")
+            f"**One stamp at {sizes}.** {status} By the medians the engine's process takes {differences} than "
+            "the bare round trip"
+            + (f": no more on larger pictures than on the smallest, so a cost of the process rather than of the "
+               f"picture, which weighs most where the round trip is shortest ({100 * extra[smallest] / bare[smallest]:.0f} % "
+               f"of {bare[smallest]:.0f} ms)." if fixed else ".")
+            + " The codec work is the bare round trip's (the photo decodes straight into the working image, "
+            f"which is encoded without a copy). What the bare program does not do: {lib_text} (ICU for the "
+            "names' order, HarfBuzz, FriBidi, FreeType, fontconfig and what they bring, GLib among them), and "
+            "relocating them is paid at every start; fontconfig parses its configuration files before the first "
+            "name resolves (a run has that done on a thread of its own, so it overlaps the decoding); the font "
+            "file is opened and the text shaped; the folder is listed in the locale's order before and after "
+            "the run, as the window does; and the engine's buffers are freed at its end. Each is part of what "
+            "the program does for a user.")
     for key in ("12mp", "24mp"):
         name = f"peak memory at {megapixels(one[key]['size']):.0f} MP ≤ {MEMORY_TARGET}× W×H×3"
         if name not in missed:
@@ -248,10 +269,11 @@ def missed_notes(result):
             "and caches, the font). The aim holds at 24 MP, where the picture outweighs them.")
     cpu1 = cpu_seconds(batch["runs"], "engine1")
     for workers, limit, key in worker_aims(result):
-        name = next((n for n in missed if f" with {workers} workers" in n), None)
-        if not name:
-            continue
         runs = batch["runs"]
+        if key not in runs or max(round_ratios(runs, key)) <= limit:
+            continue
+        status = ("Missed by the median" if ratio(runs, key) > limit else
+                  "Met by the median, but not in every round")
         cpu = cpu_seconds(runs, key)
         ideal = ratio(runs, "engine1") / workers
         cpu_text = (f" The run used {cpu:.2f} CPU-seconds against {cpu1:.2f} on one thread: the same work "
@@ -259,10 +281,12 @@ def missed_notes(result):
                     "bandwidth and the kernel's page tables (each file's picture is fresh memory, faulted in and "
                     "handed back)." if cpu and cpu1 else "")
         notes.append(
-            f"**{workers} workers.** {ratio(runs, key):.2f} against {limit:.2f}; a perfect split of the one-thread "
-            f"run over {workers} workers would be {ideal:.2f}.{cpu_text} The window's thread keeps every file's "
-            "steps in order (option reads, drawing, the hand-over), and the start of the process, the listing "
-            "and the re-list are not split at all.")
+            f"**{workers} workers.** {status}: {ratio(runs, key):.2f} against {limit:.2f}, the rounds from "
+            f"{min(round_ratios(runs, key)):.2f} to {max(round_ratios(runs, key)):.2f}; a perfect split of the "
+            f"one-thread run over {workers} workers would be {ideal:.2f}.{cpu_text} The window's thread keeps "
+            "every file's steps in order (option reads, drawing, the hand-over), and the start of the process, "
+            "the listing and the re-list are not split at all; the shorter the run, the more a busy spell of "
+            "the shared machine shows in it.")
     behind = behind_peers(result)
     if behind:
         notes.append("**Peers.** Behind " + ", ".join(behind) + ".")
@@ -401,7 +425,7 @@ def document(result, one_png, workers_png, notes):
     lines += ["## Aims", ""] + targets_table(result) + [""]
     why = missed_notes(result)
     if why:
-        lines += ["### Where an aim is missed, and why", ""]
+        lines += ["### Where an aim is missed or met only by the median, and why", ""]
         for paragraph in why:
             lines += [paragraph, ""]
     if notes:
@@ -432,7 +456,9 @@ def document(result, one_png, workers_png, notes):
         "`bare_roundtrip` and `stamp_driver` are built with the project (`bench/compare/`). The driver "
         "stamps through `StampEngine` as the \"Start\" button does, with a fixed set of choices and a desktop "
         "without a window; each run is a new process, so no engine, picture buffer or font is reused between "
-        "runs. Before the first round every input is read once so that the page cache holds it for all "
+        "runs. Every run is timed around `/usr/bin/time -v`, whose own start is in every contender's time "
+        "alike and so pulls the ratios of the shortest runs a little towards 1. Before the first round every "
+        "input is read once so that the page cache holds it for all "
         "contenders alike; outputs are removed before each run, and each run's outputs are checked (present; "
         "in the first round also quality 90 and 4:2:0, and the engine's outputs byte for byte against its "
         "one-thread run). Each round runs every contender once, each round "
