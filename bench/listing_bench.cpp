@@ -126,11 +126,13 @@ void BM_ListingScaling(benchmark::State& state)
     FolderListing larger = ListingIn(folders.Of(20000));
     FolderListing largest = ListingIn(folders.Of(100000));
     FolderListing scripts = ListingIn(folders.Of(10000, Names::Scripts));
+    FolderListing scriptsLargest = ListingIn(folders.Of(100000, Names::Scripts));
     double t1k = 0;
     double t10k = 0;
     double t20k = 0;
     double t100k = 0;
     double tScripts10k = 0;
+    double tScripts100k = 0;
     double readdir10k = 0;
     double readdir100k = 0;
     double readdirScripts10k = 0;
@@ -143,11 +145,13 @@ void BM_ListingScaling(benchmark::State& state)
         readdir100k += SecondsToReadDir(folders.Of(100000));
         tScripts10k += SecondsToList(scripts);
         readdirScripts10k += SecondsToReadDir(folders.Of(10000, Names::Scripts));
+        tScripts100k += SecondsToList(scriptsLargest);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["ms_10k"] = t10k * 1e3 / n;
     state.counters["ms_100k"] = t100k * 1e3 / n;
     state.counters["ms_scripts_10k"] = tScripts10k * 1e3 / n;
+    state.counters["ms_scripts_100k"] = tScripts100k * 1e3 / n;
     state.counters["per_file_10k_vs_1k"] = (t10k / 10000) / (t1k / 1000);
     state.counters["per_file_20k_vs_1k"] = (t20k / 20000) / (t1k / 1000);
     state.counters["per_file_100k_vs_1k"] = (t100k / 100000) / (t1k / 1000);

@@ -6,11 +6,20 @@
 set -euo pipefail
 build_dir=${1:-build}
 status=0
+# Each suite's figures as JSON too; the comparison's page takes the listing's.
+results=$build_dir/bench-results
+mkdir -p "$results"
+results=$(cd "$results" && pwd)
+rm -f "$results"/*.json
 for exe in "$build_dir"/bench/*_bench; do
   [ -x "$exe" ] || continue
-  echo "== $(basename "$exe")"
-  "$exe" --benchmark_counters_tabular=true || status=1
+  name=$(basename "$exe")
+  echo "== $name"
+  "$exe" --benchmark_counters_tabular=true --benchmark_out="$results/$name.json" --benchmark_out_format=json ||
+    status=1
 done
 echo "== compare"
-bash "$(dirname "$0")/compare/run.sh" "$build_dir" || status=1
+listing=$results/listing_bench.json
+[ -s "$listing" ] || listing=
+LISTING_JSON=$listing bash "$(dirname "$0")/compare/run.sh" "$build_dir" || status=1
 exit $status

@@ -65,6 +65,8 @@ ResolvedFont FontOf(FcPattern* match)
 
 } // namespace
 
+void LoadFontConfiguration() { FcInit(); }
+
 ResolvedFont ResolveFont(const std::string& family)
 {
     return FontOf(MatchFor(family, 0).get());

@@ -15,6 +15,10 @@ struct ResolvedFont {
     std::string family; // the family the file belongs to
 };
 
+// Loads fontconfig's configuration and font list, as the first resolution
+// would; afterwards every resolution finds them loaded. Safe on any thread.
+void LoadFontConfiguration();
+
 // Throws vellumark::Exception when fontconfig knows no font at all.
 ResolvedFont ResolveFont(const std::string& family);
 

@@ -10,32 +10,47 @@
 
 namespace vellumark {
 
-// Gives the engine a pipeline for the passes and takes it away on every way
-// out, its workers joined.
+// Gives the engine a pipeline for the passes once a pass has more than one
+// file, and takes it away on every way out, its workers joined. A pass of one
+// file has nothing to read ahead or to overlap: it keeps to the window's
+// thread, and no worker is started for it.
 class StampEngine::PipelineScope {
 public:
     explicit PipelineScope(StampEngine& engine) : engine_(engine)
     {
-        if (engine.runWorkers_.count <= 1)
-            return;
-        pipeline_ = std::make_unique<RunPipeline>(engine.runWorkers_, engine.defaultPixelFormat_);
-        if (pipeline_->Started())
-            engine.pipeline_ = pipeline_.get();
+        if (engine.runWorkers_.count > 1)
+            engine.pipelineScope_ = this;
     }
     ~PipelineScope()
     {
         if (engine_.pipeline_) {
             pipeline_->Stop();
-            engine_.runFilesWritten_ = pipeline_->Written();
+            engine_.runFilesWritten_ = Written();
         }
         engine_.pipeline_ = nullptr;
+        engine_.pipelineScope_ = nullptr;
     }
     PipelineScope(const PipelineScope&) = delete;
     PipelineScope& operator=(const PipelineScope&) = delete;
 
+    void Start()
+    {
+        if (pipeline_)
+            return;
+        pipeline_ = std::make_unique<RunPipeline>(engine_.runWorkers_, engine_.defaultPixelFormat_);
+        if (!pipeline_->Started())
+            return;
+        engine_.pipeline_ = pipeline_.get();
+        // The files an earlier pass wrote on the window's thread.
+        writtenBefore_ = engine_.runFilesWritten_;
+    }
+    // The outputs the run wrote so far.
+    int Written() const { return writtenBefore_ + pipeline_->Written(); }
+
 private:
     StampEngine& engine_;
     std::unique_ptr<RunPipeline> pipeline_;
+    int writtenBefore_ = 0;
 };
 
 void StampEngine::StampPassesInParallel()
@@ -55,7 +70,7 @@ void StampEngine::StampPassesInParallel()
 
 void StampEngine::PlanAhead(int first, int count, bool selectedOnly, bool passOverOwnOutputs)
 {
-    if (!pipeline_)
+    if (!pipelineScope_)
         return;
     std::vector<std::string> names;
     for (int i = std::max(first, 0); i < first + count && i < listing_.Count(); ++i) {
@@ -65,7 +80,10 @@ void StampEngine::PlanAhead(int first, int count, bool selectedOnly, bool passOv
             continue;
         names.push_back(listing_.Name(i));
     }
-    pipeline_->PlanPass(names);
+    if (names.size() > 1)
+        pipelineScope_->Start();
+    if (pipeline_)
+        pipeline_->PlanPass(names);
 }
 
 void StampEngine::CheckEarlierOutputs()
@@ -73,7 +91,7 @@ void StampEngine::CheckEarlierOutputs()
     if (!pipeline_)
         return;
     pipeline_->CheckOutputs();
-    runFilesWritten_ = pipeline_->Written();
+    runFilesWritten_ = pipelineScope_->Written();
 }
 
 std::unique_ptr<TJPEGImage> StampEngine::TakeReadAhead(const std::string& path)
@@ -92,7 +110,7 @@ void StampEngine::AwaitEarlierOutputs()
     if (!pipeline_)
         return;
     pipeline_->AwaitAllOutputs();
-    runFilesWritten_ = pipeline_->Written();
+    runFilesWritten_ = pipelineScope_->Written();
 }
 
 void StampEngine::HandOverSave(const std::string& path)

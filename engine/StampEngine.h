@@ -151,6 +151,8 @@ private:
     int filesStamped_ = 0;
     int fileNumber_ = 1;
     RunWorkers runWorkers_ = RunWorkersForThisMachine();
+    // During a run that may use workers; the pipeline once a pass has started them.
+    PipelineScope* pipelineScope_ = nullptr;
     RunPipeline* pipeline_ = nullptr;
     std::string runFileName_; // the listed name of the file being stamped
 };

@@ -65,6 +65,8 @@ void StampEngine::StampRun()
         return;
     RunScope scope(*this);
     SetTextAttributes();
+    // fontconfig reads its configuration while the first photo is read and decoded.
+    renderer_.LoadFontsAhead();
     // The Options dialog's choices hold for the whole run.
     extras_ = options_.Extras();
     filesStamped_ = 0;

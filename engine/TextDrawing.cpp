@@ -14,6 +14,8 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace vellumark {
@@ -107,6 +109,11 @@ struct TextRenderer::Impl {
     // installed font has the character.
     std::map<std::pair<std::string, uint32_t>, FontFace*> fallbacks;
 
+    // fontconfig loading its configuration ahead (LoadFontsAhead); every
+    // resolution waits for it.
+    std::thread configurationLoad;
+    bool configurationAsked = false;
+
     // The last laid-out line: a batch run draws the same text on every file.
     const FontFace* lineFace = nullptr;
     std::string lineName;
@@ -114,6 +121,12 @@ struct TextRenderer::Impl {
     std::string lineText;
     LineLayout line;
 
+    ~Impl() { AwaitConfiguration(); }
+    void AwaitConfiguration()
+    {
+        if (configurationLoad.joinable())
+            configurationLoad.join();
+    }
     // Faces are dropped only here, before a call's work begins, so that no
     // face in use goes away during it.
     void LimitCache();
@@ -212,6 +225,7 @@ FontFace& TextRenderer::Impl::FaceFor(const std::string& name)
 {
     if (auto it = byName.find(name); it != byName.end())
         return *it->second;
+    AwaitConfiguration();
     FontFace* face = nullptr;
     try {
         face = &FaceOf(ResolveFont(name));
@@ -228,6 +242,7 @@ FontFace* TextRenderer::Impl::FallbackFor(const std::string& name, uint32_t char
     const auto key = std::make_pair(name, character);
     if (auto it = fallbacks.find(key); it != fallbacks.end())
         return it->second;
+    AwaitConfiguration();
     FontFace* face = nullptr;
     try {
         if (const auto font = ResolveFontForCharacter(name, character))
@@ -334,6 +349,18 @@ void TextRenderer::Impl::DrawEffect(Bitmap& target, const PreparedLine& prepared
 
 TextRenderer::TextRenderer() : impl_(std::make_unique<Impl>()) {}
 TextRenderer::~TextRenderer() = default;
+
+void TextRenderer::LoadFontsAhead()
+{
+    if (impl_->configurationAsked || !impl_->faces.empty())
+        return;
+    impl_->configurationAsked = true;
+    try {
+        impl_->configurationLoad = std::thread(LoadFontConfiguration);
+    } catch (const std::system_error&) {
+        // Without a thread the first resolution loads it, as it always could.
+    }
+}
 
 void TextRenderer::Draw(Bitmap& target, const TextAttributes& attributes, int32_t x, int32_t y,
                         std::string_view utf8)

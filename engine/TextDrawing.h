@@ -73,6 +73,12 @@ public:
 
     TextExtent Measure(const TextAttributes& attributes, std::string_view utf8);
 
+    // Starts loading the font configuration on a thread of its own, for a
+    // caller with other work to do before its first drawing (a run decoding
+    // its first photo); the first call that needs a face waits for it. Does
+    // nothing once a face is loaded or the loading has started.
+    void LoadFontsAhead();
+
     // Every pixel that Draw with the same arguments may change, before the
     // cut at the picture's edges: the opaque box, each glyph's outline box and
     // the reach of the outline or shadow around them.

@@ -7,11 +7,13 @@ resident set size"); the wall time is taken around it here, as /usr/bin/time
 gives only hundredths of a second. Outputs are removed before each run, so
 every contender writes new files, and each run's outputs are checked: present,
 quality 90 and 4:2:0 (the first round, dropped from the figures, also checks
-the JPEG tables of one output per contender).
+the JPEG tables of one output per contender, and that every output of the
+engine is byte for byte that of a one-thread run made before the rounds).
 """
 
 import argparse
 import datetime
+import hashlib
 import json
 import os
 import platform
@@ -97,9 +99,26 @@ class Contender:
     """One tool, how it is started on a picture or a batch, and where its
     outputs land."""
 
-    def __init__(self, key, label, command, outputs, cwd=None, env=None):
+    def __init__(self, key, label, command, outputs, cwd=None, env=None, expected=None):
         self.key, self.label = key, label
         self.command, self.outputs, self.cwd, self.env = command, outputs, cwd, env
+        # The outputs' digests that the first round must match (the engine's
+        # one-thread run), or None.
+        self.expected = expected
+
+
+def digests(paths):
+    return [hashlib.sha256(Path(p).read_bytes()).hexdigest() for p in paths]
+
+
+def check_identical(contender):
+    if contender.expected is None:
+        return
+    differing = [str(p) for p, a, b in zip(contender.outputs, digests(contender.outputs), contender.expected)
+                 if a != b]
+    if differing:
+        raise RuntimeError(f"{contender.label}: {len(differing)} outputs differ from the one-thread run's, "
+                           f"first {differing[0]}")
 
 
 def run_once(contender, scratch):
@@ -112,14 +131,16 @@ def run_once(contender, scratch):
     seconds = time.perf_counter() - start
     if done.returncode != 0:
         raise RuntimeError(f"{contender.label} failed ({done.returncode}): {done.stderr.decode(errors='replace')}")
-    peak_kb = None
+    peak_kb, cpu = None, 0.0
     for line in report.read_text().splitlines():
         if "Maximum resident set size" in line:
             peak_kb = int(line.split(":")[1])
+        elif "User time (seconds)" in line or "System time (seconds)" in line:
+            cpu += float(line.split(":")[1])
     missing = [str(p) for p in contender.outputs if not p.exists() or p.stat().st_size == 0]
     if missing or peak_kb is None:
         raise RuntimeError(f"{contender.label} reported success but wrote no {missing[:3]}")
-    return seconds, peak_kb
+    return seconds, peak_kb, cpu
 
 
 def remove_outputs(contender):
@@ -129,14 +150,27 @@ def remove_outputs(contender):
             path.unlink()
 
 
-def worker_counts(driver, folder):
-    """The worker counts the engine's driver accepts: 1 always, others once
-    the engine can run in parallel."""
+def worker_counts():
+    """The worker counts of the batch: one thread, then up to every processor."""
     cpus = os.cpu_count()
-    candidates = sorted({n for n in (2, 3, 4, 6, 8, 12, 16, cpus) if 1 < n <= cpus})
-    return [1] + [n for n in candidates if subprocess.run(
-        [driver, "--workers", str(n), "--check", "--all", str(folder)],
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0]
+    return [1] + sorted({n for n in (2, 3, 4, 6, 8, 12, cpus) if 1 < n <= cpus})
+
+
+def pinned_cores():
+    """Smaller machines, as processor sets the batch is pinned to: the engine
+    then takes one worker per processor it may run on, as on such a machine."""
+    cpus = len(os.sched_getaffinity(0))
+    return [n for n in (2, 4) if n < cpus] if shutil.which("taskset") else []
+
+
+def reference_digests(command, outputs, cwd=None):
+    """Runs the engine once on one thread, outside the rounds, and returns its
+    outputs' digests; the outputs are removed again."""
+    subprocess.run(command, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
+    found = digests(outputs)
+    for path in outputs:
+        Path(path).unlink()
+    return found
 
 
 class Tools:
@@ -175,16 +209,19 @@ class Tools:
 
 
 def one_stamp_contenders(tools, picture, width, height, out):
-    """The contenders on one picture, keyed "<picture>/<tool>"."""
+    """The contenders on one picture, keyed "<picture>/<tool>". The engine
+    takes the window's worker count, as "Start" does."""
     x, y = anchor(width, height)
     name = picture.stem
     text = out / f"{name}-text.v"
     place, save = tools.vips_composite(x, y)
+    engine_outputs = [picture.with_name(f"{name}_New.jpg")]
+    one_thread = reference_digests(tools.driver_args() + ["--workers", "1", "--one", str(picture)], engine_outputs)
     return [
         Contender(f"{name}/bare", "bare round trip", [tools.bare, str(out / "bare"), str(picture)],
                   [out / "bare" / f"{name}_New.jpg"]),
         Contender(f"{name}/engine", "Vellumark engine, one stamp", tools.driver_args() + ["--one", str(picture)],
-                  [picture.with_name(f"{name}_New.jpg")]),
+                  engine_outputs, expected=one_thread),
         Contender(f"{name}/djpeg", "`djpeg | cjpeg` (no text)",
                   ["sh", "-c", f"djpeg {shlex.quote(str(picture))} | cjpeg -quality {QUALITY} "
                    f"> {shlex.quote(f'{out}/djpeg/{name}.jpg')}"],
@@ -203,18 +240,25 @@ def one_stamp_contenders(tools, picture, width, height, out):
     ]
 
 
-def batch_contenders(tools, folder, names, out, workers):
+def batch_contenders(tools, folder, names, out, workers, cores):
     width, height = jpeg_header(folder / names[0])[:2]
     x, y = anchor(width, height)
     text = out / "batch-text.v"
     place, save = tools.vips_composite(x, y)
     stems = [n[:-4] for n in names]
+    outputs = [folder / f"{s}_New.jpg" for s in stems]
+    all_files = tools.driver_args() + ["--all", str(folder)]
+    one_thread = reference_digests(tools.driver_args() + ["--workers", "1", "--all", str(folder)], outputs)
     engine = []
     for n in workers:
         engine.append(Contender(f"engine{n}", "Vellumark `StampRun`, one thread" if n == 1 else
                                 f"Vellumark `StampRun`, {n} workers",
                                 tools.driver_args() + ["--workers", str(n), "--all", str(folder)],
-                                [folder / f"{s}_New.jpg" for s in stems]))
+                                outputs, expected=one_thread))
+    for n in cores:
+        engine.append(Contender(f"cores{n}", f"Vellumark `StampRun` on {n} processors (`taskset`), "
+                                "its own worker count", ["taskset", "-c", f"0-{n - 1}"] + all_files,
+                                outputs, expected=one_thread))
     loop = (shlex.join(tools.vips_text(text)) + " && for f in " + " ".join(names) + "; do vips composite2 \"$f\" " +
             shlex.quote(str(text)) + f" {shlex.quote(str(out))}/vips/\"$f\"'{save}' {place} || exit 1; done")
     return [
@@ -279,13 +323,16 @@ def rounds_of(contenders, rounds, scratch, results, log):
         # Each round starts with another contender, so none always runs first.
         order = contenders[r % len(contenders):] + contenders[:r % len(contenders)]
         for c in order:
-            seconds, peak = run_once(c, scratch)
+            seconds, peak, cpu = run_once(c, scratch)
             if r == 0:
                 check_jpeg(c.outputs[0])
+                check_identical(c)
             remove_outputs(c)
-            results.setdefault(c.key, {"label": c.label, "command": c.shown, "seconds": [], "peak_kb": []})
+            results.setdefault(c.key, {"label": c.label, "command": c.shown, "seconds": [], "peak_kb": [],
+                                       "cpu_seconds": []})
             results[c.key]["seconds"].append(seconds)
             results[c.key]["peak_kb"].append(peak)
+            results[c.key]["cpu_seconds"].append(cpu)
         log(f"round {r + 1}/{rounds} done")
 
 
@@ -320,12 +367,28 @@ def machine(convert):
     }
 
 
+def shared_libraries(program):
+    """How many shared libraries the dynamic loader maps for program, itself
+    not counted."""
+    listed = subprocess.run(["ldd", program], capture_output=True, text=True, check=True).stdout
+    return sum(1 for line in listed.splitlines() if "=>" in line and "linux-vdso" not in line)
+
+
+def listing_figures(path):
+    """The listing benchmark's figures: milliseconds per listing of 10,000 and
+    100,000 files, camera names and names in four scripts."""
+    run = next(b for b in json.loads(path.read_text())["benchmarks"] if b["name"].startswith("BM_ListingScaling"))
+    return {key: run[key] for key in ("ms_10k", "ms_100k", "ms_scripts_10k", "ms_scripts_100k",
+                                       "per_file_100k_vs_1k", "vs_readdir_10k", "vs_readdir_100k")}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--build", type=Path, required=True)
     parser.add_argument("--work", type=Path, required=True)
     parser.add_argument("--rounds", type=int, required=True)
     parser.add_argument("--output", type=Path, required=True)
+    parser.add_argument("--listing", type=Path, help="listing_bench's JSON output, whose figures go on the page")
     args = parser.parse_args()
     work = args.work.resolve()
     pictures, folder = work / "pictures", work / "batch"
@@ -343,9 +406,11 @@ def main():
         print(f"  {message}", flush=True)
 
     tools = Tools(args.build.resolve(), scratch)
-    workers = worker_counts(tools.driver, folder)
+    workers, cores = worker_counts(), pinned_cores()
+    libraries = {name: shared_libraries(path) for name, path in (("bare", tools.bare), ("engine", tools.driver))}
     result = {"machine": machine(tools.convert), "rounds": args.rounds, "text": TEXT, "pixels": PIXELS,
-              "font": tools.font, "workers": workers, "one": {},
+              "font": tools.font, "workers": workers, "cores": cores,
+              "libraries": libraries, "one": {},
               "batch": {"files": len(names), "size": jpeg_header(folder / names[0])[:2], "runs": {}}}
 
     warm([pictures / f"{key}.jpg" for key in PICTURES] + [folder / n for n in names])
@@ -366,12 +431,14 @@ def main():
         result["one"][key]["runs"][contender] = runs
 
     print(f"Batch of {len(names)} files, {args.rounds} rounds:", flush=True)
-    batch = batch_contenders(tools, folder, names, out, workers)
+    batch = batch_contenders(tools, folder, names, out, workers, cores)
     show(batch, shown_paths, names)
     rounds_of(batch, args.rounds, scratch, result["batch"]["runs"], log)
     for stale in folder.glob("*_New.jpg"):
         stale.unlink()
     result["minutes"] = round((time.monotonic() - start) / 60, 1)
+    if args.listing:
+        result["listing"] = listing_figures(args.listing)
     args.output.write_text(json.dumps(result, indent=1))
 
 

@@ -19,6 +19,9 @@ ONE_ROWS = ("bare", "engine", "djpeg", "im", "gm", "vips")
 ONE_TARGET = {"2mp": 1.15, "12mp": 1.05, "24mp": 1.05}
 MEMORY_TARGET = 1.3
 WORKER_TARGET = {2: 0.70, 4: 0.35, 15: 0.15}
+# One colour per tool on both plots, dark enough to read on white.
+COLORS = {"bare": "#000000", "engine": "#0b5cad", "djpeg": "#7f7f7f", "im": "#d35400", "gm": "#8e44ad",
+          "vips": "#c0392b", "mogrify": "#d35400", "aim": "#009e73", "pinned": "#b7950b"}
 
 
 def cell(text):
@@ -36,7 +39,7 @@ def ratio(runs, key):
 
 
 def spread(runs, key):
-    values = [a / b for a, b in zip(kept(runs[key]["seconds"]), kept(runs["bare"]["seconds"]))]
+    values = round_ratios(runs, key)
     return min(values), max(values)
 
 
@@ -48,14 +51,33 @@ def memory(runs, key, width, height):
     return statistics.median(kept(runs[key]["peak_kb"])) * 1024 / (width * height * 3)
 
 
+def peak_mib(runs, key):
+    return statistics.median(kept(runs[key]["peak_kb"])) / 1024
+
+
+def cpu_seconds(runs, key):
+    """Median user + system time, or None for results without it."""
+    values = kept(runs[key].get("cpu_seconds", []))
+    return statistics.median(values) if values else None
+
+
 def megapixels(size):
     return size[0] * size[1] / 1e6
 
 
-def verdict(value, limit):
+def round_ratios(runs, key):
+    return [a / b for a, b in zip(kept(runs[key]["seconds"]), kept(runs["bare"]["seconds"]))]
+
+
+def verdict(value, limit, rounds=None):
+    """Met or missed by the median; for a time aim also how many rounds were
+    on the other side of the limit."""
+    above = sum(1 for r in rounds or [] if r > limit)
     if value <= limit:
-        return "met"
-    return f"missed by {100 * (value / limit - 1):.0f} %"
+        return "met" + (f" ({above} of {len(rounds)} rounds above)" if above else "")
+    text = f"missed by {100 * (value / limit - 1):.0f} %"
+    return text + (f" ({len(rounds) - above} of {len(rounds)} rounds within)" if rounds and above < len(rounds)
+                   else "")
 
 
 def one_stamp_tables(one):
@@ -79,60 +101,196 @@ def one_stamp_tables(one):
     return lines
 
 
+def numbered(runs, prefix):
+    """The keys prefix1, prefix2, ... of runs in the order of their numbers."""
+    return sorted((k for k in runs if k.startswith(prefix) and k[len(prefix):].isdigit()),
+                  key=lambda k: int(k[len(prefix):]))
+
+
 def batch_rows(runs):
-    """The bare reference, the engine by worker count, then the peers."""
-    engines = sorted((k for k in runs if k.startswith("engine")), key=lambda k: int(k[len("engine"):]))
-    return ["bare"] + engines + [k for k in BATCH_PEERS if k in runs]
+    """The bare reference, the engine by worker count and on fewer
+    processors, then the peers."""
+    return ["bare"] + numbered(runs, "engine") + numbered(runs, "cores") + [k for k in BATCH_PEERS if k in runs]
 
 
 def batch_table(batch):
     runs, size = batch["runs"], batch["size"]
-    lines = [f"| | time ÷ {batch['files']} bare round trips | median seconds | files per second | "
-             "peak memory ÷ W×H×3 |", "|---|---|---|---|---|"]
+    lines = [f"| | time ÷ {batch['files']} bare round trips | lowest–highest | median seconds | files per second | "
+             "CPU seconds (user + system) | peak memory ÷ W×H×3 |", "|---|---|---|---|---|---|---|"]
     for key in batch_rows(runs):
         run = runs[key]
-        lines.append(f"| {cell(run['label'])} | {ratio(runs, key):.2f} | {seconds(runs, key):.2f} | "
-                     f"{batch['files'] / seconds(runs, key):.0f} | {memory(runs, key, *size):.2f} |")
+        low, high = spread(runs, key)
+        cpu = cpu_seconds(runs, key)
+        lines.append(f"| {cell(run['label'])} | {ratio(runs, key):.2f} | {low:.2f}–{high:.2f} | "
+                     f"{seconds(runs, key):.2f} | {batch['files'] / seconds(runs, key):.0f} | "
+                     f"{'—' if cpu is None else f'{cpu:.2f}'} | {memory(runs, key, *size):.2f} |")
     return lines
 
 
-def targets_table(result):
+LISTING_ROWS = (("10,000 files, camera names", "ms_10k"), ("10,000 files, names in four scripts", "ms_scripts_10k"),
+                ("100,000 files, camera names", "ms_100k"),
+                ("100,000 files, names in four scripts", "ms_scripts_100k"))
+
+
+def listing_table(listing):
+    lines = ["| folder | milliseconds per listing |", "|---|---|"]
+    for label, key in LISTING_ROWS:
+        if key in listing:
+            lines.append(f"| {label} | {listing[key]:.1f} |")
+    lines += ["", f"Per file, 100,000 files cost {listing['per_file_100k_vs_1k']:.2f}× what 1,000 do; a listing takes "
+              f"{listing['vs_readdir_10k']:.1f}× a bare `readdir` pass over the same 10,000 names and "
+              f"{listing['vs_readdir_100k']:.1f}× over 100,000."]
+    return lines
+
+
+def listing_slowest(listing, count):
+    keys = [k for k in (f"ms_{count}", f"ms_scripts_{count}") if k in listing]
+    return max(listing[k] for k in keys) if keys else None
+
+
+def behind_peers(result):
+    """The peers' rows where the engine is not ahead: each size of one stamp,
+    and the batch against the engine on one thread."""
     one, batch = result["one"], result["batch"]
-    lines = ["| target | measured | |", "|---|---|---|"]
-    for key, limit in ONE_TARGET.items():
-        value = ratio(one[key]["runs"], "engine")
-        lines.append(f"| one stamp at {megapixels(one[key]['size']):.0f} MP ≤ {limit:.2f}× the bare round trip "
-                     f"| {value:.2f} | {verdict(value, limit)} |")
-    for key in ("12mp", "24mp"):
-        value = memory(one[key]["runs"], "engine", *one[key]["size"])
-        lines.append(f"| peak memory at {megapixels(one[key]['size']):.0f} MP ≤ {MEMORY_TARGET}× W×H×3 "
-                     f"| {value:.2f} | {verdict(value, MEMORY_TARGET)} |")
-    cpus = result["machine"]["cpus"]
-    for workers, limit in WORKER_TARGET.items():
-        # The last aim is for every core of a 15-core machine, or more.
-        shown = max(cpus, workers) if workers == 15 else workers
-        label = f"{batch['files']} × 2 MP with {shown} workers ≤ {limit:.2f}× {batch['files']} one-thread " \
-                "bare round trips"
-        key = f"engine{shown}"
-        if key in batch["runs"]:
-            value = ratio(batch["runs"], key)
-            lines.append(f"| {label} | {value:.2f} | {verdict(value, limit)} |")
-        elif shown > cpus:
-            lines.append(f"| {label} | — | not measured: this machine has {cpus} processors |")
-        else:
-            lines.append(f"| {label} | — | not measured: the engine's driver does not take {shown} workers |")
     behind = []
     for key in one:
         engine = ratio(one[key]["runs"], "engine")
         behind += [f"{one[key]['runs'][p]['label']} at {megapixels(one[key]['size']):.0f} MP "
                    f"({ratio(one[key]['runs'], p):.2f})" for p in PEERS if ratio(one[key]["runs"], p) <= engine]
-    fastest = min(ratio(batch["runs"], k) for k in batch["runs"] if k.startswith("engine"))
+    engine = ratio(batch["runs"], "engine1")
     behind += [f"{batch['runs'][p]['label']} ({ratio(batch['runs'], p):.2f})"
-               for p in BATCH_PEERS if ratio(batch["runs"], p) <= fastest]
-    lines.append("| ahead of every peer (ImageMagick, GraphicsMagick, libvips) in time, in every column and in "
-                 f"the batch | {'yes' if not behind else 'behind ' + ', '.join(behind)} | "
+               for p in BATCH_PEERS if ratio(batch["runs"], p) <= engine]
+    return behind
+
+
+def worker_aims(result):
+    """(workers, limit, key) of the batch aims; the last is for every core of
+    a 15-core machine, or more."""
+    cpus = result["machine"]["cpus"]
+    for workers, limit in WORKER_TARGET.items():
+        shown = max(cpus, workers) if workers == 15 else workers
+        yield shown, limit, f"engine{shown}"
+
+
+def targets(result):
+    """Every aim as (name, value, limit, the rounds' ratios of a time aim);
+    value None when it could not be measured here."""
+    one, batch = result["one"], result["batch"]
+    rows = []
+    for key, limit in ONE_TARGET.items():
+        runs = one[key]["runs"]
+        rows.append((f"one stamp at {megapixels(one[key]['size']):.0f} MP ≤ {limit:.2f}× the bare round trip",
+                     ratio(runs, "engine"), limit, round_ratios(runs, "engine")))
+    for key in ("12mp", "24mp"):
+        rows.append((f"peak memory at {megapixels(one[key]['size']):.0f} MP ≤ {MEMORY_TARGET}× W×H×3",
+                     memory(one[key]["runs"], "engine", *one[key]["size"]), MEMORY_TARGET, None))
+    for workers, limit, key in worker_aims(result):
+        name = f"{batch['files']} × 2 MP with {workers} workers ≤ {limit:.2f}× {batch['files']} one-thread bare " \
+               "round trips"
+        measured = key in batch["runs"]
+        rows.append((name, ratio(batch["runs"], key) if measured else None, limit,
+                     round_ratios(batch["runs"], key) if measured else None))
+    listing = result.get("listing", {})
+    for count, key, limit in ((10000, "10k", 30), (100000, "100k", 200)):
+        value = listing_slowest(listing, key)
+        rows.append((f"listing {count:,} files ≤ {limit} ms (the slower of camera names and names in four "
+                     "scripts)", value, limit, None))
+    return rows
+
+
+def targets_table(result):
+    cpus = result["machine"]["cpus"]
+    lines = ["| aim | measured | |", "|---|---|---|"]
+    for name, value, limit, rounds in targets(result):
+        if value is None:
+            why = f"not measured: this machine has {cpus} processors" if "workers" in name else "not measured"
+            lines.append(f"| {name} | — | {why} |")
+        else:
+            shown = f"{value:.1f} ms" if "listing" in name else f"{value:.2f}"
+            lines.append(f"| {name} | {shown} | {verdict(value, limit, rounds)} |")
+    behind = behind_peers(result)
+    lines.append("| ahead of every peer (ImageMagick, GraphicsMagick, libvips) in time, at every size of one stamp "
+                 f"and in the batch on one thread | {'yes' if not behind else 'behind ' + ', '.join(behind)} | "
                  f"{'met' if not behind else 'missed'} |")
     return lines
+
+
+def missed_notes(result):
+    """Why each missed aim is missed, from the figures of this run."""
+    one, batch, m = result["one"], result["batch"], result["machine"]
+    notes = []
+    missed = {name: (value, limit) for name, value, limit, _ in targets(result)
+              if value is not None and value > limit}
+    # Sizes missed by the median or by some of the rounds.
+    one_missed = [k for k, limit in ONE_TARGET.items() if max(round_ratios(one[k]["runs"], "engine")) > limit]
+    if one_missed:
+        bare = {k: 1000 * seconds(one[k]["runs"], "bare") for k in one}
+        extra = {k: 1000 * seconds(one[k]["runs"], "engine") - bare[k] for k in one}
+        sizes = " and ".join(f"{megapixels(one[k]['size']):.0f} MP" for k in one_missed)
+        medians_missed = [k for k in one_missed if ratio(one[k]["runs"], "engine") > ONE_TARGET[k]]
+        status = ("Missed by the median." if medians_missed else
+                  "Met by the median, but not in every round: the rounds spread widely on this machine.")
+        libs = result.get("libraries", {})
+        lib_text = (f"the driver maps {libs['engine']} shared libraries, the bare round trip {libs['bare']}"
+                    if libs else "the driver maps many more shared libraries than the bare round trip")
+        differences = ", ".join(f"{abs(extra[k]):.1f} ms {'more' if extra[k] >= 0 else 'less'} at "
+                                f"{megapixels(one[k]['size']):.0f} MP" for k in one)
+        smallest = min(one, key=lambda k: one[k]["size"][0] * one[k]["size"][1])
+        fixed = all(extra[k] <= extra[smallest] + 1 for k in one)
+        notes.append(
+            f"**One stamp at {sizes}.** {status} By the medians the engine's process takes {differences} than "
+            "the bare round trip"
+            + (f": no more on larger pictures than on the smallest, so a cost of the process rather than of the "
+               f"picture, which weighs most where the round trip is shortest ({100 * extra[smallest] / bare[smallest]:.0f} % "
+               f"of {bare[smallest]:.0f} ms)." if fixed else ".")
+            + " The codec work is the bare round trip's (the photo decodes straight into the working image, "
+            f"which is encoded without a copy). What the bare program does not do: {lib_text} (ICU for the "
+            "names' order, HarfBuzz, FriBidi, FreeType, fontconfig and what they bring, GLib among them), and "
+            "relocating them is paid at every start; fontconfig parses its configuration files before the first "
+            "name resolves (a run has that done on a thread of its own, so it overlaps the decoding); the font "
+            "file is opened and the text shaped; the folder is listed in the locale's order before and after "
+            "the run, as the window does; and the engine's buffers are freed at its end. Each is part of what "
+            "the program does for a user.")
+    for key in ("12mp", "24mp"):
+        name = f"peak memory at {megapixels(one[key]['size']):.0f} MP ≤ {MEMORY_TARGET}× W×H×3"
+        if name not in missed:
+            continue
+        runs, size = one[key]["runs"], one[key]["size"]
+        picture = size[0] * size[1] * 3 / 1048576
+        fixed = peak_mib(one["2mp"]["runs"], "engine") - peak_mib(one["2mp"]["runs"], "bare")
+        notes.append(
+            f"**Peak memory at {megapixels(size):.0f} MP.** The bare round trip itself peaks at "
+            f"{memory(runs, 'bare', *size):.2f}× W×H×3: beside the picture it holds the file as read and the "
+            f"encoded output. {MEMORY_TARGET}× leaves {(MEMORY_TARGET - 1) * picture:.1f} MiB beyond the "
+            f"{picture:.1f} MiB picture for both and for the process itself. The engine holds one picture, the "
+            "file and the output as the bare round trip does, and a resident set that the bare program lacks: "
+            f"{fixed:.1f} MiB more at 2 MP and {peak_mib(runs, 'engine') - peak_mib(runs, 'bare'):.1f} MiB more "
+            f"at {megapixels(size):.0f} MP (the shared libraries' pages, ICU's data, fontconfig's configuration "
+            "and caches, the font). The aim holds at 24 MP, where the picture outweighs them.")
+    cpu1 = cpu_seconds(batch["runs"], "engine1")
+    for workers, limit, key in worker_aims(result):
+        runs = batch["runs"]
+        if key not in runs or max(round_ratios(runs, key)) <= limit:
+            continue
+        status = ("Missed by the median" if ratio(runs, key) > limit else
+                  "Met by the median, but not in every round")
+        cpu = cpu_seconds(runs, key)
+        ideal = ratio(runs, "engine1") / workers
+        cpu_text = (f" The run used {cpu:.2f} CPU-seconds against {cpu1:.2f} on one thread: the same work "
+                    f"costs {cpu / cpu1:.2f}× as much spread over {workers} cores, which share the memory "
+                    "bandwidth and the kernel's page tables (each file's picture is fresh memory, faulted in and "
+                    "handed back)." if cpu and cpu1 else "")
+        notes.append(
+            f"**{workers} workers.** {status}: {ratio(runs, key):.2f} against {limit:.2f}, the rounds from "
+            f"{min(round_ratios(runs, key)):.2f} to {max(round_ratios(runs, key)):.2f}; a perfect split of the "
+            f"one-thread run over {workers} workers would be {ideal:.2f}.{cpu_text} The window's thread keeps "
+            "every file's steps in order (option reads, drawing, the hand-over), and the start of the process, "
+            "the listing and the re-list are not split at all; the shorter the run, the more a busy spell of "
+            "the shared machine shows in it.")
+    behind = behind_peers(result)
+    if behind:
+        notes.append("**Peers.** Behind " + ", ".join(behind) + ".")
+    return notes
 
 
 def gnuplot(script, folder):
@@ -148,14 +306,21 @@ def plot_one_stamp(one, png, scratch):
                     " ".join(f"{ratio(one[k]['runs'], r):.4f}" for r in rows) + "\n")
     labels = [one[sizes[0]]["runs"][r]["label"].replace("`", "").replace('"', "") for r in rows]
     curves = ", ".join(f"'one.dat' using 1:{i + 2} with linespoints lw {4 if row == 'engine' else 2} pt 7 "
-                       f"title \"{label}\"" for i, (row, label) in enumerate(zip(rows, labels)))
+                       f"lc rgb \"{COLORS[row]}\" title \"{label}\"" for i, (row, label) in enumerate(zip(rows, labels)))
+    with open(scratch / "aim.dat", "w") as f:
+        for k, limit in ONE_TARGET.items():
+            f.write(f"{megapixels(one[k]['size']):.2f} {limit}\n")
+    curves += f", 'aim.dat' using 1:2 with points pt 6 ps 2 lw 2 lc rgb \"{COLORS['aim']}\" title \"aim\""
     gnuplot(f"""set terminal pngcairo size 900,560 font "DejaVu Sans,11"
 set output '{png}'
 set title "One stamp as a whole process, against the bare libjpeg-turbo round trip"
 set xlabel "megapixels"
-set ylabel "time ÷ bare round trip"
+set ylabel "time ÷ bare round trip (logarithmic)"
 set xrange [0:26]
-set yrange [0:*]
+# Ratios on a logarithmic scale, so that 1.05 and 1.15 stay apart from 1.
+set logscale y
+set yrange [0.7:*]
+set ytics (0.8, 0.9, 1, 1.1, 1.2, 1.5, 2, 3, 4, 5, 6, 8)
 set key inside right top box opaque
 set grid
 plot {curves}
@@ -165,26 +330,33 @@ plot {curves}
 def plot_workers(batch, cpus, png, scratch):
     runs = batch["runs"]
     bare = seconds(runs, "bare")
-    with open(scratch / "engine.dat", "w") as f:
-        for key in batch_rows(runs):
-            if key.startswith("engine"):
-                f.write(f"{key[len('engine'):]} {bare / seconds(runs, key):.4f}\n")
+
+    def points(name, prefix):
+        with open(scratch / name, "w") as f:
+            for key in numbered(runs, prefix):
+                f.write(f"{key[len(prefix):]} {bare / seconds(runs, key):.4f}\n")
+
+    points("engine.dat", "engine")
+    points("cores.dat", "cores")
     with open(scratch / "target.dat", "w") as f:
         for workers, limit in WORKER_TARGET.items():
             f.write(f"{workers} {1 / limit:.4f}\n")
-    peers = ", ".join(f"{bare / seconds(runs, p):.4f} with lines dt 2 lw 2 "
+    pinned = (f"'cores.dat' using 1:2 with points pt 5 ps 1.5 lc rgb \"{COLORS['pinned']}\" "
+              "title \"on that many processors (taskset)\", \\\n     " if numbered(runs, "cores") else "")
+    peers = ", ".join(f"{bare / seconds(runs, p):.4f} with lines dt 2 lw 2 lc rgb \"{COLORS[p]}\" "
                       f"title \"{runs[p]['label'].replace('`', '')}\"" for p in BATCH_PEERS)
     gnuplot(f"""set terminal pngcairo size 900,560 font "DejaVu Sans,11"
 set output '{png}'
 set title "{batch['files']} × 2 MP through StampRun: speed against the number of workers"
-set xlabel "workers"
+set xlabel "workers (processors for the squares)"
 set ylabel "speed ÷ {batch['files']} one-thread bare round trips"
 set xrange [0:{max(cpus, *WORKER_TARGET) + 1}]
 set yrange [0:*]
-set key inside left top box opaque
+# Below the curve's right half, above the peers' lines.
+set key at graph 0.99, graph 0.6 right top box opaque
 set grid
-plot 'engine.dat' using 1:2 with linespoints lw 4 pt 7 ps 1.5 title "Vellumark StampRun", \\
-     'target.dat' using 1:2 with points pt 6 ps 2 lw 2 title "aim", \\
+plot 'engine.dat' using 1:2 with linespoints lw 4 pt 7 ps 1.5 lc rgb "{COLORS['engine']}" title "Vellumark StampRun", \\
+     {pinned}'target.dat' using 1:2 with points pt 6 ps 2 lw 2 lc rgb "{COLORS['aim']}" title "aim", \\
      1 with lines lw 1 lc rgb "black" title "bare round trips, one thread", \\
      {peers}
 """, scratch)
@@ -214,7 +386,9 @@ def document(result, one_png, workers_png, notes):
         "its top 5 % above the bottom edge), quality 90 with 4:2:0 chroma forced on every tool (ImageMagick, "
         "GraphicsMagick and libvips switch to 4:4:4 at quality 90 otherwise). Time as a ratio to the bare "
         "round trip of the same round, median over the rounds; peak memory (\"Maximum resident set size\" of "
-        "`/usr/bin/time -v`, the largest process of a pipeline) as a ratio to the decoded picture, W×H×3 bytes.",
+        "`/usr/bin/time -v`, the largest process of a pipeline) as a ratio to the decoded picture, W×H×3 bytes. "
+        "The engine runs with the window's worker count, as \"Start\" does; a run of one file keeps to the "
+        "calling thread.",
         "",
     ] + one_stamp_tables(result["one"]) + [
         "",
@@ -224,23 +398,36 @@ def document(result, one_png, workers_png, notes):
         "",
         f"{batch['files']} photos of {batch['size'][0]} × {batch['size'][1]} pixels (2 MP): the engine's "
         "\"Start\" over all files against the bare round trips one after another in one process and the "
-        "peers' batch modes. Peak memory over W×H×3 of one photo.",
+        "peers' batch modes (each on one thread). The engine with 1 worker keeps the whole run on the calling "
+        f"thread; with more, the workers read and decode ahead and encode and write behind it ({workers}). "
+        + (f"The rows on {' and '.join(str(c) for c in result.get('cores', []))} processors pin the whole "
+           "process with `taskset`, as on a smaller machine, and leave the engine its own count, one worker "
+           "per processor it may run on. " if result.get("cores") else "")
+        + "In the first round every output of every engine row is checked byte for byte against a one-thread "
+        "run made before the rounds. Peak memory over W×H×3 of one photo.",
         "",
     ] + batch_table(batch) + [
         "",
-        f"Worker counts the engine's driver accepts today: {workers}. The plot has a point for each; the "
-        "open circles are the aims below.",
-        "",
         f"![Batch speed against the number of workers]({workers_png})",
         "",
-        "## Aims",
-        "",
-    ] + targets_table(result) + [
-        "",
-        "The listing aims (10,000 files within 30 ms, 100,000 within 200 ms) are measured by "
-        "`build/bench/listing_bench`, which `make bench` runs before this comparison; they are not on this page.",
-        "",
     ]
+    if "listing" in result:
+        lines += [
+            "## Listing a folder",
+            "",
+            "Reading a folder of empty `*.jpg` files into the list in the en_US order that the window shows "
+            "(Unicode-aware: case and accents folded, then collated), inside the process, by "
+            "`build/bench/listing_bench` (`BM_ListingScaling`, run by `make bench` just before this "
+            "comparison): camera names (`IMG_…`) and names in four scripts (`Фото_…`, `Été_…`, `Ωραία_…`, "
+            "`写真_…`), which take the slower way through folding and collation.",
+            "",
+        ] + listing_table(result["listing"]) + [""]
+    lines += ["## Aims", ""] + targets_table(result) + [""]
+    why = missed_notes(result)
+    if why:
+        lines += ["### Where an aim is missed or met only by the median, and why", ""]
+        for paragraph in why:
+            lines += [paragraph, ""]
     if notes:
         lines += ["## Notes on the figures", "", notes.strip(), ""]
     lines += [
@@ -263,12 +450,18 @@ def document(result, one_png, workers_png, notes):
                      + (f"`{cell(batch_cmd)}`" if batch_cmd else "") + " |")
     lines += [
         "",
+        "The other engine rows of the batch differ only in `--workers N`, or run the command without it under "
+        "`taskset -c 0-(N-1)`.",
+        "",
         "`bare_roundtrip` and `stamp_driver` are built with the project (`bench/compare/`). The driver "
         "stamps through `StampEngine` as the \"Start\" button does, with a fixed set of choices and a desktop "
         "without a window; each run is a new process, so no engine, picture buffer or font is reused between "
-        "runs. Before the first round every input is read once so that the page cache holds it for all "
+        "runs. Every run is timed around `/usr/bin/time -v`, whose own start is in every contender's time "
+        "alike and so pulls the ratios of the shortest runs a little towards 1. Before the first round every "
+        "input is read once so that the page cache holds it for all "
         "contenders alike; outputs are removed before each run, and each run's outputs are checked (present; "
-        "in the first round also quality 90 and 4:2:0). Each round runs every contender once, each round "
+        "in the first round also quality 90 and 4:2:0, and the engine's outputs byte for byte against its "
+        "one-thread run). Each round runs every contender once, each round "
         "starting with another one.",
         "",
         "## Running it again",
@@ -278,9 +471,8 @@ def document(result, one_png, workers_png, notes):
         "",
         "The first run installs the tools and the photographs from Debian (the bench group of "
         "`scripts/install-deps.sh`). `ROUNDS=n` sets the rounds (default 11); `QUICK=1` runs 3 rounds as a "
-        "smoke check and writes its page into `build/bench-compare/` instead of `docs/`. Once the engine "
-        "runs a folder on several workers, the driver's `UseWorkers` hands it the count; the comparison "
-        "then measures every count the driver accepts and the worker plot fills in.",
+        "smoke check and writes its page into `build/bench-compare/` instead of `docs/`. The machine is "
+        "shared and noisy: compare two pages by their ratios, never by their times.",
         "",
     ]
     return "\n".join(lines)

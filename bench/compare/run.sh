@@ -6,6 +6,8 @@
 # Usage: bench/compare/run.sh [BUILD_DIR]   (default build; make bench runs it)
 #   ROUNDS=n   rounds, the first of them dropped (default 11, at least 8)
 #   QUICK=1    3 rounds as a smoke check; the page goes to BUILD_DIR/bench-compare/
+#   LISTING_JSON=file  the listing benchmark's figures of this run (bench/run.sh
+#              passes them); otherwise the listing benchmark runs here first
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -24,9 +26,9 @@ else
   fi
 fi
 
-for exe in bare_roundtrip stamp_driver; do
-  if [ ! -x "$build_dir/bench/compare/$exe" ]; then
-    echo "$build_dir/bench/compare/$exe is missing: build first (make build)" >&2
+for exe in compare/bare_roundtrip compare/stamp_driver listing_bench; do
+  if [ ! -x "$build_dir/bench/$exe" ]; then
+    echo "$build_dir/bench/$exe is missing: build first (make build)" >&2
     exit 1
   fi
 done
@@ -34,11 +36,18 @@ done
 bash "$root/scripts/install-deps.sh" --bench
 
 mkdir -p "$work"
+listing=${LISTING_JSON:-}
+if [ -z "$listing" ]; then
+  echo "Listing benchmark"
+  listing=$work/listing.json
+  "$build_dir/bench/listing_bench" --benchmark_filter=BM_ListingScaling --benchmark_out="$listing" \
+    --benchmark_out_format=json >/dev/null
+fi
 echo "Making the pictures in $work"
 bash "$root/bench/compare/make_pictures.sh" "$work" 200
 
 python3 "$root/bench/compare/measure.py" --build "$build_dir" --work "$work" --rounds "$rounds" \
-  --output "$work/results.json"
+  --listing "$listing" --output "$work/results.json"
 python3 "$root/bench/compare/report.py" "$work/results.json" --output "$page_dir" \
   --notes "$root/bench/compare/NOTES.md"
 echo "Wrote $page_dir/PERFORMANCE.md"

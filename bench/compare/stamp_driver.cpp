@@ -5,18 +5,21 @@
 //   stamp_driver [choices] --all FOLDER   every "*.jpg" of FOLDER, scope "All files"
 //
 // choices: --text TEXT, --points N, --font FAMILY, --quality Q, --workers N.
-// Outputs go beside the sources under their "_New" names. --check stops after
-// the arguments are accepted, so the comparison can ask which worker counts
-// the engine takes without stamping anything.
+// Without --workers the engine takes as many workers as the window's run does
+// (one per core); --workers 1 keeps the whole run on the calling thread. The
+// memory budget is the machine's either way. Outputs go beside the sources
+// under their "_New" names.
 
 #include "bench/compare/FixedOptions.h"
 #include "bench/QuietHost.h"
+#include "engine/RunWorkers.h"
 #include "engine/StampEngine.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -31,9 +34,8 @@ struct UsageError : std::runtime_error {
 
 struct Request {
     bench::FixedOptions options;
-    int workers = 1;
+    std::optional<int> workers; // none: the machine's count
     fs::path target;
-    bool check = false;
 };
 
 int WholeNumber(const std::string& flag, const char* text)
@@ -51,10 +53,6 @@ Request ParseArguments(int argc, char** argv)
     bool haveTarget = false;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
-        if (flag == "--check") {
-            request.check = true;
-            continue;
-        }
         if (i + 1 == argc)
             throw UsageError(flag + " needs a value");
         const char* value = argv[++i];
@@ -79,19 +77,17 @@ Request ParseArguments(int argc, char** argv)
         throw UsageError("give --one FILE or --all FOLDER");
     if (request.options.compressionQuality < 1 || request.options.compressionQuality > 100)
         throw UsageError("--quality must be 1 to 100");
-    if (request.workers < 1)
+    if (request.workers && *request.workers < 1)
         throw UsageError("--workers must be at least 1");
     return request;
 }
 
-// The engine stamps every file of a run on the calling thread. Once it can
-// spread a run over workers, this is where the driver hands it the count;
-// until then any other count is refused rather than measured as one thread.
-void UseWorkers(StampEngine&, int workers)
+void UseWorkers(StampEngine& engine, std::optional<int> workers)
 {
-    if (workers != 1)
-        throw UsageError("the engine has no parallel run yet: --workers " + std::to_string(workers) +
-                         " cannot be honoured");
+    RunWorkers machine = RunWorkersForThisMachine();
+    if (workers)
+        machine.count = *workers;
+    engine.SetRunWorkers(machine);
 }
 
 void Stamp(Request& request)
@@ -109,8 +105,6 @@ void Stamp(Request& request)
     bench::QuietHost host;
     StampEngine engine(request.options, host);
     UseWorkers(engine, request.workers);
-    if (request.check)
-        return;
     engine.Listing().SetMask(mask);
     if (engine.Listing().Count() == 0)
         throw std::runtime_error("nothing to stamp: no " + mask + " in " + engine.Listing().Folder());

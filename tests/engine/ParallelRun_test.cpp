@@ -255,6 +255,15 @@ const Scenario kScenarios[] = {
                     s.options.compressionQuality = 40;
             };
         }},
+    // The one-file pass keeps to the window's thread; the workers start for
+    // the second, and the count of outputs covers both.
+    {"both passes: the file in focus, then all files over its output", MixedFolder,
+        [](Setup& s) {
+            s.engine.Listing().SetFocusIndex(2);
+            s.options.selectedFiles = true;
+            s.options.allFiles = true;
+            s.options.overwriteExisting = true;
+        }},
     {"Rename switched off mid-run: the sources of the selected files are stamped twice", MixedFolder,
         [](Setup& s) {
             Select(s, {0, 2, 6});
