@@ -29,8 +29,7 @@ public:
     // The position where the next character of the name begins.
     size_t NextCharacter(size_t position) const
     {
-        while (!starts_[++position]) {
-        }
+        while (!starts_[++position]) {}
         return position;
     }
 

@@ -50,10 +50,7 @@ EInOutError EInOutError::FromErrno(int errnum)
     }
 }
 
-EFOpenError::EFOpenError(const std::string& path)
-    : EStreamError(FormatMessage("Cannot open file %s", path.c_str()))
-{
-}
+EFOpenError::EFOpenError(const std::string& path) : EStreamError(FormatMessage("Cannot open file %s", path.c_str())) {}
 
 EFCreateError::EFCreateError(const std::string& path)
     : EStreamError(FormatMessage("Cannot create file %s", path.c_str()))

@@ -10,10 +10,7 @@ namespace vellumark {
 
 // Nearest whole value, a half to the even neighbour. The default rounding mode
 // of the floating-point environment is to nearest, ties to even.
-inline long double RoundHalfEven(long double value)
-{
-    return nearbyintl(value);
-}
+inline long double RoundHalfEven(long double value) { return nearbyintl(value); }
 
 // Rounds and keeps the low 32 bits of the result, as a 32-bit integer
 // conversion of a too-large value does.
@@ -29,9 +26,6 @@ inline int32_t RoundHalfEvenToInt32(long double value)
 }
 
 // Nearest whole number, a half away from zero.
-inline int64_t RoundHalfAwayFromZero(long double value)
-{
-    return static_cast<int64_t>(roundl(value));
-}
+inline int64_t RoundHalfAwayFromZero(long double value) { return static_cast<int64_t>(roundl(value)); }
 
 } // namespace vellumark

@@ -191,8 +191,7 @@ void WriteFileSafely(
     if (replacing) {
         // Keeping the owner needs privileges; without them the file is ours.
         // Done before fchmod, since a change of owner clears set-id bits.
-        if (fchown(fd, existing.st_uid, existing.st_gid) != 0) {
-        }
+        if (fchown(fd, existing.st_uid, existing.st_gid) != 0) {}
     }
     const mode_t mode = replacing ? (existing.st_mode & 07777) : DefaultFileMode();
     if (fchmod(fd, mode) != 0)

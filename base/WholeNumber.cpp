@@ -80,9 +80,6 @@ int32_t StrToInt(std::string_view text)
     throw EConvertError(FormatMessage("'%s' is not a valid integer value", std::string(text).c_str()));
 }
 
-int32_t StrToIntDef(std::string_view text, int32_t fallback)
-{
-    return ParseWholeNumber(text).value_or(fallback);
-}
+int32_t StrToIntDef(std::string_view text, int32_t fallback) { return ParseWholeNumber(text).value_or(fallback); }
 
 } // namespace vellumark

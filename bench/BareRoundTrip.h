@@ -8,7 +8,7 @@ namespace vellumark::bench {
 
 enum class OutputWrite {
     Plain, // one fwrite, as a program without a safe save would
-    Safe,  // through WriteFileSafely, as the codec writes
+    Safe, // through WriteFileSafely, as the codec writes
 };
 
 // Reads source whole, decodes it at full size with block smoothing, encodes

@@ -49,7 +49,10 @@ std::vector<char> ReadAll(const std::string& path)
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+double Seconds(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
 
 double BareSeconds(const std::string& output)
 {

@@ -70,7 +70,7 @@ void BM_DrawWithEffect(benchmark::State& state)
     TextRenderer renderer;
     TextAttributes a = Stamp(false);
     a.Effects = {state.range(0) == 0 ? TextEffect::Outline : TextEffect::Shadow, 0x000000,
-                 static_cast<int32_t>(state.range(1)), 100};
+        static_cast<int32_t>(state.range(1)), 100};
     renderer.Draw(Picture(), a, 300, 3600, kStamp);
     for (auto _ : state)
         renderer.Draw(Picture(), a, 300, 3600, kStamp);

@@ -8,10 +8,10 @@
 // Counters: layer_ms, draw_ms, copy_ms (medians), and the ratios of the
 // layer's median to each reference's median.
 
+#include "bench/PhotoLike.h"
 #include "engine/StampEngine.h"
 #include "engine/StampPreview.h"
 #include "tests/support/TestSupport.h"
-#include "bench/PhotoLike.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,8 +68,8 @@ void BM_LayerPerKeystroke(benchmark::State& state)
     TextAttributes attributes;
     attributes.FontName = options.fontName;
     attributes.PixelHeight = PixelHeightForPoints(static_cast<int32_t>(state.range(1)), 96);
-    const TextAnchorPoint anchor = ComputeTextAnchor(OffsetUnitKind::Percent, 5, 10, engine.KeptWidth(),
-                                                     engine.KeptHeight());
+    const TextAnchorPoint anchor =
+        ComputeTextAnchor(OffsetUnitKind::Percent, 5, 10, engine.KeptWidth(), engine.KeptHeight());
 
     const std::string typed = kTyped;
     std::vector<double> layer, draw, full;

@@ -29,15 +29,32 @@ using namespace vellumark;
 using Clock = std::chrono::steady_clock;
 
 const char* const kFirstRun[][2] = {
-    {"FormVersion", "0"}, {"Flags", "0"}, {"ShowCmd", "1"}, {"PixelsPerInch", "96"},
-    {"MinMaxPos(1024x768)", "-1,-1,-4,-4"}, {"MinMaxPos", "-1,-1,-4,-4"},
-    {"NormPos(1024x768)", "47,55,751,535"}, {"NormPos", "47,55,751,535"}, {"Visible", "0"},
-    {"CheckBox2_Checked", "True"}, {"CheckBox3_Checked", "False"}, {"CheckBox4_Checked", "False"},
-    {"CheckBox5_Checked", "False"}, {"DirectoryEdit1_Text", ""}, {"Edit1_Text", "Vellumark"},
-    {"Edit2_Text", "90"}, {"Edit3_Text", "12"}, {"FontComboBox1_FontName", "Arial"},
-    {"RadioButton1_Checked", "True"}, {"RadioButton2_Checked", "False"}, {"RxSlider1_Value", "90"},
-    {"RxSpinEdit1_Value", "5"}, {"RxSpinEdit2_Value", "5"}, {"CheckBox1_Checked", "False"},
-    {"ColorComboBox1_ColorValue", "0"}, {"ColorComboBox2_ColorValue", "16777215"},
+    {"FormVersion", "0"},
+    {"Flags", "0"},
+    {"ShowCmd", "1"},
+    {"PixelsPerInch", "96"},
+    {"MinMaxPos(1024x768)", "-1,-1,-4,-4"},
+    {"MinMaxPos", "-1,-1,-4,-4"},
+    {"NormPos(1024x768)", "47,55,751,535"},
+    {"NormPos", "47,55,751,535"},
+    {"Visible", "0"},
+    {"CheckBox2_Checked", "True"},
+    {"CheckBox3_Checked", "False"},
+    {"CheckBox4_Checked", "False"},
+    {"CheckBox5_Checked", "False"},
+    {"DirectoryEdit1_Text", ""},
+    {"Edit1_Text", "Vellumark"},
+    {"Edit2_Text", "90"},
+    {"Edit3_Text", "12"},
+    {"FontComboBox1_FontName", "Arial"},
+    {"RadioButton1_Checked", "True"},
+    {"RadioButton2_Checked", "False"},
+    {"RxSlider1_Value", "90"},
+    {"RxSpinEdit1_Value", "5"},
+    {"RxSpinEdit2_Value", "5"},
+    {"CheckBox1_Checked", "False"},
+    {"ColorComboBox1_ColorValue", "0"},
+    {"ColorComboBox2_ColorValue", "16777215"},
     {"CheckBox6_Checked", "False"},
 };
 
@@ -146,8 +163,7 @@ void BM_RestoreHuge(benchmark::State& state)
     bytes += "\n" + FirstRunText();
     WriteWhole(path, bytes);
     Alternate(
-        state,
-        [&] { benchmark::DoNotOptimize(ProfileSection::Load(path, "TForm1").ReadString("ShowCmd", "")); },
+        state, [&] { benchmark::DoNotOptimize(ProfileSection::Load(path, "TForm1").ReadString("ShowCmd", "")); },
         [&] { benchmark::DoNotOptimize(ReadWhole(path)); });
 }
 BENCHMARK(BM_RestoreHuge)->UseManualTime()->Unit(benchmark::kMillisecond);

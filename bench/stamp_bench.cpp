@@ -53,8 +53,8 @@ struct Timings {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0 : v[v.size() / 2];
     }
-    void Report(benchmark::State& state, const char* engineName = "engine_ms",
-                const char* referenceName = "bare_ms") const
+    void Report(
+        benchmark::State& state, const char* engineName = "engine_ms", const char* referenceName = "bare_ms") const
     {
         double e = 0, r = 0;
         for (double t : engine)

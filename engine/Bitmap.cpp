@@ -159,7 +159,7 @@ void Bitmap::RowAsRgb(int y, uint8_t* out) const
         return;
     }
     for (int x = 0; x < width_; ++x, out += 3) {
-        const PaletteEntry e = row[x] < palette_.size() ? palette_[row[x]] : PaletteEntry{};
+        const PaletteEntry e = row[x] < palette_.size() ? palette_[row[x]] : PaletteEntry {};
         out[0] = e.red;
         out[1] = e.green;
         out[2] = e.blue;

@@ -22,8 +22,7 @@ int ExifOrientation(const uint8_t* app1, size_t length)
     return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
 }
 
-UprightPlacement PlaceUpright(int orientation, int storedWidth, int storedHeight, size_t stride,
-                              int bytesPerPixel)
+UprightPlacement PlaceUpright(int orientation, int storedWidth, int storedHeight, size_t stride, int bytesPerPixel)
 {
     const ptrdiff_t px = bytesPerPixel;
     const ptrdiff_t row = static_cast<ptrdiff_t>(stride);

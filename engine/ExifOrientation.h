@@ -25,7 +25,6 @@ struct UprightPlacement {
 
 // stride is the upright picture's row length in bytes, bytesPerPixel its
 // pixel size. An orientation outside 1..8 counts as 1.
-UprightPlacement PlaceUpright(int orientation, int storedWidth, int storedHeight, size_t stride,
-                              int bytesPerPixel);
+UprightPlacement PlaceUpright(int orientation, int storedWidth, int storedHeight, size_t stride, int bytesPerPixel);
 
 } // namespace vellumark

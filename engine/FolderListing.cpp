@@ -1,8 +1,8 @@
 #include "engine/FolderListing.h"
 
+#include "base/CaseFolding.h"
 #include "base/Errors.h"
 #include "base/FileChecks.h"
-#include "base/CaseFolding.h"
 #include "engine/NameCollation.h"
 #include "engine/PathText.h"
 #include "engine/StampHost.h"
@@ -102,8 +102,7 @@ bool IsRegularEntry(DIR* dir, const dirent& entry)
 
 } // namespace
 
-FolderListing::FolderListing(StampHost& host, std::string mask)
-    : host_(host), mask_(std::move(mask))
+FolderListing::FolderListing(StampHost& host, std::string mask) : host_(host), mask_(std::move(mask))
 {
     // Started in a folder that has since been removed, there is no folder to
     // list: nothing is listed until a folder is set.

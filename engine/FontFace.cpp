@@ -6,7 +6,6 @@
 #include FT_OUTLINE_H
 #include <hb-ft.h>
 
-
 namespace vellumark {
 
 namespace {
@@ -94,8 +93,8 @@ FT_Outline* FontFace::Outline(uint32_t glyph)
 
     const FT_Int32 flags = FT_LOAD_NO_BITMAP | (em_ <= kHintedEmLimit ? FT_LOAD_TARGET_LIGHT : FT_LOAD_NO_HINTING);
     FT_Glyph copy = nullptr;
-    if (FT_Load_Glyph(face_, glyph, flags) == 0 && face_->glyph->format == FT_GLYPH_FORMAT_OUTLINE
-        && face_->glyph->outline.n_points > 0) {
+    if (FT_Load_Glyph(face_, glyph, flags) == 0 && face_->glyph->format == FT_GLYPH_FORMAT_OUTLINE &&
+        face_->glyph->outline.n_points > 0) {
         if (FT_Get_Glyph(face_->glyph, &copy) != 0)
             copy = nullptr;
     }

@@ -67,10 +67,7 @@ ResolvedFont FontOf(FcPattern* match)
 
 void LoadFontConfiguration() { FcInit(); }
 
-ResolvedFont ResolveFont(const std::string& family)
-{
-    return FontOf(MatchFor(family, 0).get());
-}
+ResolvedFont ResolveFont(const std::string& family) { return FontOf(MatchFor(family, 0).get()); }
 
 std::optional<ResolvedFont> ResolveFontForCharacter(const std::string& family, uint32_t character)
 {

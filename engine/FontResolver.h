@@ -10,8 +10,8 @@
 namespace vellumark {
 
 struct ResolvedFont {
-    std::string path;   // font file
-    int faceIndex = 0;  // face inside a collection file
+    std::string path; // font file
+    int faceIndex = 0; // face inside a collection file
     std::string family; // the family the file belongs to
 };
 

@@ -111,12 +111,12 @@ std::vector<FontFace*> Faces(const std::vector<uint32_t>& text, FontFace& primar
 }
 
 std::vector<Run> SplitRuns(const std::vector<FriBidiLevel>& levels, const std::vector<hb_script_t>& scripts,
-                           const std::vector<FontFace*>& faces)
+    const std::vector<FontFace*>& faces)
 {
     std::vector<Run> runs;
     for (size_t i = 0; i < levels.size(); ++i) {
-        if (runs.empty() || runs.back().level != levels[i] || runs.back().script != scripts[i]
-            || runs.back().face != faces[i])
+        if (runs.empty() || runs.back().level != levels[i] || runs.back().script != scripts[i] ||
+            runs.back().face != faces[i])
             runs.push_back({static_cast<int>(i), 0, levels[i], scripts[i], faces[i]});
         ++runs.back().length;
     }
@@ -172,8 +172,8 @@ LineLayout LayOutLine(std::string_view utf8, FontFace& primary, const FallbackFa
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
         for (unsigned i = 0; i < count; ++i) {
-            line.glyphs.push_back({run.face, infos[i].codepoint, line.advance + positions[i].x_offset,
-                                   positions[i].y_offset});
+            line.glyphs.push_back(
+                {run.face, infos[i].codepoint, line.advance + positions[i].x_offset, positions[i].y_offset});
             line.advance += positions[i].x_advance;
         }
     }

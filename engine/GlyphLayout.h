@@ -21,7 +21,7 @@ struct LaidOutGlyph {
 
 struct LineLayout {
     std::vector<LaidOutGlyph> glyphs; // in visual order, left to right
-    int64_t advance = 0;              // 1/64 pixels
+    int64_t advance = 0; // 1/64 pixels
 };
 
 // Gives a face that has the character, or nullptr when none has it. The

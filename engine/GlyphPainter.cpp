@@ -12,10 +12,7 @@ uint8_t Blend(uint8_t over, uint8_t under, unsigned coverage)
     return static_cast<uint8_t>((over * coverage + under * (255u - coverage) + 127u) / 255u);
 }
 
-uint32_t ColorOf(uint8_t r, uint8_t g, uint8_t b)
-{
-    return r | (g << 8) | (static_cast<uint32_t>(b) << 16);
-}
+uint32_t ColorOf(uint8_t r, uint8_t g, uint8_t b) { return r | (g << 8) | (static_cast<uint32_t>(b) << 16); }
 
 } // namespace
 
@@ -36,10 +33,7 @@ int NearestPaletteIndex(const std::vector<PaletteEntry>& palette, uint32_t color
 }
 
 GlyphPainter::GlyphPainter(Bitmap& target, uint32_t color)
-    : target_(target),
-      red_(color & 0xFF),
-      green_((color >> 8) & 0xFF),
-      blue_((color >> 16) & 0xFF)
+    : target_(target), red_(color & 0xFF), green_((color >> 8) & 0xFF), blue_((color >> 16) & 0xFF)
 {
     // Spans are painted from inside FreeType's callbacks, where nothing may
     // throw: the pixels become the target's own here, before any span.
@@ -107,10 +101,10 @@ uint8_t GlyphPainter::IndexFor(uint8_t pixelIndex, uint8_t coverage)
     if (known < 0) {
         const std::vector<PaletteEntry>& palette = target_.Palette();
         // An index past the palette's end shows as black, as Bitmap::PixelColor has it.
-        const PaletteEntry under = pixelIndex < palette.size() ? palette[pixelIndex] : PaletteEntry{};
-        known = static_cast<int16_t>(NearestPaletteIndex(
-            palette, ColorOf(Blend(red_, under.red, coverage), Blend(green_, under.green, coverage),
-                             Blend(blue_, under.blue, coverage))));
+        const PaletteEntry under = pixelIndex < palette.size() ? palette[pixelIndex] : PaletteEntry {};
+        known = static_cast<int16_t>(NearestPaletteIndex(palette,
+            ColorOf(Blend(red_, under.red, coverage), Blend(green_, under.green, coverage),
+                Blend(blue_, under.blue, coverage))));
     }
     return static_cast<uint8_t>(known);
 }

@@ -56,9 +56,9 @@ void StampEngine::DrawStampText()
     attributes.BoxColor = ResolveColor(boxColorValue_);
     // The Options dialog's choices, per file: fields, relative size, effects, corner.
     static const std::vector<uint8_t> kNoBytes;
-    const StampedFile file{loadedPath_, workingJpeg_ ? workingJpeg_->Stream() : kNoBytes,
-                           keptWidth_, keptHeight_, offsets_, anchor_, fileNumber_};
-    const StampBasis basis{fontSize_, ResolveColor(extras_.effectColor)};
+    const StampedFile file {loadedPath_, workingJpeg_ ? workingJpeg_->Stream() : kNoBytes, keptWidth_, keptHeight_,
+        offsets_, anchor_, fileNumber_};
+    const StampBasis basis {fontSize_, ResolveColor(extras_.effectColor)};
     if (const auto at = ApplyExtras(extras_, basis, file, renderer_, attributes, text)) {
         if (!text.empty() && workingImage_.Layout() == PixelLayout::Indexed8 && DrawsNonGrayColor(attributes)) {
             // The output is a colour JPEG unless grayscale output is chosen, so

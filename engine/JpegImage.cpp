@@ -33,9 +33,10 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, timespec& modified)
         throw EFOpenError(path);
     modified = st.st_mtim;
     if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxJpegFileBytes) {
-        throw EJPEG(40, FormatMessage("File too large to open: %llu bytes (the limit is %llu MB)",
-                                      static_cast<unsigned long long>(st.st_size),
-                                      static_cast<unsigned long long>(kMaxJpegFileBytes / 1000000)));
+        throw EJPEG(40,
+            FormatMessage("File too large to open: %llu bytes (the limit is %llu MB)",
+                static_cast<unsigned long long>(st.st_size),
+                static_cast<unsigned long long>(kMaxJpegFileBytes / 1000000)));
     }
     const size_t size = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
     std::vector<uint8_t> bytes;
@@ -165,14 +166,14 @@ void TJPEGImage::SaveJpegFile(const std::string& path)
     if (!hasStream_)
         EncodeJpeg();
     const bool keepTime = metadataChoices_.keepModificationTime && sourceTime_;
-    WriteFileSafely(path, stream_.data(), stream_.size(), LinkHandling::ReplaceLink,
-                    keepTime ? &*sourceTime_ : nullptr);
+    WriteFileSafely(
+        path, stream_.data(), stream_.size(), LinkHandling::ReplaceLink, keepTime ? &*sourceTime_ : nullptr);
 }
 
 void TJPEGImage::EncodeJpeg()
 {
     const JpegEncodeSettings settings {compressionQuality_, grayscale_ != 0, progressiveEncoding_ != 0,
-                                       MetadataForOutput(metadata_, metadataChoices_, grayscale_ != 0)};
+        MetadataForOutput(metadata_, metadataChoices_, grayscale_ != 0)};
     // The picture is read before the stream it may be decoded from is replaced.
     std::vector<uint8_t> encoded = EncodeJpegBytes(Image(), settings, expectedStreamSize_);
     stream_ = std::move(encoded);

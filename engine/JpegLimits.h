@@ -11,7 +11,7 @@ namespace vellumark {
 
 // 2^28 pixels (about 268 megapixels): 768 MB as a 24-bit picture, plus what
 // the library keeps for a progressive source.
-constexpr uint64_t kMaxJpegPixels = uint64_t{1} << 28;
+constexpr uint64_t kMaxJpegPixels = uint64_t {1} << 28;
 
 // A file no picture within the pixel limit can need is refused before it is
 // read, so a sparse or runaway file cannot take memory and seconds for
@@ -29,7 +29,7 @@ constexpr int kMaxJpegScans = 500;
 // picture with a few hundred near-empty scans freeze the window for minutes.
 // The allowance therefore shrinks with the picture: about 2^28 pixel-passes
 // (a few seconds of decoding), never below 32 scans, never above 500.
-constexpr uint64_t kMaxJpegScanWork = uint64_t{1} << 28;
+constexpr uint64_t kMaxJpegScanWork = uint64_t {1} << 28;
 constexpr int kMinJpegScans = 32;
 
 // An 8-bit picture (a grayscale source, or 8 bits asked for) holds at most this

@@ -10,8 +10,8 @@ OutlineStroker::OutlineStroker(FT_Library library, int32_t widthPixels) : librar
 {
     if (FT_Stroker_New(library_, &stroker_) != 0)
         throw Exception("Cannot start the font engine");
-    FT_Stroker_Set(stroker_, static_cast<FT_Fixed>(widthPixels) * 64, FT_STROKER_LINECAP_ROUND,
-                   FT_STROKER_LINEJOIN_ROUND, 0);
+    FT_Stroker_Set(
+        stroker_, static_cast<FT_Fixed>(widthPixels) * 64, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
 }
 
 OutlineStroker::~OutlineStroker()

@@ -1,7 +1,7 @@
 // Naming the output of a stamped file and writing it under the overwrite rule.
 
-#include "base/SafeFileWriter.h"
 #include "base/PathParts.h"
+#include "base/SafeFileWriter.h"
 #include "engine/OutputNames.h"
 #include "engine/StampEngine.h"
 

@@ -2,8 +2,8 @@
 // and decodes ahead and encodes and writes behind, and every hook does nothing
 // when the run keeps to the window's thread.
 
-#include "engine/RunPipeline.h"
 #include "engine/OutputNames.h"
+#include "engine/RunPipeline.h"
 #include "engine/StampEngine.h"
 
 #include <algorithm>

@@ -4,9 +4,8 @@
 
 namespace vellumark {
 
-std::optional<TextAnchorPoint> ApplyExtras(const ExtraOptions& extras, const StampBasis& basis,
-                                           const StampedFile& file, TextRenderer& renderer,
-                                           TextAttributes& attributes, std::string& text)
+std::optional<TextAnchorPoint> ApplyExtras(const ExtraOptions& extras, const StampBasis& basis, const StampedFile& file,
+    TextRenderer& renderer, TextAttributes& attributes, std::string& text)
 {
     // A text without a brace has no field, so the file is not looked at.
     if (extras.textFields && text.find('{') != std::string::npos)

@@ -18,13 +18,13 @@ namespace vellumark {
 
 // The loaded file the stamp goes on.
 struct StampedFile {
-    const std::string& path;          // as passed to the load
+    const std::string& path; // as passed to the load
     const std::vector<uint8_t>& jpeg; // the file's bytes, for its EXIF tags
     int32_t width = 0;
     int32_t height = 0;
-    StampOffsets offsets;   // as the load read them
+    StampOffsets offsets; // as the load read them
     TextAnchorPoint anchor; // the anchor rule's point for them
-    int number = 1;         // in the run, from 1
+    int number = 1; // in the run, from 1
 };
 
 // The run's values the choices work from: FontSize as read at the run's
@@ -38,8 +38,7 @@ struct StampBasis {
 // effects; gives the top-left of the text cell, or nullopt when nothing is
 // drawn (a relative size that comes to no pixel). With the defaults the text
 // and the attributes stay as they are and the point is the anchor rule's.
-std::optional<TextAnchorPoint> ApplyExtras(const ExtraOptions& extras, const StampBasis& basis,
-                                           const StampedFile& file, TextRenderer& renderer,
-                                           TextAttributes& attributes, std::string& text);
+std::optional<TextAnchorPoint> ApplyExtras(const ExtraOptions& extras, const StampBasis& basis, const StampedFile& file,
+    TextRenderer& renderer, TextAttributes& attributes, std::string& text);
 
 } // namespace vellumark

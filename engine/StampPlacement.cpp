@@ -7,8 +7,7 @@
 
 namespace vellumark {
 
-TextAnchorPoint ComputeTextAnchor(OffsetUnitKind unit, int32_t offsetX, int32_t offsetY, int32_t width,
-                                  int32_t height)
+TextAnchorPoint ComputeTextAnchor(OffsetUnitKind unit, int32_t offsetX, int32_t offsetY, int32_t width, int32_t height)
 {
     if (unit == OffsetUnitKind::Pixels) {
         // A 32-bit subtraction that wraps, as the anchor keeps 32 bits.
@@ -38,16 +37,16 @@ long double OffsetPixels(OffsetUnitKind unit, int32_t offset, int32_t side)
 
 } // namespace
 
-TextAnchorPoint PlaceStamp(StampCorner corner, const StampOffsets& offsets, int32_t width, int32_t height,
-                           const TextExtent& text)
+TextAnchorPoint PlaceStamp(
+    StampCorner corner, const StampOffsets& offsets, int32_t width, int32_t height, const TextExtent& text)
 {
     const TextAnchorPoint bottomLeft = ComputeTextAnchor(offsets.unit, offsets.x, offsets.y, width, height);
     const long double px = OffsetPixels(offsets.unit, offsets.x, width);
     const long double py = OffsetPixels(offsets.unit, offsets.y, height);
     // Whole pixels of room beside and below the text, 64-bit so nothing wraps
     // before the final cut to 32 bits.
-    const long double roomX = static_cast<long double>(int64_t{width} - text.advanceWidth);
-    const long double roomY = static_cast<long double>(int64_t{height} - text.ascent - text.descent);
+    const long double roomX = static_cast<long double>(int64_t {width} - text.advanceWidth);
+    const long double roomY = static_cast<long double>(int64_t {height} - text.ascent - text.descent);
     switch (corner) {
     case StampCorner::BottomLeft:
         return bottomLeft;
@@ -70,8 +69,8 @@ std::optional<int32_t> PixelHeightForPercent(int32_t percent, int32_t width, int
     const int64_t rounded = RoundHalfAwayFromZero(pixels);
     if (rounded == 0)
         return std::nullopt;
-    return static_cast<int32_t>(std::clamp<int64_t>(rounded, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(rounded, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 } // namespace vellumark

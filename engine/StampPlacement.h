@@ -20,8 +20,7 @@ struct TextAnchorPoint {
 };
 
 // The anchor rule, in 80-bit extended arithmetic rounded after each step.
-TextAnchorPoint ComputeTextAnchor(OffsetUnitKind unit, int32_t offsetX, int32_t offsetY, int32_t width,
-                                  int32_t height);
+TextAnchorPoint ComputeTextAnchor(OffsetUnitKind unit, int32_t offsetX, int32_t offsetY, int32_t width, int32_t height);
 
 // The offsets as a load reads them.
 struct StampOffsets {
@@ -37,8 +36,8 @@ struct StampOffsets {
 // upward. Percent offsets are shares of the width and the height as in the
 // anchor rule; each result is rounded once, halves to even, and keeps its low
 // 32 bits.
-TextAnchorPoint PlaceStamp(StampCorner corner, const StampOffsets& offsets, int32_t width, int32_t height,
-                           const TextExtent& text);
+TextAnchorPoint PlaceStamp(
+    StampCorner corner, const StampOffsets& offsets, int32_t width, int32_t height, const TextExtent& text);
 
 // The em height for a size in per cent of the picture's shorter side, halves
 // away from zero; a negative size gives the cell height, as negative points

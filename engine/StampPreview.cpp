@@ -23,8 +23,7 @@ uint32_t ResolvedColor(StampHost& host, int32_t colorValue)
 
 // The run's attributes step, read from the options at this moment. An empty
 // typeface name keeps the one the last run set, as the next run would.
-TextAttributes NextRunAttributes(StampOptions& options, StampHost& host, const StampEngine& engine,
-                                 int32_t& fontSize)
+TextAttributes NextRunAttributes(StampOptions& options, StampHost& host, const StampEngine& engine, int32_t& fontSize)
 {
     TextAttributes attributes = engine.Attributes();
     fontSize = options.FontSize();
@@ -80,7 +79,7 @@ std::vector<uint32_t> ChangedPixels(const Bitmap& unstamped, const Bitmap& stamp
             if (before[x] == after[x])
                 continue;
             // An index past the palette's end shows as black, as the preview has it.
-            const PaletteEntry e = after[x] < palette.size() ? palette[after[x]] : PaletteEntry{};
+            const PaletteEntry e = after[x] < palette.size() ? palette[after[x]] : PaletteEntry {};
             out[x] = Opaque(e.red, e.green, e.blue);
         }
     }
@@ -109,7 +108,7 @@ StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const 
         return {};
     }
     const ExtraOptions extras = options.Extras();
-    const StampOffsets offsets{options.OffsetUnit(), options.OffsetX(), options.OffsetY()};
+    const StampOffsets offsets {options.OffsetUnit(), options.OffsetX(), options.OffsetY()};
     std::string text = options.StampText();
 
     // As the next run would draw on this file, as the first of the run.
@@ -117,9 +116,9 @@ StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const 
     const TJPEGImage* jpeg = engine.WorkingJpeg();
     const int32_t width = engine.KeptWidth();
     const int32_t height = engine.KeptHeight();
-    const StampedFile file{engine.LoadedPath(), jpeg ? jpeg->Stream() : kNoBytes, width, height, offsets,
-                           ComputeTextAnchor(offsets.unit, offsets.x, offsets.y, width, height), 1};
-    const StampBasis basis{fontSize, ResolvedColor(host, extras.effectColor)};
+    const StampedFile file {engine.LoadedPath(), jpeg ? jpeg->Stream() : kNoBytes, width, height, offsets,
+        ComputeTextAnchor(offsets.unit, offsets.x, offsets.y, width, height), 1};
+    const StampBasis basis {fontSize, ResolvedColor(host, extras.effectColor)};
     const std::optional<TextAnchorPoint> placed = ApplyExtras(extras, basis, file, renderer_, attributes, text);
     if (!placed)
         return {};

@@ -1,12 +1,12 @@
 #include "engine/TextDrawing.h"
 
 #include "base/Errors.h"
+#include "base/Rounding.h"
 #include "engine/FontFace.h"
 #include "engine/FontResolver.h"
 #include "engine/GlyphLayout.h"
 #include "engine/GlyphPainter.h"
 #include "engine/OutlineStroker.h"
-#include "base/Rounding.h"
 
 #include FT_OUTLINE_H
 
@@ -24,8 +24,8 @@ int32_t PixelHeightForPoints(int32_t points, int pixelsPerInch)
 {
     const long double pixels = static_cast<long double>(points) * pixelsPerInch / 72.0L;
     const int64_t rounded = RoundHalfAwayFromZero(pixels);
-    return static_cast<int32_t>(std::clamp<int64_t>(rounded, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(rounded, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 bool DrawsNonGrayColor(const TextAttributes& attributes)
@@ -34,8 +34,8 @@ bool DrawsNonGrayColor(const TextAttributes& attributes)
         const uint32_t red = color & 0xFF, green = (color >> 8) & 0xFF, blue = (color >> 16) & 0xFF;
         return red == green && green == blue;
     };
-    return !isGray(attributes.TextColor) || (attributes.Opaque && !isGray(attributes.BoxColor))
-        || (DrawnEffectWidth(attributes.Effects) > 0 && !isGray(attributes.Effects.color));
+    return !isGray(attributes.TextColor) || (attributes.Opaque && !isGray(attributes.BoxColor)) ||
+        (DrawnEffectWidth(attributes.Effects) > 0 && !isGray(attributes.Effects.color));
 }
 
 namespace {
@@ -49,27 +49,19 @@ constexpr int64_t kSliceWidth = 16384;
 constexpr size_t kMaxCachedFaces = 16;
 constexpr size_t kMaxCachedFallbacks = 4096;
 
-int64_t FloorDiv64(int64_t v)
-{
-    return v >= 0 ? v / 64 : -((-v + 63) / 64);
-}
+int64_t FloorDiv64(int64_t v) { return v >= 0 ? v / 64 : -((-v + 63) / 64); }
 
-int64_t CeilDiv64(int64_t v)
-{
-    return -FloorDiv64(-v);
-}
+int64_t CeilDiv64(int64_t v) { return -FloorDiv64(-v); }
 
 // Where FreeType's spans go: a painter on the picture or a coverage mask,
 // both in picture coordinates.
-template <typename Sink>
-struct SpanTarget {
+template <typename Sink> struct SpanTarget {
     Sink* sink;
-    int left;   // picture column of raster x 0
+    int left; // picture column of raster x 0
     int bottom; // picture row just below raster row 0
 };
 
-template <typename Sink>
-void PaintSpans(int y, int count, const FT_Span* spans, void* user)
+template <typename Sink> void PaintSpans(int y, int count, const FT_Span* spans, void* user)
 {
     const auto* target = static_cast<const SpanTarget<Sink>*>(user);
     const int row = target->bottom - 1 - y;
@@ -152,8 +144,7 @@ PixelBounds Union(const PixelBounds& a, const PixelBounds& b)
         return b;
     if (b.Empty())
         return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 // The pixels a glyph's outline may cover, from its control box.
@@ -162,7 +153,7 @@ PixelBounds OutlineBounds(FT_Outline* outline, int64_t originX, int64_t originY)
     FT_BBox box;
     FT_Outline_Get_CBox(outline, &box);
     return {FloorDiv64(originX + box.xMin), FloorDiv64(originY - box.yMax), CeilDiv64(originX + box.xMax),
-            CeilDiv64(originY - box.yMin)};
+        CeilDiv64(originY - box.yMin)};
 }
 
 // The pixels of every glyph of the line.
@@ -190,15 +181,14 @@ PixelBounds EffectBounds(const PixelBounds& glyphs, const TextEffects& effects)
 
 } // namespace
 
-PreparedLine TextRenderer::Impl::Prepare(const TextAttributes& attributes, int32_t x, int32_t y,
-                                         std::string_view utf8)
+PreparedLine TextRenderer::Impl::Prepare(const TextAttributes& attributes, int32_t x, int32_t y, std::string_view utf8)
 {
     LimitCache();
     FontFace& face = FaceFor(attributes.FontName);
     const CellMetrics cell = face.SetPixelHeight(attributes.PixelHeight);
     const LineLayout& laidOut = LineFor(attributes.FontName, face, utf8);
     const int64_t width = FloorDiv64(laidOut.advance + 32);
-    const PixelBounds box{x, y, static_cast<int64_t>(x) + width, static_cast<int64_t>(y) + cell.ascent + cell.descent};
+    const PixelBounds box {x, y, static_cast<int64_t>(x) + width, static_cast<int64_t>(y) + cell.ascent + cell.descent};
     return {laidOut, box, static_cast<int64_t>(x) * 64, (static_cast<int64_t>(y) + cell.ascent) * 64};
 }
 
@@ -270,8 +260,8 @@ const LineLayout& TextRenderer::Impl::LineFor(const std::string& name, FontFace&
 }
 
 template <typename Sink>
-void TextRenderer::Impl::DrawGlyph(Sink& sink, const PixelBounds& clip, FT_Outline* outline, int64_t originX,
-                                   int64_t originY)
+void TextRenderer::Impl::DrawGlyph(
+    Sink& sink, const PixelBounds& clip, FT_Outline* outline, int64_t originX, int64_t originY)
 {
     // originX/originY: the glyph's origin in 1/64 pixels, y downward from the
     // picture's top. Only the part of the glyph inside clip is rasterised,
@@ -291,9 +281,9 @@ void TextRenderer::Impl::DrawGlyph(Sink& sink, const PixelBounds& clip, FT_Outli
         // bottom row of the visible part.
         const FT_Pos dx = static_cast<FT_Pos>(originX - sliceLeft * 64);
         const FT_Pos dy = static_cast<FT_Pos>(bottom * 64 - originY);
-        SpanTarget<Sink> spanTarget{&sink, static_cast<int>(sliceLeft), static_cast<int>(bottom)};
+        SpanTarget<Sink> spanTarget {&sink, static_cast<int>(sliceLeft), static_cast<int>(bottom)};
 
-        FT_Raster_Params params{};
+        FT_Raster_Params params {};
         params.source = outline;
         params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
         params.gray_spans = PaintSpans<Sink>;
@@ -314,7 +304,7 @@ void TextRenderer::Impl::DrawEffect(Bitmap& target, const PreparedLine& prepared
     const int32_t w = DrawnEffectWidth(effects);
     if (w == 0)
         return;
-    const PixelBounds picture{0, 0, target.Width(), target.Height()};
+    const PixelBounds picture {0, 0, target.Width(), target.Height()};
     GlyphPainter painter(target, effects.color);
     if (effects.kind == TextEffect::Outline) {
         // Every rim first, so that no rim covers a neighbouring glyph.
@@ -330,18 +320,17 @@ void TextRenderer::Impl::DrawEffect(Bitmap& target, const PreparedLine& prepared
     // reaches, hold the glyphs' coverage moved down-right by w; blurred, it
     // is exactly what falls on those pixels.
     const PixelBounds shadow = EffectBounds(GlyphBounds(prepared), effects);
-    const PixelBounds shown{std::max<int64_t>(shadow.left, 0), std::max<int64_t>(shadow.top, 0),
-                            std::min<int64_t>(shadow.right, target.Width()),
-                            std::min<int64_t>(shadow.bottom, target.Height())};
+    const PixelBounds shown {std::max<int64_t>(shadow.left, 0), std::max<int64_t>(shadow.top, 0),
+        std::min<int64_t>(shadow.right, target.Width()), std::min<int64_t>(shadow.bottom, target.Height())};
     if (shown.Empty())
         return;
     CoverageMask mask(shown.left - w, shown.top - w, shown.right + w, shown.bottom + w);
-    const PixelBounds maskBounds{mask.Left(), mask.Top(), mask.Right(), mask.Bottom()};
-    const int64_t shift = int64_t{w} * 64;
+    const PixelBounds maskBounds {mask.Left(), mask.Top(), mask.Right(), mask.Bottom()};
+    const int64_t shift = int64_t {w} * 64;
     for (const LaidOutGlyph& glyph : prepared.line.glyphs) {
         if (FT_Outline* outline = glyph.face->Outline(glyph.glyph))
-            DrawGlyph(mask, maskBounds, outline, prepared.originX + glyph.x + shift,
-                      prepared.baseline - glyph.y + shift);
+            DrawGlyph(
+                mask, maskBounds, outline, prepared.originX + glyph.x + shift, prepared.baseline - glyph.y + shift);
     }
     mask.Blur(w);
     mask.PaintOnto(painter, target);
@@ -362,8 +351,7 @@ void TextRenderer::LoadFontsAhead()
     }
 }
 
-void TextRenderer::Draw(Bitmap& target, const TextAttributes& attributes, int32_t x, int32_t y,
-                        std::string_view utf8)
+void TextRenderer::Draw(Bitmap& target, const TextAttributes& attributes, int32_t x, int32_t y, std::string_view utf8)
 {
     if (utf8.empty() || target.Empty() || target.Width() <= 0 || target.Height() <= 0)
         return;
@@ -379,7 +367,7 @@ void TextRenderer::Draw(Bitmap& target, const TextAttributes& attributes, int32_
     }
     impl_->DrawEffect(target, prepared, attributes.Effects);
 
-    const PixelBounds picture{0, 0, target.Width(), target.Height()};
+    const PixelBounds picture {0, 0, target.Width(), target.Height()};
     GlyphPainter ink(target, attributes.TextColor);
     for (const LaidOutGlyph& glyph : prepared.line.glyphs) {
         if (FT_Outline* outline = glyph.face->Outline(glyph.glyph))

@@ -11,8 +11,8 @@ int32_t DrawnEffectWidth(const TextEffects& effects)
     return std::clamp(effects.width, 0, kLargestEffectWidth);
 }
 
-void FillBox(GlyphPainter& painter, const Bitmap& target, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
-             int32_t opacity)
+void FillBox(
+    GlyphPainter& painter, const Bitmap& target, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t opacity)
 {
     if (opacity >= 100) {
         painter.FillRect(x0, y0, x1, y1);
@@ -26,8 +26,8 @@ void FillBox(GlyphPainter& painter, const Bitmap& target, int64_t x0, int64_t y0
     if (coverage == 0 || x0 >= x1 || y0 >= y1)
         return;
     for (int64_t y = y0; y < y1; ++y)
-        painter.BlendSpan(static_cast<int>(x0), static_cast<int>(y), static_cast<int>(x1 - x0),
-                          static_cast<uint8_t>(coverage));
+        painter.BlendSpan(
+            static_cast<int>(x0), static_cast<int>(y), static_cast<int>(x1 - x0), static_cast<uint8_t>(coverage));
 }
 
 CoverageMask::CoverageMask(int64_t left, int64_t top, int64_t right, int64_t bottom)

@@ -30,8 +30,8 @@ int32_t DrawnEffectWidth(const TextEffects& effects);
 
 // The box at its opacity over [x0, x1) x [y0, y1), cut at the picture's edges;
 // a solid box takes exactly the pixels of GlyphPainter::FillRect.
-void FillBox(GlyphPainter& painter, const Bitmap& target, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
-             int32_t opacity);
+void FillBox(
+    GlyphPainter& painter, const Bitmap& target, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t opacity);
 
 // Coverage in a rectangle of picture pixels (which may reach past the
 // picture's edges); spans painted into it combine like overlapping glyphs.

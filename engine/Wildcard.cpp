@@ -58,10 +58,7 @@ bool MatchesPattern(const FoldedText& pattern, bool endsInDotStar, const FoldedT
 
 } // namespace
 
-bool HasWildcard(std::string_view text)
-{
-    return text.find_first_of("*?") != std::string_view::npos;
-}
+bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 
 bool MatchesWildcard(std::string_view pattern, std::string_view name)
 {

@@ -49,7 +49,9 @@ int main(int argc, char** argv)
     arithmetic.arithmetic = true;
     jpeg("arithmetic.jpg", arithmetic);
     JpegFixture exif = base;
-    exif.markers.push_back({0xE1, {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0}});
+    exif.markers.push_back({0xE1,
+        {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0,
+            0}});
     exif.markers.push_back({0xFE, {'h', 'i'}});
     jpeg("exif-comment.jpg", exif);
     // Every block the codec keeps: a profile, EXIF with a thumbnail and GPS, XMP, IPTC.
@@ -68,7 +70,7 @@ int main(int argc, char** argv)
     truncated.resize(truncated.size() / 2);
     WriteBytes((root / "codec" / "truncated.jpg").string(), truncated);
 
-    const CameraExifFixture camera{"Canon", "Canon EOS R5", "2023:07:14 18:42:07"};
+    const CameraExifFixture camera {"Canon", "Canon EOS R5", "2023:07:14 18:42:07"};
     for (const bool bigEndian : {false, true}) {
         CameraExifFixture tags = camera;
         tags.bigEndian = bigEndian;
@@ -91,15 +93,17 @@ int main(int argc, char** argv)
         "RadioButton2_Checked=False\r\nRxSlider1_Value=90\r\nRxSpinEdit1_Value=5\r\nRxSpinEdit2_Value=5\r\n"
         "CheckBox1_Checked=False\r\nColorComboBox1_ColorValue=0\r\nColorComboBox2_ColorValue=16777215\r\n"
         "CheckBox6_Checked=False\r\n");
-    ini("odd.ini", "; comment\n[other]\nkey = value\n[tform1]\nEDIT1_TEXT=\"'quoted'\"\nRxSlider1_Value=$5A\n"
-                   "RxSpinEdit1_Value=2.5\nColorComboBox1_ColorValue=clRed\nShowCmd=3");
+    ini("odd.ini",
+        "; comment\n[other]\nkey = value\n[tform1]\nEDIT1_TEXT=\"'quoted'\"\nRxSlider1_Value=$5A\n"
+        "RxSpinEdit1_Value=2.5\nColorComboBox1_ColorValue=clRed\nShowCmd=3");
     ini("empty.ini", "");
     ini("bom-lf.ini", "\xEF\xBB\xBF[TForm1]\nEdit1_Text=  padded  \nCheckBox2_Checked=true\n");
     ini("no-final-newline.ini", "[TForm1]\r\nEdit3_Text=12");
     ini("two-sections.ini", "[TForm1]\r\nShowCmd=2\r\n\r\n; note\r\n[Other]\r\nShowCmd=3\r\n[TForm1]\r\nShowCmd=9\r\n");
     ini("injection.ini", "[TForm1]\r\nEdit1_Text=a\r\n[Injected]\r\nkey=b\r\nno equals sign\r\n=empty key\r\n");
-    ini("numbers.ini", "[TForm1]\r\nRxSpinEdit1_Value=-2.5\r\nRxSpinEdit2_Value=1e308\r\nRxSlider1_Value=0xFFFFFFFF\r\n"
-                       "ColorComboBox2_ColorValue=-2147483648\r\nRxSlider1_Value=2147483648\r\n");
+    ini("numbers.ini",
+        "[TForm1]\r\nRxSpinEdit1_Value=-2.5\r\nRxSpinEdit2_Value=1e308\r\nRxSlider1_Value=0xFFFFFFFF\r\n"
+        "ColorComboBox2_ColorValue=-2147483648\r\nRxSlider1_Value=2147483648\r\n");
     ini("long-value.ini", "[TForm1]\r\nEdit1_Text=" + std::string(3000, 'x') + "\xD0\x96\r\n");
     std::string garbage;
     for (int i = 0; i < 512; ++i)

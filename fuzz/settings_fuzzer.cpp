@@ -10,9 +10,9 @@
 // - a decoded flag, whole number, number or colour is written back as a text
 //   that decodes to the same value.
 
+#include "base/WholeNumber.h"
 #include "settings/ProfileFile.h"
 #include "settings/StoredValue.h"
-#include "base/WholeNumber.h"
 
 #include <algorithm>
 #include <array>
@@ -34,12 +34,35 @@ constexpr std::string_view kOtherSection = "Other";
 
 // Every key the program writes, and two that only a hand-edited file has.
 constexpr std::array<std::string_view, 29> kKeys = {
-    "FormVersion", "Flags", "ShowCmd", "PixelsPerInch", "MinMaxPos(1024x768)", "MinMaxPos",
-    "NormPos(1024x768)", "NormPos", "Visible", "CheckBox2_Checked", "CheckBox3_Checked",
-    "CheckBox4_Checked", "CheckBox5_Checked", "DirectoryEdit1_Text", "Edit1_Text", "Edit2_Text",
-    "Edit3_Text", "FontComboBox1_FontName", "RadioButton1_Checked", "RadioButton2_Checked",
-    "RxSlider1_Value", "RxSpinEdit1_Value", "RxSpinEdit2_Value", "CheckBox1_Checked",
-    "ColorComboBox1_ColorValue", "ColorComboBox2_ColorValue", "CheckBox6_Checked", "key", "Key With Blanks",
+    "FormVersion",
+    "Flags",
+    "ShowCmd",
+    "PixelsPerInch",
+    "MinMaxPos(1024x768)",
+    "MinMaxPos",
+    "NormPos(1024x768)",
+    "NormPos",
+    "Visible",
+    "CheckBox2_Checked",
+    "CheckBox3_Checked",
+    "CheckBox4_Checked",
+    "CheckBox5_Checked",
+    "DirectoryEdit1_Text",
+    "Edit1_Text",
+    "Edit2_Text",
+    "Edit3_Text",
+    "FontComboBox1_FontName",
+    "RadioButton1_Checked",
+    "RadioButton2_Checked",
+    "RxSlider1_Value",
+    "RxSpinEdit1_Value",
+    "RxSpinEdit2_Value",
+    "CheckBox1_Checked",
+    "ColorComboBox1_ColorValue",
+    "ColorComboBox2_ColorValue",
+    "CheckBox6_Checked",
+    "key",
+    "Key With Blanks",
 };
 
 [[noreturn]] void Fail(const char* what)
@@ -180,8 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (std::string_view other : kKeys) {
         if (other != key)
             Check(after.ReadString(other, "?") == parsed.ReadString(other, "?"), "a write changed another key");
-        Check(otherAfter.ReadString(other, "?") == otherBefore.ReadString(other, "?"),
-              "a write changed another section");
+        Check(
+            otherAfter.ReadString(other, "?") == otherBefore.ReadString(other, "?"), "a write changed another section");
     }
     return 0;
 }

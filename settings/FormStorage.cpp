@@ -139,10 +139,7 @@ QString TFormStorage::IniSection() const
     return colons < 0 ? className : className.mid(colons + 2);
 }
 
-std::string TFormStorage::IniFilePath() const
-{
-    return ProfileFilePath(IniFileName().toStdString());
-}
+std::string TFormStorage::IniFilePath() const { return ProfileFilePath(IniFileName().toStdString()); }
 
 void TFormStorage::Bind()
 {
@@ -242,9 +239,7 @@ void TFormStorage::RestoreProperty(const StoredProperty& entry, const ProfileSec
 void TFormStorage::WriteKeys(ProfileText& text) const
 {
     const std::string section = IniSection().toStdString();
-    const auto write = [&](const std::string& key, const std::string& value) {
-        text.WriteString(section, key, value);
-    };
+    const auto write = [&](const std::string& key, const std::string& value) { text.WriteString(section, key, value); };
     QWidget* window = window_;
 
     const Qt::WindowStates state = window->windowState();
@@ -313,10 +308,7 @@ void TFormStorage::RestoreChoices(const ProfileSection& section)
     restoring_ = wasRestoring;
 }
 
-void TFormStorage::AddStoredSection(StoredSection section)
-{
-    sections_.push_back(std::move(section));
-}
+void TFormStorage::AddStoredSection(StoredSection section) { sections_.push_back(std::move(section)); }
 
 void TFormStorage::SaveSettings()
 {

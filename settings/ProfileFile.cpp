@@ -26,18 +26,15 @@ constexpr size_t kMaxValueCharacters = 2047;
 constexpr size_t kOutsideLineCap = 64 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool IsBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
-}
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 enum class LineKind { Blank, Comment, Section, Key, Other };
 
 struct ParsedLine {
     LineKind kind = LineKind::Blank;
-    std::string_view name;  // section or key name, trimmed
+    std::string_view name; // section or key name, trimmed
     std::string_view value; // key value, trimmed
-    size_t valueStart = 0;  // offset in the line just after the "="
+    size_t valueStart = 0; // offset in the line just after the "="
 };
 
 ParsedLine ParseLine(std::string_view line)
@@ -152,8 +149,7 @@ std::string EncodeProfileValue(std::string_view value)
     std::string text(TrimBlanks(value));
     std::replace(text.begin(), text.end(), '\r', ' ');
     std::replace(text.begin(), text.end(), '\n', ' ');
-    if (!text.empty() && ((text.front() == '"' && text.back() == '"') ||
-                          (text.front() == '\'' && text.back() == '\'')))
+    if (!text.empty() && ((text.front() == '"' && text.back() == '"') || (text.front() == '\'' && text.back() == '\'')))
         return "\"" + text + "\"";
     return text;
 }
@@ -273,8 +269,8 @@ ProfileSection ProfileSection::Parse(std::string_view bytes, std::string_view se
 
 bool ProfileSection::HasKey(std::string_view key) const
 {
-    return std::any_of(entries_.begin(), entries_.end(),
-                       [&](const auto& entry) { return EqualIgnoringCase(entry.first, key); });
+    return std::any_of(
+        entries_.begin(), entries_.end(), [&](const auto& entry) { return EqualIgnoringCase(entry.first, key); });
 }
 
 std::string ProfileSection::ReadString(std::string_view key, std::string_view defaultValue) const
@@ -362,8 +358,7 @@ void ProfileText::WriteString(std::string_view section, std::string_view key, st
     bytes_.append("[").append(section).append("]\r\n").append(line);
 }
 
-std::string ProfileText::ReadString(std::string_view section, std::string_view key,
-                                    std::string_view defaultValue) const
+std::string ProfileText::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const
 {
     return ProfileSection::Parse(bytes_, section).ReadString(key, defaultValue);
 }
@@ -382,8 +377,7 @@ void ProfileText::Save(const std::string& path) const
         if (kind != EntryKind::Missing && kind != EntryKind::RegularFile)
             throw EProfileWriteError(path);
         // A settings file that the user linked elsewhere stays linked.
-        WriteFileSafely(path, reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size(),
-                        LinkHandling::FollowLink);
+        WriteFileSafely(path, reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size(), LinkHandling::FollowLink);
     } catch (const EProfileWriteError&) {
         throw;
     } catch (const std::exception&) {
@@ -391,14 +385,13 @@ void ProfileText::Save(const std::string& path) const
     }
 }
 
-std::string ReadProfileString(const std::string& path, std::string_view section, std::string_view key,
-                              std::string_view defaultValue)
+std::string ReadProfileString(
+    const std::string& path, std::string_view section, std::string_view key, std::string_view defaultValue)
 {
     return ProfileSection::Load(path, section).ReadString(key, defaultValue);
 }
 
-void WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
-                        std::string_view value)
+void WriteProfileString(const std::string& path, std::string_view section, std::string_view key, std::string_view value)
 {
     ProfileText text = ProfileText::LoadForWriting(path);
     text.WriteString(section, key, value);

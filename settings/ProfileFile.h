@@ -93,8 +93,7 @@ public:
     // through EncodeProfileValue.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
-    std::string ReadString(std::string_view section, std::string_view key,
-                           std::string_view defaultValue) const;
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
 
     // Writes the bytes as the whole file through a temporary file in the same
     // folder renamed over it, creating the folder when missing. A failure
@@ -111,11 +110,11 @@ private:
 };
 
 // One key read from the file, which is opened, read and closed.
-std::string ReadProfileString(const std::string& path, std::string_view section,
-                              std::string_view key, std::string_view defaultValue);
+std::string ReadProfileString(
+    const std::string& path, std::string_view section, std::string_view key, std::string_view defaultValue);
 
 // One key written to the file: read, changed in memory, written back safely.
-void WriteProfileString(const std::string& path, std::string_view section,
-                        std::string_view key, std::string_view value);
+void WriteProfileString(
+    const std::string& path, std::string_view section, std::string_view key, std::string_view value);
 
 } // namespace vellumark

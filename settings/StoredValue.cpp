@@ -13,10 +13,7 @@ namespace vellumark {
 
 namespace {
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Checks the shape of a decimal number; from_chars alone would also take
 // "inf", "nan" and hexadecimal forms.
@@ -50,10 +47,7 @@ bool IsDecimalNumber(std::string_view text)
 
 } // namespace
 
-std::string EncodeFlag(bool value)
-{
-    return value ? "True" : "False";
-}
+std::string EncodeFlag(bool value) { return value ? "True" : "False"; }
 
 std::optional<bool> DecodeFlag(std::string_view text)
 {
@@ -64,15 +58,9 @@ std::optional<bool> DecodeFlag(std::string_view text)
     return std::nullopt;
 }
 
-std::string EncodeWholeNumber(int32_t value)
-{
-    return std::to_string(value);
-}
+std::string EncodeWholeNumber(int32_t value) { return std::to_string(value); }
 
-int32_t DecodeWholeNumber(std::string_view text)
-{
-    return StrToIntDef(text, 0);
-}
+int32_t DecodeWholeNumber(std::string_view text) { return StrToIntDef(text, 0); }
 
 std::string EncodeNumber(double value)
 {

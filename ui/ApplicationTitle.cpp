@@ -18,14 +18,8 @@ QString ApplicationTitleFromProgramPath(const QString& programPath)
 // Kept as the application name so that the desktop shows the same text
 // (X11 WM_CLASS). The display name stays unset: Qt would append it to every
 // window caption.
-void SetApplicationTitle(const QString& title)
-{
-    QCoreApplication::setApplicationName(title);
-}
+void SetApplicationTitle(const QString& title) { QCoreApplication::setApplicationName(title); }
 
-QString ApplicationTitle()
-{
-    return QCoreApplication::applicationName();
-}
+QString ApplicationTitle() { return QCoreApplication::applicationName(); }
 
 } // namespace vellumark

@@ -38,10 +38,9 @@ QString FolderBoxText(const QString& folder)
 
 } // namespace
 
-bool ResolveStartPaths(const QStringList& paths, const QString& startDirectory, StartPath& start,
-                       QString& usageError)
+bool ResolveStartPaths(const QStringList& paths, const QString& startDirectory, StartPath& start, QString& usageError)
 {
-    start = StartPath{};
+    start = StartPath {};
     bool folderGiven = false;
     for (const QString& given : paths) {
         const QString path = QDir::cleanPath(QDir(startDirectory).absoluteFilePath(given));
@@ -55,7 +54,7 @@ bool ResolveStartPaths(const QStringList& paths, const QString& startDirectory, 
         const QString folder = isFolder ? path : QFileInfo(path).path();
         if (!start.folder.isEmpty() && (isFolder || folderGiven || folder != start.folder)) {
             usageError = QStringLiteral("give one folder, or photos from one folder");
-            start = StartPath{};
+            start = StartPath {};
             return false;
         }
         start.folder = folder;
@@ -76,9 +75,9 @@ StartPath ReadCommandLine(const QStringList& arguments, const QString& startDire
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("path"),
-                                 QStringLiteral("A folder to list, or photos of one folder to list with them "
-                                                "selected and the first one previewed."),
-                                 QStringLiteral("[FOLDER | PHOTO...]"));
+        QStringLiteral("A folder to list, or photos of one folder to list with them "
+                       "selected and the first one previewed."),
+        QStringLiteral("[FOLDER | PHOTO...]"));
     if (!parser.parse(arguments))
         ExitWithUsageError(program, parser.errorText());
     // Help and version as QCommandLineParser prints them; the parse above

@@ -22,8 +22,7 @@ struct StartPath {
 
 // The given paths, relative ones resolved from startDirectory. Returns false
 // with usageError set when they are not one folder or photos of one folder.
-bool ResolveStartPaths(const QStringList& paths, const QString& startDirectory, StartPath& start,
-                       QString& usageError);
+bool ResolveStartPaths(const QStringList& paths, const QString& startDirectory, StartPath& start, QString& usageError);
 
 // Reads the application's arguments (Qt's own options already taken out),
 // with relative paths resolved from startDirectory. --help, --help-all and

@@ -17,10 +17,7 @@ std::function<bool(const QString& message)> ConfirmDialog::interceptor;
 namespace {
 
 // The width of a standard dialog button (50 dialog units).
-int StandardButtonWidth(const QFontMetrics& metrics)
-{
-    return metrics.averageCharWidth() * 50 / 4;
-}
+int StandardButtonWidth(const QFontMetrics& metrics) { return metrics.averageCharWidth() * 50 / 4; }
 
 } // namespace
 

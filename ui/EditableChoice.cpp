@@ -13,10 +13,7 @@ EditableChoice::EditableChoice(QComboBox* box) : QObject(box), box_(box)
     connect(box, &QComboBox::currentIndexChanged, this, [this] { typed_ = false; });
 }
 
-int EditableChoice::index() const
-{
-    return typed_ ? -1 : box_->currentIndex();
-}
+int EditableChoice::index() const { return typed_ ? -1 : box_->currentIndex(); }
 
 void EditableChoice::select(int index)
 {

@@ -16,12 +16,13 @@ namespace vellumark {
 
 namespace {
 
-template <class Enum>
-using Names = std::pair<Enum, std::string_view>;
+template <class Enum> using Names = std::pair<Enum, std::string_view>;
 
 constexpr Names<StampCorner> kCorners[] = {
-    {StampCorner::BottomLeft, "BottomLeft"}, {StampCorner::BottomRight, "BottomRight"},
-    {StampCorner::TopLeft, "TopLeft"},       {StampCorner::TopRight, "TopRight"},
+    {StampCorner::BottomLeft, "BottomLeft"},
+    {StampCorner::BottomRight, "BottomRight"},
+    {StampCorner::TopLeft, "TopLeft"},
+    {StampCorner::TopRight, "TopRight"},
     {StampCorner::Center, "Center"},
 };
 constexpr Names<TextEffect> kEffects[] = {
@@ -35,8 +36,7 @@ constexpr int32_t kAnyNumberMax = std::numeric_limits<int32_t>::max();
 
 // Every choice with its key, in the order written: the one list that reading
 // and writing both follow. Choices is ExtraOptions, const or not.
-template <class Choices, class Visitor>
-void VisitChoices(Choices& choices, Visitor& visit)
+template <class Choices, class Visitor> void VisitChoices(Choices& choices, Visitor& visit)
 {
     visit.Flag("KeepInformation", choices.keepMetadata);
     visit.Flag("DropLocation", choices.dropLocation);
@@ -58,8 +58,7 @@ struct Encoder {
     Entries entries;
 
     void Flag(std::string_view key, bool value) { entries.emplace_back(key, EncodeFlag(value)); }
-    template <class Enum, size_t N>
-    void Named(std::string_view key, Enum value, const Names<Enum> (&names)[N])
+    template <class Enum, size_t N> void Named(std::string_view key, Enum value, const Names<Enum> (&names)[N])
     {
         for (const auto& [named, name] : names) {
             if (named == value)
@@ -96,8 +95,7 @@ struct Decoder {
                 value = *flag;
         }
     }
-    template <class Enum, size_t N>
-    void Named(std::string_view key, Enum& value, const Names<Enum> (&names)[N]) const
+    template <class Enum, size_t N> void Named(std::string_view key, Enum& value, const Names<Enum> (&names)[N]) const
     {
         if (const auto text = Text(key)) {
             for (const auto& [named, name] : names) {
@@ -120,7 +118,7 @@ struct Decoder {
 ExtraOptions ReadExtraChoices(const ProfileSection& section)
 {
     ExtraOptions choices;
-    Decoder decoder{section};
+    Decoder decoder {section};
     VisitChoices(choices, decoder);
     return choices;
 }
@@ -128,7 +126,7 @@ ExtraOptions ReadExtraChoices(const ProfileSection& section)
 void WriteExtraChoices(ProfileText& text, const ExtraOptions& choices)
 {
     const ProfileSection present = ProfileSection::Parse(text.Bytes(), kOptionsSection);
-    const Entries defaults = Encode(ExtraOptions{});
+    const Entries defaults = Encode(ExtraOptions {});
     const Entries values = Encode(choices);
     for (size_t i = 0; i < values.size(); ++i) {
         const auto& [key, value] = values[i];

@@ -28,7 +28,7 @@ QFont FontOfPixelSize(int pixels)
 
 int FontPixelsFor(int pixelsPerInch)
 {
-    return ScaleBy(kDesignedFontPixels, ScaleRatio{pixelsPerInch, kDesignedPixelsPerInch});
+    return ScaleBy(kDesignedFontPixels, ScaleRatio {pixelsPerInch, kDesignedPixelsPerInch});
 }
 
 bool ManagedByLayout(const QWidget* widget)
@@ -40,21 +40,18 @@ bool ManagedByLayout(const QWidget* widget)
 QSize ScaleLimit(QSize size, const ScaleRatio& ratio)
 {
     return QSize(size.width() >= kQtMaxSize ? kQtMaxSize : ScaleBy(size.width(), ratio),
-                 size.height() >= kQtMaxSize ? kQtMaxSize : ScaleBy(size.height(), ratio));
+        size.height() >= kQtMaxSize ? kQtMaxSize : ScaleBy(size.height(), ratio));
 }
 
 QRect ScaleRect(const QRect& rect, const ScaleRatio& ratio)
 {
     return QRect(ScaleBy(rect.x(), ratio), ScaleBy(rect.y(), ratio), ScaleBy(rect.width(), ratio),
-                 ScaleBy(rect.height(), ratio));
+        ScaleBy(rect.height(), ratio));
 }
 
 } // namespace
 
-QFont WindowFont(int pixelsPerInch)
-{
-    return FontOfPixelSize(FontPixelsFor(pixelsPerInch));
-}
+QFont WindowFont(int pixelsPerInch) { return FontOfPixelSize(FontPixelsFor(pixelsPerInch)); }
 
 ScaleRatio FormScaleFor(int pixelsPerInch)
 {

@@ -20,12 +20,9 @@ namespace {
 constexpr int kIndicatorSize = 13;
 constexpr int kIndicatorToCaption = 4;
 constexpr int kTabCaptionSpace = 12; // both sides together
-constexpr int kCaptionLeft = 8;       // a group box's caption from its left edge
+constexpr int kCaptionLeft = 8; // a group box's caption from its left edge
 
-bool WholeNumber(qreal value)
-{
-    return std::abs(value - std::round(value)) < 1e-9;
-}
+bool WholeNumber(qreal value) { return std::abs(value - std::round(value)) < 1e-9; }
 
 // Screen pixels per pixel of the layout, when the painter only scales and moves.
 bool ScalesByFraction(const QTransform& device)
@@ -39,7 +36,7 @@ QRect EdgePixels(const QRectF& outline, qreal scaleX, qreal scaleY)
 {
     const auto at = [](qreal middle) { return static_cast<int>(std::floor(middle)); };
     return QRect(QPoint(at(outline.left() + scaleX / 2), at(outline.top() + scaleY / 2)),
-                 QPoint(at(outline.right() - scaleX / 2), at(outline.bottom() - scaleY / 2)));
+        QPoint(at(outline.right() - scaleX / 2), at(outline.bottom() - scaleY / 2)));
 }
 
 std::unique_ptr<QStyleOption> CopyOf(const QStyleOption& option)
@@ -71,8 +68,8 @@ int FormStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const
     }
 }
 
-void FormStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                              const QWidget* widget) const
+void FormStyle::drawPrimitive(
+    PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
     if (element != PE_Frame || !option || !painter || !ScalesByFraction(painter->deviceTransform())) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -94,8 +91,8 @@ void FormStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
     painter->restore();
 }
 
-void FormStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
-                                   const QWidget* widget) const
+void FormStyle::drawComplexControl(
+    ComplexControl control, const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const
 {
     const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
     if (control == CC_GroupBox && box && painter && !(box->subControls & SC_GroupBoxCheckBox)) {
@@ -121,8 +118,8 @@ void FormStyle::DrawGroupBox(const QStyleOptionGroupBox& box, QPainter* painter)
     qDrawShadeRect(painter, border, box.palette, true, 1, 0);
     painter->restore();
     if (!caption.isEmpty())
-        proxy()->drawItemText(painter, caption, Qt::AlignLeft | Qt::AlignTop, box.palette,
-                              box.state & State_Enabled, box.text, QPalette::WindowText);
+        proxy()->drawItemText(painter, caption, Qt::AlignLeft | Qt::AlignTop, box.palette, box.state & State_Enabled,
+            box.text, QPalette::WindowText);
 }
 
 FormStyle::EdgeColors FormStyle::FrameEdgeColors(const QStyleOption& option, const QWidget* widget) const
@@ -139,7 +136,7 @@ FormStyle::EdgeColors FormStyle::FrameEdgeColors(const QStyleOption& option, con
     }
     constexpr int middle = kSample / 2;
     return {sample.pixelColor(middle, 0), sample.pixelColor(0, middle), sample.pixelColor(kSample - 1, middle),
-            sample.pixelColor(middle, kSample - 1)};
+        sample.pixelColor(middle, kSample - 1)};
 }
 
 void ApplyFormStyle(QWidget* form)

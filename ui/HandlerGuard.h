@@ -14,8 +14,7 @@
 
 namespace vellumark {
 
-template <class Handler>
-void RunGuarded(QWidget* owner, Handler&& handler)
+template <class Handler> void RunGuarded(QWidget* owner, Handler&& handler)
 {
     try {
         std::forward<Handler>(handler)();

@@ -33,17 +33,12 @@ QCheckBox* AddCheckBox(QLayout* layout, const char* name, const QString& caption
     return box;
 }
 
-template <class Enum>
-void SelectData(QComboBox* box, Enum value)
+template <class Enum> void SelectData(QComboBox* box, Enum value)
 {
     box->setCurrentIndex(box->findData(static_cast<int>(value)));
 }
 
-template <class Enum>
-Enum SelectedData(const QComboBox* box)
-{
-    return static_cast<Enum>(box->currentData().toInt());
-}
+template <class Enum> Enum SelectedData(const QComboBox* box) { return static_cast<Enum>(box->currentData().toInt()); }
 
 } // namespace
 
@@ -77,8 +72,7 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
 void OptionsDialog::buildPhotoSection(QWidget* section)
 {
     auto* layout = new QVBoxLayout(section);
-    keepInformation_ = AddCheckBox(
-        layout, "keepInformation", QStringLiteral("&Keep the photo's information"),
+    keepInformation_ = AddCheckBox(layout, "keepInformation", QStringLiteral("&Keep the photo's information"),
         QStringLiteral("Copies the photo's EXIF, IPTC and XMP data into the stamped file. Its orientation is "
                        "set to upright, as the stamped picture is, and the small preview picture inside is "
                        "left out, as it would show the photo without the stamp."));
@@ -87,11 +81,11 @@ void OptionsDialog::buildPhotoSection(QWidget* section)
     indented->addSpacing(style()->pixelMetric(QStyle::PM_IndicatorWidth) * 2);
     layout->addLayout(indented);
     dropLocation_ = AddCheckBox(indented, "dropLocation", QStringLiteral("without the lo&cation"),
-                                QStringLiteral("Leaves the GPS position out of the copied information."));
-    keepModificationTime_ = AddCheckBox(
-        layout, "keepModificationTime", QStringLiteral("Keep the file's &modification time"),
-        QStringLiteral("The stamped file takes the original file's modification time, so that it sorts "
-                       "by date beside it."));
+        QStringLiteral("Leaves the GPS position out of the copied information."));
+    keepModificationTime_ =
+        AddCheckBox(layout, "keepModificationTime", QStringLiteral("Keep the file's &modification time"),
+            QStringLiteral("The stamped file takes the original file's modification time, so that it sorts "
+                           "by date beside it."));
     auto* profileNote = new QLabel(QStringLiteral("The photo's colour profile is always kept."));
     profileNote->setToolTip(QStringLiteral("Colours look the same in the stamped file as in the original, "
                                            "in every colour-managed viewer; grayscale output has none."));
@@ -102,8 +96,7 @@ void OptionsDialog::buildTextSection(QWidget* section)
 {
     auto* layout = new QFormLayout(section);
     auto* checks = new QVBoxLayout;
-    relativeSize_ = AddCheckBox(
-        checks, "relativeSize", QStringLiteral("Size &relative to the picture"),
+    relativeSize_ = AddCheckBox(checks, "relativeSize", QStringLiteral("Size &relative to the picture"),
         QStringLiteral("The size box gives the text's height in per cent of the picture's shorter side, so "
                        "that one size fits portrait and landscape, small and large photos alike."));
     layout->addRow(checks);
@@ -111,8 +104,10 @@ void OptionsDialog::buildTextSection(QWidget* section)
     corner_ = new QComboBox;
     corner_->setObjectName(QStringLiteral("corner"));
     const std::pair<const char*, StampCorner> corners[] = {
-        {"Bottom left", StampCorner::BottomLeft}, {"Bottom right", StampCorner::BottomRight},
-        {"Top left", StampCorner::TopLeft},       {"Top right", StampCorner::TopRight},
+        {"Bottom left", StampCorner::BottomLeft},
+        {"Bottom right", StampCorner::BottomRight},
+        {"Top left", StampCorner::TopLeft},
+        {"Top right", StampCorner::TopRight},
         {"Centre", StampCorner::Center},
     };
     for (const auto& [caption, corner] : corners)
@@ -122,14 +117,13 @@ void OptionsDialog::buildTextSection(QWidget* section)
     layout->addRow(QStringLiteral("Offsets &from:"), corner_);
 
     auto* fields = new QVBoxLayout;
-    textFields_ = AddCheckBox(
-        fields, "textFields", QStringLiteral("Fields in the &text"),
+    textFields_ = AddCheckBox(fields, "textFields", QStringLiteral("Fields in the &text"),
         QStringLiteral("Replaces the fields below in the stamp text by each photo's own values. Off, braces "
                        "are drawn as typed."));
-    auto* fieldList = new QLabel(QStringLiteral(
-        "{name} the file's name, {date} and {time} the photo was taken (else the file's time), "
-        "{camera} the camera, {n} the photo's number in the run, {{ a brace; an unknown field "
-        "stays as typed. For example \"Lake {n}\" stamps \"Lake 1\", \"Lake 2\" and so on."));
+    auto* fieldList = new QLabel(
+        QStringLiteral("{name} the file's name, {date} and {time} the photo was taken (else the file's time), "
+                       "{camera} the camera, {n} the photo's number in the run, {{ a brace; an unknown field "
+                       "stays as typed. For example \"Lake {n}\" stamps \"Lake 1\", \"Lake 2\" and so on."));
     fieldList->setWordWrap(true);
     fieldList->setToolTip(textFields_->toolTip());
     fields->addWidget(fieldList);
@@ -170,8 +164,7 @@ void OptionsDialog::buildTextSection(QWidget* section)
 void OptionsDialog::buildFilesSection(QWidget* section)
 {
     auto* layout = new QVBoxLayout(section);
-    stampOnce_ = AddCheckBox(
-        layout, "stampOnce", QStringLiteral("Stamp each photo &once"),
+    stampOnce_ = AddCheckBox(layout, "stampOnce", QStringLiteral("Stamp each photo &once"),
         QStringLiteral("\"All files\" passes over the files this program wrote (name_New.jpg), so that a "
                        "second run does not write name_New_New.jpg."));
 }
@@ -187,8 +180,9 @@ QDialogButtonBox* OptionsDialog::buildButtons()
                                      "file, to load them again another time."));
     load_ = buttons->addButton(QStringLiteral("&Load choices…"), QDialogButtonBox::ActionRole);
     load_->setToolTip(QStringLiteral("Sets the choices a saved file holds, in the window and in this dialog."));
-    buttons->button(QDialogButtonBox::Close)->setToolTip(QStringLiteral("Closes the dialog; the choices "
-                                                                        "stay as they are."));
+    buttons->button(QDialogButtonBox::Close)
+        ->setToolTip(QStringLiteral("Closes the dialog; the choices "
+                                    "stay as they are."));
     // No button takes Enter: a check box has it for toggling.
     for (QAbstractButton* button : buttons->buttons()) {
         if (auto* push = qobject_cast<QPushButton*>(button))
@@ -244,10 +238,7 @@ void OptionsDialog::setChoices(const ExtraOptions& choices)
     followChoices();
 }
 
-void OptionsDialog::setLoadEnabled(bool enabled)
-{
-    load_->setEnabled(enabled);
-}
+void OptionsDialog::setLoadEnabled(bool enabled) { load_->setEnabled(enabled); }
 
 void OptionsDialog::choiceChanged()
 {
@@ -268,7 +259,7 @@ void OptionsDialog::followChoices()
 
 void OptionsDialog::restoreDefaults()
 {
-    if (choices() == ExtraOptions{})
+    if (choices() == ExtraOptions {})
         return;
     setChoices({});
     emit choicesChanged();
@@ -279,8 +270,7 @@ QString OptionsDialog::askFileName(bool saving)
     if (fileNameInterceptor)
         return fileNameInterceptor(saving);
     QFileDialog dialog(this, saving ? QStringLiteral("Save choices as") : QStringLiteral("Load choices"),
-                       lastFolder_.isEmpty() ? QDir::homePath() : lastFolder_,
-                       QStringLiteral("Choices (*.ini);;All files (*)"));
+        lastFolder_.isEmpty() ? QDir::homePath() : lastFolder_, QStringLiteral("Choices (*.ini);;All files (*)"));
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("ini"));

@@ -30,8 +30,7 @@ void CheckReadable(const std::string& path)
 } // namespace
 
 EChoicesFileError::EChoicesFileError(const std::string& path)
-    : Exception(FormatMessage("%s holds no saved choices (no [TForm1] or [Options] section)",
-                              BareNameOf(path).c_str()))
+    : Exception(FormatMessage("%s holds no saved choices (no [TForm1] or [Options] section)", BareNameOf(path).c_str()))
 {
 }
 

@@ -9,10 +9,7 @@ namespace vellumark {
 
 namespace {
 
-QString Files(int written)
-{
-    return written == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(written);
-}
+QString Files(int written) { return written == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(written); }
 
 } // namespace
 
@@ -36,9 +33,7 @@ QString RunEndText(RunEnd end, int written, qint64 milliseconds)
 }
 
 RunProgress::RunProgress(QWidget* window, QStatusBar* bar, std::function<void()> requestStop)
-    : QObject(window)
-    , label_(new QLabel(bar))
-    , stop_(new QShortcut(QKeySequence(Qt::Key_Escape), window))
+    : QObject(window), label_(new QLabel(bar)), stop_(new QShortcut(QKeySequence(Qt::Key_Escape), window))
 {
     label_->setObjectName(QStringLiteral("RunProgressLabel"));
     // A long file name is cut at the bar's end; it must not widen the window.

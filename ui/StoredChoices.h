@@ -11,11 +11,24 @@ namespace vellumark {
 inline QStringList StoredChoices()
 {
     static const char* const entries[] = {
-        "CheckBox2.Checked",   "CheckBox3.Checked",    "CheckBox4.Checked",         "CheckBox5.Checked",
-        "DirectoryEdit1.Text", "Edit1.Text",           "Edit2.Text",                "Edit3.Text",
-        "FontComboBox1.FontName", "RadioButton1.Checked", "RadioButton2.Checked",   "RxSlider1.Value",
-        "RxSpinEdit1.Value",   "RxSpinEdit2.Value",    "CheckBox1.Checked",         "ColorComboBox1.ColorValue",
-        "ColorComboBox2.ColorValue", "CheckBox6.Checked",
+        "CheckBox2.Checked",
+        "CheckBox3.Checked",
+        "CheckBox4.Checked",
+        "CheckBox5.Checked",
+        "DirectoryEdit1.Text",
+        "Edit1.Text",
+        "Edit2.Text",
+        "Edit3.Text",
+        "FontComboBox1.FontName",
+        "RadioButton1.Checked",
+        "RadioButton2.Checked",
+        "RxSlider1.Value",
+        "RxSpinEdit1.Value",
+        "RxSpinEdit2.Value",
+        "CheckBox1.Checked",
+        "ColorComboBox1.ColorValue",
+        "ColorComboBox2.ColorValue",
+        "CheckBox6.Checked",
     };
     QStringList list;
     for (const char* entry : entries)

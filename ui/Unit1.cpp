@@ -9,10 +9,10 @@
 #include "ui/ConfirmDialog.h"
 #include "ui/EditableChoice.h"
 #include "ui/FormScaling.h"
-#include "ui/HandlerGuard.h"
 #include "ui/FormStyle.h"
-#include "ui/RunProgress.h"
+#include "ui/HandlerGuard.h"
 #include "ui/OptionsDialog.h"
+#include "ui/RunProgress.h"
 #include "ui/StoredChoices.h"
 #include "ui/SystemColors.h"
 #include "ui/controls/Pictures.h"
@@ -53,8 +53,7 @@ void SetTextColor(QWidget* widget, const QColor& color)
 
 } // namespace
 
-template <class Handler>
-void TForm1::RunHandler(Handler&& handler)
+template <class Handler> void TForm1::RunHandler(Handler&& handler)
 {
     // A value restored at start that a change handler refuses stays in its
     // control without a message; only the folder box reports (RunHandlerShown).
@@ -68,14 +67,12 @@ void TForm1::RunHandler(Handler&& handler)
     vellumark::RunGuarded(this, std::forward<Handler>(handler));
 }
 
-template <class Handler>
-void TForm1::RunHandlerShown(Handler&& handler)
+template <class Handler> void TForm1::RunHandlerShown(Handler&& handler)
 {
     vellumark::RunGuarded(this, std::forward<Handler>(handler));
 }
 
-template <class Handler>
-bool TForm1::RunTypedChange(vellumark::TypedEdit* box, Handler&& handler)
+template <class Handler> bool TForm1::RunTypedChange(vellumark::TypedEdit* box, Handler&& handler)
 {
     if (!box->typedChange())
         return false;
@@ -88,8 +85,7 @@ bool TForm1::RunTypedChange(vellumark::TypedEdit* box, Handler&& handler)
     return true;
 }
 
-TForm1::TForm1(QWidget* parent)
-    : QWidget(parent), pixelsPerInch_(PrimaryScreenPixelsPerInch()), engine_(*this, *this)
+TForm1::TForm1(QWidget* parent) : QWidget(parent), pixelsPerInch_(PrimaryScreenPixelsPerInch()), engine_(*this, *this)
 {
     setFont(vellumark::WindowFont(pixelsPerInch_));
     setupUi(this);
@@ -123,9 +119,8 @@ TForm1::TForm1(QWidget* parent)
 
     ConnectHandlers();
     ConnectStampOverlay();
-    storage_ = new vellumark::TFormStorage(this, vellumark::StoredChoices(), [this](const QString& message) {
-        vellumark::ShowErrorBox(this, message);
-    });
+    storage_ = new vellumark::TFormStorage(
+        this, vellumark::StoredChoices(), [this](const QString& message) { vellumark::ShowErrorBox(this, message); });
     // A close refused during a run (closeEvent) writes nothing; the settings
     // are written once, at the close that follows the run.
     storage_->SetCloseQuery([this] { return !engine_.Running(); });
@@ -148,9 +143,9 @@ void TForm1::ReleaseBorrowed()
 void TForm1::SetUpLooks()
 {
     const QColor blue(0x00, 0x00, 0xFF);
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             Label2, Label4, Label5, Label6, Label7, Label8, Label9, Label10, CheckBox1, CheckBox2, CheckBox3,
-             CheckBox4, CheckBox5, CheckBox6, RadioButton1, RadioButton2, RadioButton3, RadioButton4})
+    for (QWidget* control : std::initializer_list<QWidget*> {Label2, Label4, Label5, Label6, Label7, Label8, Label9,
+             Label10, CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6, RadioButton1, RadioButton2,
+             RadioButton3, RadioButton4})
         SetTextColor(control, blue);
     SetTextColor(Label1, QColor(0x80, 0x80, 0x80));
     SetTextColor(GroupBox1, QColor(0x00, 0x00, 0x00));
@@ -182,22 +177,25 @@ void TForm1::ConnectHandlers()
             RunHandler(edit2Change);
     });
     connect(Edit2, &vellumark::TypedEdit::heldFailureDue, this, [this, edit2Change] { RunHandler(edit2Change); });
-    connect(RxSlider1, &vellumark::StepSlider::valueChanged, this, [this] { RunHandler([this] { RxSlider1Change(); }); });
+    connect(
+        RxSlider1, &vellumark::StepSlider::valueChanged, this, [this] { RunHandler([this] { RxSlider1Change(); }); });
     const auto directoryEdit1Change = [this] { DirectoryEdit1Change(); };
     connect(DirectoryEdit1, &QLineEdit::textChanged, this, [this, directoryEdit1Change] {
         if (!RunTypedChange(DirectoryEdit1, directoryEdit1Change))
             RunHandlerShown(directoryEdit1Change);
     });
     connect(DirectoryEdit1, &vellumark::TypedEdit::heldFailureDue, this,
-            [this, directoryEdit1Change] { RunHandlerShown(directoryEdit1Change); });
-    connect(FileListBox1, &vellumark::FileListBox::userClicked, this, [this] { RunHandler([this] { FileListBox1Click(); }); });
-    connect(RxSpeedButton1, &vellumark::GlobeButton::clicked, this, [this] { RunHandler([this] { RxSpeedButton1Click(); }); });
+        [this, directoryEdit1Change] { RunHandlerShown(directoryEdit1Change); });
+    connect(FileListBox1, &vellumark::FileListBox::userClicked, this,
+        [this] { RunHandler([this] { FileListBox1Click(); }); });
+    connect(RxSpeedButton1, &vellumark::GlobeButton::clicked, this,
+        [this] { RunHandler([this] { RxSpeedButton1Click(); }); });
 }
 
 void TForm1::ConnectStampOverlay()
 {
     const auto update = [this] { RefreshStampOverlay(); };
-    for (QLineEdit* edit : std::initializer_list<QLineEdit*>{Edit1, Edit3, RxSpinEdit1, RxSpinEdit2})
+    for (QLineEdit* edit : std::initializer_list<QLineEdit*> {Edit1, Edit3, RxSpinEdit1, RxSpinEdit2})
         connect(edit, &QLineEdit::textChanged, this, update);
     connect(FontComboBox1, &vellumark::FontComboBox::fontNameChanged, this, update);
     connect(ColorComboBox1, &vellumark::ColorComboBox::colorValueChanged, this, update);
@@ -314,10 +312,7 @@ void TForm1::CloseIfRequestedDuringRun()
 
 // --- Event handlers --------------------------------------------------------
 
-void TForm1::CheckBox1Click()
-{
-    Image1->setStretch(CheckBox1->isChecked());
-}
+void TForm1::CheckBox1Click() { Image1->setStretch(CheckBox1->isChecked()); }
 
 void TForm1::Button5Click()
 {
@@ -355,10 +350,7 @@ void TForm1::StampRunShowingProgress()
     runProgress_->ended(engine_.RunStopped() ? RunEnd::Stopped : RunEnd::Completed, engine_.RunFilesWritten());
 }
 
-void TForm1::Button1Click()
-{
-    close();
-}
+void TForm1::Button1Click() { close(); }
 
 void TForm1::FormCreate()
 {
@@ -368,15 +360,9 @@ void TForm1::FormCreate()
     Edit2->setText(QString::number(RxSlider1->value()));
 }
 
-void TForm1::Edit2Change()
-{
-    RxSlider1->setValue(vellumark::StrToInt(Edit2->text().toStdString()));
-}
+void TForm1::Edit2Change() { RxSlider1->setValue(vellumark::StrToInt(Edit2->text().toStdString())); }
 
-void TForm1::RxSlider1Change()
-{
-    Edit2->setText(QString::number(RxSlider1->value()));
-}
+void TForm1::RxSlider1Change() { Edit2->setText(QString::number(RxSlider1->value())); }
 
 void TForm1::DirectoryEdit1Change()
 {
@@ -392,10 +378,7 @@ void TForm1::DirectoryEdit1Change()
     FileListBox1->reloadFromListing();
 }
 
-void TForm1::FormClose()
-{
-    engine_.ReleaseWorkingJpeg();
-}
+void TForm1::FormClose() { engine_.ReleaseWorkingJpeg(); }
 
 void TForm1::FileListBox1Click()
 {
@@ -449,107 +432,50 @@ void TForm1::showEvent(QShowEvent* event)
 
 // --- StampOptions ------------------------------------------------------------
 
-std::string TForm1::StampText()
-{
-    return Edit1->text().toStdString();
-}
+std::string TForm1::StampText() { return Edit1->text().toStdString(); }
 
-int32_t TForm1::FontSize()
-{
-    return vellumark::StrToInt(Edit3->text().toStdString());
-}
+int32_t TForm1::FontSize() { return vellumark::StrToInt(Edit3->text().toStdString()); }
 
-std::string TForm1::FontName()
-{
-    return FontComboBox1->fontName().toStdString();
-}
+std::string TForm1::FontName() { return FontComboBox1->fontName().toStdString(); }
 
-int32_t TForm1::TextColor()
-{
-    return ColorComboBox1->colorValue();
-}
+int32_t TForm1::TextColor() { return ColorComboBox1->colorValue(); }
 
-int32_t TForm1::BackgroundColor()
-{
-    return ColorComboBox2->colorValue();
-}
+int32_t TForm1::BackgroundColor() { return ColorComboBox2->colorValue(); }
 
-bool TForm1::OpaqueBackground()
-{
-    return CheckBox6->isChecked();
-}
+bool TForm1::OpaqueBackground() { return CheckBox6->isChecked(); }
 
-int32_t TForm1::OffsetX()
-{
-    return vellumark::RoundHalfEvenToInt32(RxSpinEdit1->value());
-}
+int32_t TForm1::OffsetX() { return vellumark::RoundHalfEvenToInt32(RxSpinEdit1->value()); }
 
-int32_t TForm1::OffsetY()
-{
-    return vellumark::RoundHalfEvenToInt32(RxSpinEdit2->value());
-}
+int32_t TForm1::OffsetY() { return vellumark::RoundHalfEvenToInt32(RxSpinEdit2->value()); }
 
 OffsetUnitKind TForm1::OffsetUnit()
 {
     return RadioButton1->isChecked() ? OffsetUnitKind::Percent : OffsetUnitKind::Pixels;
 }
 
-bool TForm1::RenameOutput()
-{
-    return CheckBox2->isChecked();
-}
+bool TForm1::RenameOutput() { return CheckBox2->isChecked(); }
 
-bool TForm1::OverwriteExisting()
-{
-    return CheckBox5->isChecked();
-}
+bool TForm1::OverwriteExisting() { return CheckBox5->isChecked(); }
 
-bool TForm1::FileScopeSelectedFiles()
-{
-    return RadioButton3->isChecked();
-}
+bool TForm1::FileScopeSelectedFiles() { return RadioButton3->isChecked(); }
 
-bool TForm1::FileScopeAllFiles()
-{
-    return RadioButton4->isChecked();
-}
+bool TForm1::FileScopeAllFiles() { return RadioButton4->isChecked(); }
 
-int32_t TForm1::PixelFormat()
-{
-    return pixelFormatChoice_->index();
-}
+int32_t TForm1::PixelFormat() { return pixelFormatChoice_->index(); }
 
-int32_t TForm1::Performance()
-{
-    return performanceChoice_->index();
-}
+int32_t TForm1::Performance() { return performanceChoice_->index(); }
 
-bool TForm1::ProgressiveDisplay()
-{
-    return CheckBox3->isChecked();
-}
+bool TForm1::ProgressiveDisplay() { return CheckBox3->isChecked(); }
 
-bool TForm1::ProgressiveEncoding()
-{
-    return CheckBox4->isChecked();
-}
+bool TForm1::ProgressiveEncoding() { return CheckBox4->isChecked(); }
 
-int32_t TForm1::Grayscale()
-{
-    return grayscaleChoice_->index();
-}
+int32_t TForm1::Grayscale() { return grayscaleChoice_->index(); }
 
-int32_t TForm1::CompressionQuality()
-{
-    return RxSlider1->value();
-}
+int32_t TForm1::CompressionQuality() { return RxSlider1->value(); }
 
 // --- StampHost ---------------------------------------------------------------
 
-void TForm1::ProcessEvents()
-{
-    QCoreApplication::processEvents();
-}
+void TForm1::ProcessEvents() { QCoreApplication::processEvents(); }
 
 void TForm1::PictureChanged()
 {
@@ -557,15 +483,9 @@ void TForm1::PictureChanged()
     Image1->pictureChanged();
 }
 
-void TForm1::RepaintPreview()
-{
-    Image1->repaint();
-}
+void TForm1::RepaintPreview() { Image1->repaint(); }
 
-void TForm1::InvalidatePreview()
-{
-    Image1->update();
-}
+void TForm1::InvalidatePreview() { Image1->update(); }
 
 bool TForm1::Confirm(const std::string& message)
 {
@@ -578,10 +498,7 @@ void TForm1::SetCaption(const std::string& caption)
     setWindowTitle(QFile::decodeName(QByteArray::fromStdString(caption)));
 }
 
-PointerShape TForm1::Pointer()
-{
-    return pointer_;
-}
+PointerShape TForm1::Pointer() { return pointer_; }
 
 void TForm1::SetPointer(PointerShape shape)
 {
@@ -594,15 +511,9 @@ void TForm1::SetPointer(PointerShape shape)
     pointer_ = shape;
 }
 
-vellumark::PixelSize TForm1::PreviewAreaSize()
-{
-    return {Image1->width(), Image1->height()};
-}
+vellumark::PixelSize TForm1::PreviewAreaSize() { return {Image1->width(), Image1->height()}; }
 
-uint32_t TForm1::SystemColor(int index)
-{
-    return vellumark::SystemColorValue(QApplication::palette(), index);
-}
+uint32_t TForm1::SystemColor(int index) { return vellumark::SystemColorValue(QApplication::palette(), index); }
 
 int TForm1::ScreenPixelsPerInchY()
 {

@@ -25,12 +25,9 @@ class EditableChoice;
 class RunProgress;
 class OptionsDialog;
 class TypedEdit;
-}
+} // namespace vellumark
 
-class TForm1 : public QWidget,
-               public Ui::TForm1,
-               public vellumark::StampOptions,
-               public vellumark::StampHost {
+class TForm1 : public QWidget, public Ui::TForm1, public vellumark::StampOptions, public vellumark::StampHost {
     Q_OBJECT
 public:
     static constexpr int kDesignedLeft = 47;
@@ -124,14 +121,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    template <class Handler>
-    void RunHandler(Handler&& handler);
-    template <class Handler>
-    void RunHandlerShown(Handler&& handler);
+    template <class Handler> void RunHandler(Handler&& handler);
+    template <class Handler> void RunHandlerShown(Handler&& handler);
     // Runs the handler of a change typed into the box, which holds a failure
     // back until the user is done; false for any other change.
-    template <class Handler>
-    bool RunTypedChange(vellumark::TypedEdit* box, Handler&& handler);
+    template <class Handler> bool RunTypedChange(vellumark::TypedEdit* box, Handler&& handler);
     void SetUpLooks();
     void ConnectHandlers();
     void ListStartUpDirectory();

@@ -24,8 +24,8 @@ void TForm1::ConnectOptions()
     optionsAction_->setToolTip(QStringLiteral("More choices: the photo's information, where the text goes "
                                               "and how it reads, which files are stamped (Ctrl+,)"));
     addAction(optionsAction_);
-    connect(optionsAction_, &QAction::triggered, this,
-            [this] { vellumark::RunGuarded(this, [this] { OpenOptions(); }); });
+    connect(
+        optionsAction_, &QAction::triggered, this, [this] { vellumark::RunGuarded(this, [this] { OpenOptions(); }); });
 
     auto* separator = new QAction(Image1);
     separator->setSeparator(true);
@@ -47,10 +47,7 @@ void TForm1::ConnectOptions()
     });
 }
 
-vellumark::ExtraOptions TForm1::Extras()
-{
-    return extras_;
-}
+vellumark::ExtraOptions TForm1::Extras() { return extras_; }
 
 void TForm1::OpenOptions()
 {
@@ -63,9 +60,9 @@ void TForm1::OpenOptions()
             FollowExtras();
         });
         connect(optionsDialog_, &vellumark::OptionsDialog::saveChoicesRequested, this,
-                [this](const QString& path) { vellumark::RunGuarded(this, [&] { SaveChoicesFile(path); }); });
+            [this](const QString& path) { vellumark::RunGuarded(this, [&] { SaveChoicesFile(path); }); });
         connect(optionsDialog_, &vellumark::OptionsDialog::loadChoicesRequested, this,
-                [this](const QString& path) { vellumark::RunGuarded(this, [&] { LoadChoicesFile(path); }); });
+            [this](const QString& path) { vellumark::RunGuarded(this, [&] { LoadChoicesFile(path); }); });
     }
     optionsDialog_->show();
     optionsDialog_->raise();
@@ -87,8 +84,8 @@ void TForm1::FollowExtras()
     const QString sizeCaption = extras_.relativeSize ? QStringLiteral("Size %") : QStringLiteral("Size");
     if (Label5->text() != sizeCaption) {
         const QString tip = extras_.relativeSize
-                                ? QStringLiteral("The text's height in per cent of the picture's shorter side")
-                                : QString();
+            ? QStringLiteral("The text's height in per cent of the picture's shorter side")
+            : QString();
         Label5->setText(sizeCaption);
         const QPoint place = Label5->pos();
         Label5->adjustSize();

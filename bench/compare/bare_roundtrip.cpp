@@ -35,8 +35,8 @@ int main(int argc, char** argv)
         for (int i = first + 1; i < argc; ++i) {
             const fs::path source = argv[i];
             const fs::path target = folder / (source.stem().string() + "_New" + source.extension().string());
-            vellumark::bench::BareRoundTrip(source.string(), target.string(), quality,
-                                            vellumark::bench::OutputWrite::Plain);
+            vellumark::bench::BareRoundTrip(
+                source.string(), target.string(), quality, vellumark::bench::OutputWrite::Plain);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bare_roundtrip: %s\n", e.what());

@@ -10,8 +10,8 @@
 // memory budget is the machine's either way. Outputs go beside the sources
 // under their "_New" names.
 
-#include "bench/compare/FixedOptions.h"
 #include "bench/QuietHost.h"
+#include "bench/compare/FixedOptions.h"
 #include "engine/RunWorkers.h"
 #include "engine/StampEngine.h"
 

@@ -25,9 +25,12 @@ TEST(FileChecks, KindFollowsLinksAsOpeningWould)
         const char* name;
         EntryKind kind;
     } cases[] = {
-        {"a.jpg", EntryKind::RegularFile},   {"sub", EntryKind::Folder},
-        {"pipe.jpg", EntryKind::Other},      {"link.jpg", EntryKind::RegularFile},
-        {"folder-link", EntryKind::Folder},  {"dangling.jpg", EntryKind::Missing},
+        {"a.jpg", EntryKind::RegularFile},
+        {"sub", EntryKind::Folder},
+        {"pipe.jpg", EntryKind::Other},
+        {"link.jpg", EntryKind::RegularFile},
+        {"folder-link", EntryKind::Folder},
+        {"dangling.jpg", EntryKind::Missing},
         {"none.jpg", EntryKind::Missing},
     };
     for (const auto& c : cases)

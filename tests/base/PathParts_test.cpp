@@ -11,9 +11,12 @@ TEST(PathParts, SplitsAtTheLastSlash)
         const char* folder;
         const char* name;
     } cases[] = {
-        {"a.jpg", ".", "a.jpg"},       {"/a.jpg", "/", "a.jpg"},
-        {"/x/y/a.jpg", "/x/y", "a.jpg"}, {"x/", "x", ""},
-        {"", ".", ""},                 {"/", "/", ""},
+        {"a.jpg", ".", "a.jpg"},
+        {"/a.jpg", "/", "a.jpg"},
+        {"/x/y/a.jpg", "/x/y", "a.jpg"},
+        {"x/", "x", ""},
+        {"", ".", ""},
+        {"/", "/", ""},
         {"x:y/a.jpg", "x:y", "a.jpg"},
     };
     for (const auto& c : cases) {

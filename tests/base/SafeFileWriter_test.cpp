@@ -95,7 +95,7 @@ TEST(SafeFileWriter, CreatesNewFileWithUsualModeAndLeavesNoTemporary)
     Write(dir.File("new.jpg"), data);
     EXPECT_EQ(ReadBytes(dir.File("new.jpg")), data);
     EXPECT_EQ(ModeOf(dir.File("new.jpg")), 0666 & ~CurrentUmask());
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"new.jpg"});
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string> {"new.jpg"});
 }
 
 TEST(SafeFileWriter, EmptyContentMakesEmptyFile)
@@ -108,7 +108,7 @@ TEST(SafeFileWriter, EmptyContentMakesEmptyFile)
 TEST(SafeFileWriter, ReplacesLongerFileAndKeepsPermissionBits)
 {
     TempDir dir;
-    for (mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}, mode_t{0755}}) {
+    for (mode_t mode : {mode_t {0600}, mode_t {0640}, mode_t {0604}, mode_t {0755}}) {
         const std::string path = dir.File("photo.jpg");
         WriteBytes(path, Pattern(5000, 9));
         ASSERT_EQ(chmod(path.c_str(), mode), 0);
@@ -116,7 +116,7 @@ TEST(SafeFileWriter, ReplacesLongerFileAndKeepsPermissionBits)
         Write(path, data);
         EXPECT_EQ(ReadBytes(path), data);
         EXPECT_EQ(ModeOf(path), mode);
-        EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"photo.jpg"});
+        EXPECT_EQ(Names(dir.Path()), std::vector<std::string> {"photo.jpg"});
     }
 }
 
@@ -212,7 +212,7 @@ TEST(SafeFileWriter, NameAtTheLengthLimitStillGetsATemporary)
     const auto data = Pattern(10, 5);
     Write(dir.File(name), data);
     EXPECT_EQ(ReadBytes(dir.File(name)), data);
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{name});
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string> {name});
 }
 
 // Targets that cannot be replaced fail before anything is written, and stay as
@@ -230,7 +230,7 @@ TEST(SafeFileWriter, UnwritableTargetsFailWithCannotCreate)
     fs::create_symlink("folder.jpg", dir.File("linked.jpg"));
     ASSERT_EQ(mkfifo(dir.File("pipe.jpg").c_str(), 0666), 0);
     std::vector<std::string> paths = {readOnly, dir.File("folder.jpg"), dir.File("linked.jpg"), dir.File("pipe.jpg"),
-                                      dir.File("missing/x.jpg"), dir.File("photo_New.jpg/x.jpg")};
+        dir.File("missing/x.jpg"), dir.File("photo_New.jpg/x.jpg")};
     std::vector<std::string> names = {"folder.jpg", "linked.jpg", "photo_New.jpg", "pipe.jpg"};
     if (mknod(dir.File("null.jpg").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
         paths.push_back(dir.File("null.jpg"));
@@ -273,9 +273,8 @@ TEST(SafeFileWriter, LinkGivesWayToTheNewFileAndWhatItPointsToStays)
         const char* name;
         std::string pointsTo;
     };
-    std::vector<Case> cases = {{"file", outside.Photo()},    {"read-only file", readOnly},
-                               {"dangling", outside.Missing()}, {"pipe", outside.Pipe()},
-                               {"loop", "x.jpg"},               {"chain", "link.jpg"}};
+    std::vector<Case> cases = {{"file", outside.Photo()}, {"read-only file", readOnly}, {"dangling", outside.Missing()},
+        {"pipe", outside.Pipe()}, {"loop", "x.jpg"}, {"chain", "link.jpg"}};
     if (outside.HasDevice())
         cases.push_back({"device", outside.Device()});
 
@@ -323,7 +322,7 @@ TEST(SafeFileWriter, FollowingLinksReplacesTheFileAtTheEndOfTheChain)
     EXPECT_TRUE(fs::is_symlink(dir.File("chain.jpg")));
     EXPECT_TRUE(fs::is_symlink(dir.File("link.jpg")));
     EXPECT_EQ(ReadBytes(real), second);
-    EXPECT_EQ(Names(dir.File("real")), std::vector<std::string>{"photo.jpg"});
+    EXPECT_EQ(Names(dir.File("real")), std::vector<std::string> {"photo.jpg"});
 }
 
 TEST(SafeFileWriter, FollowedLinkToReadOnlyFileOrInALoopFails)
@@ -338,7 +337,7 @@ TEST(SafeFileWriter, FollowedLinkToReadOnlyFileOrInALoopFails)
     for (const std::string name : {"link.jpg", "a.jpg"}) {
         const auto data = Pattern(10, 1);
         EXPECT_THROW_MESSAGE(WriteFileSafely(dir.File(name), data.data(), data.size(), LinkHandling::FollowLink),
-                             EFCreateError, "Cannot create file " + dir.File(name));
+            EFCreateError, "Cannot create file " + dir.File(name));
         EXPECT_TRUE(fs::is_symlink(dir.File(name)));
     }
     EXPECT_EQ(ReadBytes(dir.File("real.jpg")), original);
@@ -356,18 +355,18 @@ TEST(SafeFileWriter, FullDiskLeavesOriginalAndNoTemporary)
     struct Unmount {
         std::string path;
         ~Unmount() { umount(path.c_str()); }
-    } unmount{mountPoint};
+    } unmount {mountPoint};
 
     const std::string target = mountPoint + "/photo.jpg";
     const auto original = Pattern(64 * 1024, 3);
     WriteBytes(target, original);
     EXPECT_THROW_MESSAGE(Write(target, Pattern(512 * 1024, 5)), EInOutError, "Disk full");
     EXPECT_EQ(ReadBytes(target), original);
-    EXPECT_EQ(Names(mountPoint), std::vector<std::string>{"photo.jpg"});
+    EXPECT_EQ(Names(mountPoint), std::vector<std::string> {"photo.jpg"});
 
     // A new file that does not fit leaves nothing behind either.
     EXPECT_THROW_MESSAGE(Write(mountPoint + "/new.jpg", Pattern(512 * 1024, 5)), EInOutError, "Disk full");
-    EXPECT_EQ(Names(mountPoint), std::vector<std::string>{"photo.jpg"});
+    EXPECT_EQ(Names(mountPoint), std::vector<std::string> {"photo.jpg"});
 }
 
 // A file size limit makes write fail with EFBIG, which is no full disk.
@@ -398,5 +397,5 @@ TEST(SafeFileWriter, OtherWriteFailureIsStreamWriteError)
     EXPECT_TRUE(thrown);
     EXPECT_EQ(message, "Stream write error");
     EXPECT_EQ(ReadBytes(target), original);
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"photo.jpg"});
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string> {"photo.jpg"});
 }

@@ -35,10 +35,7 @@ void Put32(Bytes& out, uint32_t value, bool bigEndian)
     Put16(out, bigEndian ? value & 0xFFFF : value >> 16, bigEndian);
 }
 
-void PutText(Bytes& out, const std::string& text)
-{
-    out.insert(out.end(), text.begin(), text.end());
-}
+void PutText(Bytes& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
 
 // A little-endian TIFF structure, IFD by IFD; values longer than four bytes
 // go to a data area after each IFD.
@@ -48,7 +45,7 @@ public:
         uint16_t tag;
         uint16_t type; // 1 byte, 2 ascii, 3 short, 4 long, 5 rational
         uint32_t count;
-        Bytes value;   // little-endian, as stored
+        Bytes value; // little-endian, as stored
     };
 
     static Entry Ascii(uint16_t tag, const std::string& text)
@@ -148,7 +145,7 @@ Bytes ExifPayload(const Bytes& thumbnail)
     w.SetLong(ifd0Next, static_cast<uint32_t>(w.tiff.size()));
     const size_t ifd1 = w.tiff.size();
     w.AddIfd({TiffWriter::Short(0x0103, 6), TiffWriter::Long(0x0201, 0),
-              TiffWriter::Long(0x0202, static_cast<uint32_t>(thumbnail.size()))});
+        TiffWriter::Long(0x0202, static_cast<uint32_t>(thumbnail.size()))});
     w.SetLong(ifd1 + 2 + 12 + 8, static_cast<uint32_t>(w.tiff.size()));
     w.tiff.insert(w.tiff.end(), thumbnail.begin(), thumbnail.end());
 
@@ -200,10 +197,14 @@ Bytes IccProfile()
     copyright.push_back(0);
 
     const std::vector<Tag> tags = {
-        {"desc", description},          {"cprt", copyright},
-        {"wtpt", xyz(9642, 10000, 8249)}, {"rXYZ", xyz(4361, 2225, 139)},
-        {"gXYZ", xyz(3851, 7169, 971)},   {"bXYZ", xyz(1431, 606, 7141)},
-        {"rTRC", curve},                 {"gTRC", curve},
+        {"desc", description},
+        {"cprt", copyright},
+        {"wtpt", xyz(9642, 10000, 8249)},
+        {"rXYZ", xyz(4361, 2225, 139)},
+        {"gXYZ", xyz(3851, 7169, 971)},
+        {"bXYZ", xyz(1431, 606, 7141)},
+        {"rTRC", curve},
+        {"gTRC", curve},
         {"bTRC", curve},
     };
     Bytes table;

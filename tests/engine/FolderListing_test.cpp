@@ -37,8 +37,7 @@ std::vector<std::string> Names(const FolderListing& listing)
 std::string CurrentDir() { return fs::current_path().string(); }
 
 // The message of the exception the call raises, "" when it raises none.
-template <typename Call>
-std::string FailureOf(Call call)
+template <typename Call> std::string FailureOf(Call call)
 {
     try {
         call();
@@ -51,10 +50,7 @@ std::string FailureOf(Call call)
 // A listing made in a fresh folder, with the current directory restored after.
 class ListingTest : public ::testing::Test {
 protected:
-    ListingTest() : locale("en_US.UTF-8"), root(fs::canonical(dir.Path()).string())
-    {
-        fs::current_path(root);
-    }
+    ListingTest() : locale("en_US.UTF-8"), root(fs::canonical(dir.Path()).string()) { fs::current_path(root); }
 
     FolderListing MakeListing(const std::string& mask = "*.jpg")
     {
@@ -83,20 +79,25 @@ TEST_F(ListingTest, StartsInTheCurrentDirectoryAndListsInCaseInsensitiveOrder)
     FolderListing listing = MakeListing();
     EXPECT_EQ(listing.Folder(), root);
     EXPECT_EQ(listing.Mask(), "*.jpg");
-    EXPECT_EQ(Names(listing), (std::vector<std::string>{"A.JPG", "a.jpg", "b.jpg", "c.Jpg"}));
+    EXPECT_EQ(Names(listing), (std::vector<std::string> {"A.JPG", "a.jpg", "b.jpg", "c.Jpg"}));
     EXPECT_EQ(rereads, 1);
 }
 
 TEST_F(ListingTest, ListsAndMatchesNamesOfEveryScriptWithoutRegardToCase)
 {
     // Cyrillic в, Б, аб; éa and f; a name that is not UTF-8.
-    for (const char* name : {"\xD0\xB2.jpg", "\xD0\x91.jpg", "\xD0\xB0\xD0\xB1.JPG", "f.jpg", "\xC3\xA9" "a.jpg", "\xFF.jpg"})
+    for (const char* name : {"\xD0\xB2.jpg", "\xD0\x91.jpg", "\xD0\xB0\xD0\xB1.JPG", "f.jpg",
+             "\xC3\xA9"
+             "a.jpg",
+             "\xFF.jpg"})
         Touch(At(name));
     FolderListing listing = MakeListing();
-    EXPECT_EQ(Names(listing), (std::vector<std::string>{"\xC3\xA9" "a.jpg", "f.jpg", "\xD0\xB0\xD0\xB1.JPG",
-                                  "\xD0\x91.jpg", "\xD0\xB2.jpg", "\xFF.jpg"}));
+    EXPECT_EQ(Names(listing),
+        (std::vector<std::string> {"\xC3\xA9"
+                                   "a.jpg",
+            "f.jpg", "\xD0\xB0\xD0\xB1.JPG", "\xD0\x91.jpg", "\xD0\xB2.jpg", "\xFF.jpg"}));
     listing.SetMask("\xD0\x90*.jpg"); // Cyrillic capital А
-    EXPECT_EQ(Names(listing), std::vector<std::string>{"\xD0\xB0\xD0\xB1.JPG"});
+    EXPECT_EQ(Names(listing), std::vector<std::string> {"\xD0\xB0\xD0\xB1.JPG"});
 }
 
 TEST_F(ListingTest, ListsRegularFilesOnly)
@@ -113,7 +114,7 @@ TEST_F(ListingTest, ListsRegularFilesOnly)
     fs::create_symlink("missing.jpg", At("dangling.jpg"));
     ASSERT_EQ(::mkfifo(At("pipe.jpg").c_str(), 0600), 0);
     FolderListing listing = MakeListing();
-    EXPECT_EQ(Names(listing), (std::vector<std::string>{"link.jpg", "plain.jpg", "readonly.jpg"}));
+    EXPECT_EQ(Names(listing), (std::vector<std::string> {"link.jpg", "plain.jpg", "readonly.jpg"}));
 }
 
 TEST_F(ListingTest, FileMatchingTwoPatternsIsListedTwice)
@@ -121,9 +122,9 @@ TEST_F(ListingTest, FileMatchingTwoPatternsIsListedTwice)
     Touch(At("a.jpg"));
     Touch(At("README"));
     FolderListing listing = MakeListing("*.jpg;*.JPG");
-    EXPECT_EQ(Names(listing), (std::vector<std::string>{"a.jpg", "a.jpg"}));
+    EXPECT_EQ(Names(listing), (std::vector<std::string> {"a.jpg", "a.jpg"}));
     listing.SetMask("*.*");
-    EXPECT_EQ(Names(listing), (std::vector<std::string>{"a.jpg", "README"}));
+    EXPECT_EQ(Names(listing), (std::vector<std::string> {"a.jpg", "README"}));
     EXPECT_EQ(rereads, 2);
     listing.SetMask("*.*"); // unchanged: no re-read
     EXPECT_EQ(rereads, 2);
@@ -132,20 +133,28 @@ TEST_F(ListingTest, FileMatchingTwoPatternsIsListedTwice)
 TEST_F(ListingTest, ListsHostileNamesAsStored)
 {
     const std::vector<std::string> hostile = {
-        "with space.jpg", "quote'\"s.jpg", "-leading.jpg", "new\nline.jpg", "#hash.jpg",
-        "what?.jpg", "star*.jpg", "\xFF\xFE.jpg", std::string(251, 'x') + ".jpg",
+        "with space.jpg",
+        "quote'\"s.jpg",
+        "-leading.jpg",
+        "new\nline.jpg",
+        "#hash.jpg",
+        "what?.jpg",
+        "star*.jpg",
+        "\xFF\xFE.jpg",
+        std::string(251, 'x') + ".jpg",
     };
     for (const std::string& name : hostile)
         Touch(At(name));
     FolderListing listing = MakeListing();
     std::vector<std::string> expected = hostile;
-    std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) { return NameLess(a, b); });
+    std::sort(
+        expected.begin(), expected.end(), [](const std::string& a, const std::string& b) { return NameLess(a, b); });
     EXPECT_EQ(Names(listing), expected);
 
     // Each name also works as a typed file path: it lists just that file.
     for (const std::string& name : {std::string("new\nline.jpg"), std::string("-leading.jpg"), hostile.back()}) {
         listing.SetFolder(At(name));
-        EXPECT_EQ(Names(listing), std::vector<std::string>{name});
+        EXPECT_EQ(Names(listing), std::vector<std::string> {name});
         listing.SetSelected(0, true);
         EXPECT_EQ(listing.SelectedPath(), At(name));
     }
@@ -245,7 +254,7 @@ TEST_F(SetFolderTest, MaskStaysUntilChangedAgain)
     listing.SetFolder("Sub");
     EXPECT_EQ(listing.Folder(), At("Sub"));
     EXPECT_EQ(listing.Mask(), "*.*");
-    EXPECT_EQ(Names(listing), std::vector<std::string>{"s.jpg"}); // the folder Deep is not listed
+    EXPECT_EQ(Names(listing), std::vector<std::string> {"s.jpg"}); // the folder Deep is not listed
 }
 
 TEST_F(SetFolderTest, RootFolderHasItsSlash)
@@ -275,7 +284,7 @@ TEST_F(SetFolderTest, FoldersDifferingInCaseAreDifferentFolders)
     FolderListing listing = MakeListing();
     listing.SetFolder(At("sub"));
     EXPECT_EQ(listing.Folder(), At("sub"));
-    EXPECT_EQ(Names(listing), std::vector<std::string>{"lower.jpg"});
+    EXPECT_EQ(Names(listing), std::vector<std::string> {"lower.jpg"});
 }
 
 TEST_F(SetFolderTest, ExistingFileListsOnlyItAndTakesTheFocus)
@@ -286,7 +295,7 @@ TEST_F(SetFolderTest, ExistingFileListsOnlyItAndTakesTheFocus)
     EXPECT_EQ(listing.Folder(), root);
     EXPECT_EQ(listing.Mask(), "r1.jpg");
     // The mask matches without regard to case; the focus takes the exact name.
-    EXPECT_EQ(Names(listing), (std::vector<std::string>{"R1.jpg", "r1.jpg"}));
+    EXPECT_EQ(Names(listing), (std::vector<std::string> {"R1.jpg", "r1.jpg"}));
     EXPECT_EQ(listing.FocusIndex(), 1);
     EXPECT_EQ(listing.SelectedCount(), 0);
     EXPECT_EQ(listing.SelectedPath(), "");
@@ -295,7 +304,7 @@ TEST_F(SetFolderTest, ExistingFileListsOnlyItAndTakesTheFocus)
     // A bare name is resolved in the listed folder.
     listing.SetFolder("r2.JPG");
     EXPECT_EQ(listing.Mask(), "r2.JPG");
-    EXPECT_EQ(Names(listing), std::vector<std::string>{"r2.JPG"});
+    EXPECT_EQ(Names(listing), std::vector<std::string> {"r2.JPG"});
     EXPECT_EQ(listing.FocusIndex(), 0);
 }
 
@@ -327,7 +336,7 @@ TEST_F(SetFolderTest, FileNameMaskLastsForItsFolderOnly)
         {"two files, then a folder", {At("r1.jpg"), At("r2.JPG"), At("Sub/Deep")}, "*.jpg", {"d.jpg"}},
         {"the file's own folder keeps it", {At("r1.jpg"), root}, "r1.jpg", {"r1.jpg"}},
         {"a file in another folder, then a third", {At("r1.jpg"), At("Sub/s.jpg"), root}, "*.jpg",
-         {"r1.jpg", "r2.JPG"}},
+            {"r1.jpg", "r2.JPG"}},
         {"a pattern replaces it for good", {At("r1.jpg"), At("*.TXT"), "Sub"}, "*.TXT", {}},
         {"a failure changes nothing", {At("r1.jpg"), "/no/such/folder", "Sub"}, "*.jpg", {"s.jpg"}},
         {"the earlier pattern comes back", {"../*.*", At("r1.jpg"), "Sub"}, "*.*", {"s.jpg"}},
@@ -382,7 +391,7 @@ TEST_F(SetFolderTest, FailuresLeaveTheListingAsItWas)
         EXPECT_EQ(FailureOf([&] { listing.SetFolder(c.text); }), c.message) << c.text;
         EXPECT_EQ(listing.Folder(), At("Sub"));
         EXPECT_EQ(listing.Mask(), "*.jpg");
-        EXPECT_EQ(Names(listing), std::vector<std::string>{"s.jpg"});
+        EXPECT_EQ(Names(listing), std::vector<std::string> {"s.jpg"});
         EXPECT_EQ(listing.SelectedCount(), 1);
         EXPECT_EQ(CurrentDir(), At("Sub"));
     }
@@ -401,7 +410,7 @@ TEST_F(SetFolderTest, UnreadableFolderFailsAndLeavesTheListing)
     for (const char* text : {"../Closed", "../Blind"}) {
         EXPECT_EQ(FailureOf([&] { listing.SetFolder(text); }), "File access denied") << text;
         EXPECT_EQ(listing.Folder(), At("Sub"));
-        EXPECT_EQ(Names(listing), std::vector<std::string>{"s.jpg"});
+        EXPECT_EQ(Names(listing), std::vector<std::string> {"s.jpg"});
         EXPECT_EQ(CurrentDir(), At("Sub"));
     }
 }
@@ -413,7 +422,7 @@ TEST_F(SetFolderTest, RemovedFolderFailsRereadAndKeepsTheEntries)
     fs::current_path(root);
     fs::remove_all(At("Sub/Deep"));
     EXPECT_EQ(FailureOf([&] { listing.Reread(); }), "File not found");
-    EXPECT_EQ(Names(listing), std::vector<std::string>{"d.jpg"});
+    EXPECT_EQ(Names(listing), std::vector<std::string> {"d.jpg"});
     EXPECT_EQ(rereads, 2);
 
     // Relative texts have nothing to stand on; an absolute one still works.
@@ -438,7 +447,7 @@ TEST_F(SetFolderTest, StartedInARemovedFolderListsNothingUntilAFolderIsSet)
     EXPECT_EQ(listing.Folder(), "");
     listing.SetFolder(At("Sub"));
     EXPECT_EQ(listing.Folder(), At("Sub"));
-    EXPECT_EQ(Names(listing), std::vector<std::string>{"s.jpg"});
+    EXPECT_EQ(Names(listing), std::vector<std::string> {"s.jpg"});
     EXPECT_EQ(CurrentDir(), At("Sub"));
 }
 
@@ -453,14 +462,14 @@ TEST_F(ListingTest, BusyPointerFromPosition100AndRestored)
     Touch(At("f100.jpg"));
     listing.Reread();
     EXPECT_EQ(listing.Count(), 101);
-    EXPECT_EQ(host.pointerHistory, (std::vector<PointerShape>{PointerShape::Busy, PointerShape::Normal}));
+    EXPECT_EQ(host.pointerHistory, (std::vector<PointerShape> {PointerShape::Busy, PointerShape::Normal}));
 
     // Two patterns reach position 100 together; the pointer goes busy once.
     host.pointerHistory.clear();
     fs::remove(At("f100.jpg"));
     listing.SetMask("f?.jpg;f*.jpg;f??.jpg");
     EXPECT_EQ(listing.Count(), 200);
-    EXPECT_EQ(host.pointerHistory, (std::vector<PointerShape>{PointerShape::Busy, PointerShape::Normal}));
+    EXPECT_EQ(host.pointerHistory, (std::vector<PointerShape> {PointerShape::Busy, PointerShape::Normal}));
 }
 
 TEST_F(ListingTest, HeldListingIgnoresChanges)
@@ -475,7 +484,7 @@ TEST_F(ListingTest, HeldListingIgnoresChanges)
     listing.SetMask("*.*");
     listing.SetFolder("Other");
     listing.SetFolder("/no/such/folder");
-    EXPECT_EQ(Names(listing), std::vector<std::string>{"a.jpg"});
+    EXPECT_EQ(Names(listing), std::vector<std::string> {"a.jpg"});
     EXPECT_EQ(listing.Mask(), "*.jpg");
     EXPECT_EQ(listing.Folder(), root);
     EXPECT_EQ(listing.SelectedCount(), 1);
@@ -484,5 +493,5 @@ TEST_F(ListingTest, HeldListingIgnoresChanges)
 
     listing.SetHeld(false);
     listing.Reread();
-    EXPECT_EQ(Names(listing), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(Names(listing), (std::vector<std::string> {"a.jpg", "b.jpg"}));
 }

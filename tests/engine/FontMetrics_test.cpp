@@ -8,7 +8,7 @@ namespace vellumark {
 namespace {
 
 // DejaVu Sans: 2048 units per em, Windows ascent 1901, descent 483.
-constexpr DesignMetrics kDejaVuSans{2048, 1901, 483};
+constexpr DesignMetrics kDejaVuSans {2048, 1901, 483};
 
 TEST(CellMetricsFor, PositiveIsTheEmNegativeTheCellZeroTheDefault)
 {
@@ -16,9 +16,9 @@ TEST(CellMetricsFor, PositiveIsTheEmNegativeTheCellZeroTheDefault)
         int32_t height;
         CellMetrics cell;
     } cases[] = {
-        {16, {16, 15, 4}},      // 14.85 and 3.77 rounded
+        {16, {16, 15, 4}}, // 14.85 and 3.77 rounded
         {13, {13, 12, 3}},
-        {-16, {14, 13, 3}},     // em 16 * 2048 / 2384 = 13.7; the cell stays 16
+        {-16, {14, 13, 3}}, // em 16 * 2048 / 2384 = 13.7; the cell stays 16
         {-19, {16, 15, 4}},
         {0, {kDefaultEmPixels, 10, 3}},
         {-1, {1, 1, 0}},

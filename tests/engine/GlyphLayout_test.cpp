@@ -55,8 +55,8 @@ TEST_F(LineLayoutTest, RightToLeftPiecesAreReversedNumbersAreNot)
         const char* logical;
         std::u32string visual;
     } cases[] = {
-        {"AB 12 \xd7\x90\xd7\x91\xd7\x92", U"AB 12 \u05d2\u05d1\u05d0"},  // left-to-right line
-        {"\xd7\x90\xd7\x91 12", U"12 \u05d1\u05d0"},                     // right-to-left line
+        {"AB 12 \xd7\x90\xd7\x91\xd7\x92", U"AB 12 \u05d2\u05d1\u05d0"}, // left-to-right line
+        {"\xd7\x90\xd7\x91 12", U"12 \u05d1\u05d0"}, // right-to-left line
         {"\xd7\x90\xd7\x91 AB", U"AB \u05d1\u05d0"},
         {"x\ty", U"x\ty"},
     };

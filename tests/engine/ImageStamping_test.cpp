@@ -1,7 +1,7 @@
-#include <cstring>
 #include "base/Errors.h"
 #include "tests/engine/StampEngineFixture.h"
 #include "tests/support/ExpectThrowMessage.h"
+#include <cstring>
 
 using namespace vellumark;
 using namespace vellumark::test;
@@ -14,14 +14,15 @@ TEST_F(ImageStamping, LoadFollowsTheOrderOfSteps)
     InterleaveReads();
     Engine().LoadWorkingImage("photo.jpg");
 
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"PictureChanged", "read OffsetUnit", "read OffsetX",
-                                                    "read OffsetY", "RepaintPreview", "ProcessEvents"}));
+    EXPECT_EQ(host.calls,
+        (std::vector<std::string> {
+            "PictureChanged", "read OffsetUnit", "read OffsetX", "read OffsetY", "RepaintPreview", "ProcessEvents"}));
     EXPECT_EQ(Engine().WorkingImage().Width(), 640);
     EXPECT_EQ(Engine().WorkingImage().Height(), 480);
     EXPECT_EQ(Engine().WorkingImage().Layout(), PixelLayout::Rgb24);
     EXPECT_EQ(Engine().KeptWidth(), 640);
     EXPECT_EQ(Engine().KeptHeight(), 480);
-    EXPECT_EQ(Engine().TextAnchor(), (TextAnchorPoint{32, 456}));
+    EXPECT_EQ(Engine().TextAnchor(), (TextAnchorPoint {32, 456}));
     EXPECT_TRUE(Engine().HasHeldPicture());
     ASSERT_NE(Engine().WorkingJpeg(), nullptr);
     EXPECT_EQ(Engine().WorkingJpeg()->State(), JpegState::Decoded);
@@ -71,13 +72,13 @@ TEST_F(ImageStamping, FailedLoadKeepsPictureAnchorAndSize)
         std::string path;
         std::string message;
     };
-    for (const Failure& f : {Failure{"missing.jpg", "Cannot open file missing.jpg"},
-                             Failure{"notjpeg.jpg", "JPEG error #52"}, Failure{"empty.jpg", "JPEG error #41"}}) {
+    for (const Failure& f : {Failure {"missing.jpg", "Cannot open file missing.jpg"},
+             Failure {"notjpeg.jpg", "JPEG error #52"}, Failure {"empty.jpg", "JPEG error #41"}}) {
         SCOPED_TRACE(f.path);
         options.offsetX = 50; // would move the anchor if it were recomputed
         const TJPEGImage* previous = Engine().WorkingJpeg();
         EXPECT_THROW_MESSAGE(Engine().LoadWorkingImage(f.path), Exception, f.message);
-        EXPECT_EQ(Engine().TextAnchor(), (TextAnchorPoint{32, 456}));
+        EXPECT_EQ(Engine().TextAnchor(), (TextAnchorPoint {32, 456}));
         EXPECT_EQ(Engine().KeptWidth(), 640);
         EXPECT_EQ(Engine().KeptHeight(), 480);
         ASSERT_EQ(Engine().WorkingImage().Width(), 640);
@@ -130,8 +131,8 @@ TEST_F(ImageStamping, DrawReadsTheTextDrawsAtTheAnchorAndInvalidates)
     options.reads.clear();
     Engine().DrawStampText();
 
-    EXPECT_EQ(options.reads, std::vector<std::string>{"StampText"});
-    EXPECT_EQ(host.calls, std::vector<std::string>{"InvalidatePreview"});
+    EXPECT_EQ(options.reads, std::vector<std::string> {"StampText"});
+    EXPECT_EQ(host.calls, std::vector<std::string> {"InvalidatePreview"});
     const Bitmap& picture = Engine().WorkingImage();
     EXPECT_GT(CountPixels(picture, [](uint32_t c) { return Red(c) < 100; }), 20);
     // Nothing left of the anchor.

@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <utility>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <utility>
 
 #include <jpeglib.h>
 
@@ -181,7 +181,7 @@ std::vector<uint8_t> ExifWithOrientation(int orientation, bool bigEndian)
     b.push_back(bigEndian ? 'M' : 'I');
     u16(42);
     u32(8);
-    u16(2);                         // two entries
+    u16(2); // two entries
     u16(0x010F), u16(2), u32(4), u32(0x0041424Bu); // Make "KBA" inline, before the one we want
     u16(0x0112), u16(3), u32(1), u16(static_cast<unsigned>(orientation)), u16(0);
     u32(0); // no next IFD
@@ -198,8 +198,7 @@ std::string ErrorOf(const std::function<void()>& action)
     return "(no error)";
 }
 
-template <typename Kind>
-std::string KindOf(const std::function<void()>& action)
+template <typename Kind> std::string KindOf(const std::function<void()>& action)
 {
     try {
         action();
@@ -334,8 +333,8 @@ TEST(JpegImage, ShowsTheFamiliarNumbersForTheUsualBrokenFiles)
     tablesOnly.insert(tablesOnly.end(), {0xFF, 0xD9});
     std::vector<uint8_t> frameOnly = tablesOnly;
     frameOnly.resize(frameOnly.size() - 2);
-    frameOnly.insert(frameOnly.end(), {0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x08, 0x00, 0x08, 0x01, 0x01, 0x11, 0x00,
-                                       0xFF, 0xD9});
+    frameOnly.insert(
+        frameOnly.end(), {0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x08, 0x00, 0x08, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xD9});
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -389,8 +388,10 @@ TEST(JpegImage, BytesLoadAsTheFileHoldingThemDoes)
     EXPECT_EQ(PixelBytes(fromBytes.DecodeJpeg()), PixelBytes(fromFile.DecodeJpeg()));
 
     TJPEGImage png;
-    EXPECT_EQ(KindOf<EJPEG>([&] { png.LoadJpegBytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}); }),
-              "JPEG error #52");
+    EXPECT_EQ(KindOf<EJPEG>([&] {
+        png.LoadJpegBytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A});
+    }),
+        "JPEG error #52");
     TJPEGImage empty;
     EXPECT_NO_THROW(empty.LoadJpegBytes({}));
     EXPECT_EQ(KindOf<EJPEG>([&] { empty.DecodeJpeg(); }), "JPEG error #41");
@@ -609,10 +610,14 @@ TEST(JpegImage, EveryExifOrientationIsTurnedUpright)
         const char* bottomRight;
     };
     const Case cases[] = {
-        {1, "red", "green", "blue", "white"}, {2, "green", "red", "white", "blue"},
-        {3, "white", "blue", "green", "red"}, {4, "blue", "white", "red", "green"},
-        {5, "red", "blue", "green", "white"}, {6, "blue", "red", "white", "green"},
-        {7, "white", "green", "blue", "red"}, {8, "green", "white", "red", "blue"},
+        {1, "red", "green", "blue", "white"},
+        {2, "green", "red", "white", "blue"},
+        {3, "white", "blue", "green", "red"},
+        {4, "blue", "white", "red", "green"},
+        {5, "red", "blue", "green", "white"},
+        {6, "blue", "red", "white", "green"},
+        {7, "white", "green", "blue", "red"},
+        {8, "green", "white", "red", "blue"},
     };
     TempDir dir;
     for (bool bigEndian : {false, true}) {
@@ -692,9 +697,9 @@ TEST(JpegImage, FileLargerThanAnyPictureWithinTheLimitIsRefusedUnread)
     ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kMaxJpegFileBytes + 1)), 0);
     TJPEGImage j;
     EXPECT_EQ(KindOf<EJPEG>([&] { j.LoadJpegFile(path); }),
-              FormatMessage("File too large to open: %llu bytes (the limit is %llu MB)",
-                            static_cast<unsigned long long>(kMaxJpegFileBytes + 1),
-                            static_cast<unsigned long long>(kMaxJpegFileBytes / 1000000)));
+        FormatMessage("File too large to open: %llu bytes (the limit is %llu MB)",
+            static_cast<unsigned long long>(kMaxJpegFileBytes + 1),
+            static_cast<unsigned long long>(kMaxJpegFileBytes / 1000000)));
     EXPECT_EQ(j.State(), JpegState::New);
     EXPECT_FALSE(j.HasStream());
 }
@@ -724,7 +729,8 @@ TEST(JpegImage, ProgressiveFileWithEndlessScansIsStopped)
     WriteBytes(dir.File("scans.jpg"), bomb);
     TJPEGImage j;
     j.LoadJpegFile(dir.File("scans.jpg"));
-    EXPECT_EQ(KindOf<EJPEG>([&] { j.DecodeJpeg(); }), FormatMessage("Damaged JPEG file: more than %d scans", kMaxJpegScans));
+    EXPECT_EQ(
+        KindOf<EJPEG>([&] { j.DecodeJpeg(); }), FormatMessage("Damaged JPEG file: more than %d scans", kMaxJpegScans));
 
     WriteBytes(dir.File("normal.jpg"), normal);
     TJPEGImage ok;
@@ -770,7 +776,7 @@ TEST(JpegImageDeathTest, PictureBeyondTheMemoryAtHandFailsWithAClearMessage)
         const std::string path = dir.File("big.jpg");
         WriteBytes(path, WithFrame(MakeJpeg(f), 8, 12000, 9000));
         EXPECT_EXIT(DecodeWithLittleMemory(path), testing::ExitedWithCode(7),
-                    progressive ? "Not enough memory to decode the picture" : "Not enough memory for a picture");
+            progressive ? "Not enough memory to decode the picture" : "Not enough memory for a picture");
     }
 }
 #endif
@@ -894,10 +900,9 @@ TEST(JpegImage, ProgressiveAndSequentialSwapOnRequest)
 
 TEST(JpegImage, QualityScalesTheQuantizationTables)
 {
-    const std::vector<uint16_t> standardLuminance = {
-        16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,  14, 13, 16, 24, 40,  57,
-        69, 56, 14, 17, 22,  29,  51,  87,  80, 62, 18, 22, 37,  56,  68,  109, 103, 77, 24, 35, 55, 64,
-        81, 104, 113, 92, 49, 64, 78,  87,  103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+    const std::vector<uint16_t> standardLuminance = {16, 11, 10, 16, 24, 40, 51, 61, 12, 12, 14, 19, 26, 58, 60, 55, 14,
+        13, 16, 24, 40, 57, 69, 56, 14, 17, 22, 29, 51, 87, 80, 62, 18, 22, 37, 56, 68, 109, 103, 77, 24, 35, 55, 64,
+        81, 104, 113, 92, 49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
     const Bitmap picture = PhotoLike(16, 16);
     for (int quality : {1, 50, 100}) {
         SCOPED_TRACE(quality);

@@ -37,10 +37,22 @@ TEST(RenamedOutputPath, InsertsNewBeforeTheExtension)
 TEST(IsOwnOutputName, ABaseEndingInNewExactlyAsTheRenameWritesIt)
 {
     const std::pair<std::string, bool> cases[] = {
-        {"photo_New.jpg", true},  {"Photo_New.JPG", true},   {"a.b.c_New.jpg", true},  {"_New.jpg", true},
-        {"noext_New", true},      {"photo_New.", true},      {"x_New_New.jpg", true},  {"photo.jpg", false},
-        {"photo_new.jpg", false}, {"photo_NEW.jpg", false},  {"photo_New2.jpg", false}, {"a_New.b.jpg", false},
-        {"New.jpg", false},       {"photoNew.jpg", false},   {"/Pics_New/x.jpg", false}, {"", false},
+        {"photo_New.jpg", true},
+        {"Photo_New.JPG", true},
+        {"a.b.c_New.jpg", true},
+        {"_New.jpg", true},
+        {"noext_New", true},
+        {"photo_New.", true},
+        {"x_New_New.jpg", true},
+        {"photo.jpg", false},
+        {"photo_new.jpg", false},
+        {"photo_NEW.jpg", false},
+        {"photo_New2.jpg", false},
+        {"a_New.b.jpg", false},
+        {"New.jpg", false},
+        {"photoNew.jpg", false},
+        {"/Pics_New/x.jpg", false},
+        {"", false},
     };
     for (const auto& [name, own] : cases)
         EXPECT_EQ(IsOwnOutputName(name), own) << name;
@@ -66,9 +78,9 @@ TEST_F(OutputSaving, ReadsOutputOptionsInOrderAndHandsThemToTheCodec)
     Engine().SaveStamped("photo.jpg");
 
     EXPECT_EQ(host.calls,
-              (std::vector<std::string>{"read RenameOutput", "read PixelFormat", "read Performance",
-                                        "read ProgressiveDisplay", "read Grayscale", "read ProgressiveEncoding",
-                                        "read CompressionQuality", "ProcessEvents", "ProcessEvents"}));
+        (std::vector<std::string> {"read RenameOutput", "read PixelFormat", "read Performance",
+            "read ProgressiveDisplay", "read Grayscale", "read ProgressiveEncoding", "read CompressionQuality",
+            "ProcessEvents", "ProcessEvents"}));
     const TJPEGImage& jpeg = *Engine().WorkingJpeg();
     EXPECT_EQ(jpeg.PixelFormat(), 255);
     EXPECT_EQ(jpeg.Performance(), 1);
@@ -123,7 +135,7 @@ TEST_F(OutputSaving, DrawingAfterTheHandOverLeavesTheCodecsPicture)
     options.stampText = "WWWW";
     host.calls.clear();
     Engine().DrawStampText();
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"PictureChanged", "InvalidatePreview"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string> {"PictureChanged", "InvalidatePreview"}));
     EXPECT_NE(pixelsOf(Engine().WorkingImage()), handedOver);
     EXPECT_EQ(pixelsOf(Engine().WorkingJpeg()->Image()), handedOver);
 }
@@ -140,7 +152,7 @@ struct OverwriteCase {
 std::string Describe(const OverwriteCase& c)
 {
     return std::string("rename ") + (c.rename ? "on" : "off") + ", overwrite " + (c.overwrite ? "on" : "off") +
-           ", target " + (c.targetExists ? "exists" : "new") + ", answer " + (c.answer ? "yes" : "no");
+        ", target " + (c.targetExists ? "exists" : "new") + ", answer " + (c.answer ? "yes" : "no");
 }
 
 } // namespace
@@ -166,7 +178,7 @@ TEST_F(OutputSaving, OverwriteRuleAsksOnlyForExistingTargetsWithoutOverwrite)
         if (c.rename && c.targetExists)
             WriteBytes(target, {1, 2, 3});
         const std::vector<uint8_t> sourceBefore = ReadBytes(source);
-        const std::vector<uint8_t> targetBefore = c.targetExists ? ReadBytes(target) : std::vector<uint8_t>{};
+        const std::vector<uint8_t> targetBefore = c.targetExists ? ReadBytes(target) : std::vector<uint8_t> {};
 
         options.renameOutput = c.rename;
         options.overwriteExisting = c.overwrite;
@@ -180,10 +192,9 @@ TEST_F(OutputSaving, OverwriteRuleAsksOnlyForExistingTargetsWithoutOverwrite)
 
         const bool asked = c.targetExists && !c.overwrite;
         const bool written = !c.targetExists || c.overwrite || c.answer;
-        EXPECT_EQ(host.questions, asked ? std::vector<std::string>{"File Exists. Overwrite?"}
-                                        : std::vector<std::string>{});
-        EXPECT_EQ(std::count(options.reads.begin(), options.reads.end(), "OverwriteExisting"),
-                  c.targetExists ? 1 : 0);
+        EXPECT_EQ(
+            host.questions, asked ? std::vector<std::string> {"File Exists. Overwrite?"} : std::vector<std::string> {});
+        EXPECT_EQ(std::count(options.reads.begin(), options.reads.end(), "OverwriteExisting"), c.targetExists ? 1 : 0);
         EXPECT_EQ(host.calls.back(), "ProcessEvents");
         EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "ProcessEvents"), 2);
 
@@ -215,7 +226,7 @@ TEST_F(OutputSaving, ReadOnlyTargetFailsBeforeEncodingAndStaysAsItWas)
         Engine().LoadWorkingImage("photo.jpg");
         host.calls.clear();
         EXPECT_THROW_MESSAGE(Engine().SaveStamped("photo.jpg"), EFCreateError, "Cannot create file photo_New.jpg");
-        EXPECT_EQ(ReadBytes("photo_New.jpg"), (std::vector<uint8_t>{9, 9, 9}));
+        EXPECT_EQ(ReadBytes("photo_New.jpg"), (std::vector<uint8_t> {9, 9, 9}));
         EXPECT_EQ(Engine().WorkingJpeg()->State(), JpegState::Replaced);
         // The failure ends the save at once.
         EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "ProcessEvents"), 0);
@@ -232,8 +243,8 @@ TEST_F(OutputSaving, FolderOfTheTargetsNameIsNoFileAndCannotBeReplaced)
     for (const char* source : {"photo.jpg", "other.jpg"}) {
         SCOPED_TRACE(source);
         Engine().LoadWorkingImage(source);
-        EXPECT_THROW_MESSAGE(Engine().SaveStamped(source), EFCreateError,
-                             "Cannot create file " + RenamedOutputPath(source));
+        EXPECT_THROW_MESSAGE(
+            Engine().SaveStamped(source), EFCreateError, "Cannot create file " + RenamedOutputPath(source));
         EXPECT_TRUE(host.questions.empty());
     }
     EXPECT_TRUE(fs::is_directory("photo_New.jpg"));
@@ -268,8 +279,8 @@ TEST_F(OutputSaving, LinkAtTheOutputsNameIsReplacedAndWhatItPointsToStays)
                 Engine().LoadWorkingImage("photo.jpg");
                 Engine().SaveStamped("photo.jpg");
 
-                EXPECT_EQ(host.questions, overwrite ? std::vector<std::string>{}
-                                                    : std::vector<std::string>{"File Exists. Overwrite?"});
+                EXPECT_EQ(host.questions,
+                    overwrite ? std::vector<std::string> {} : std::vector<std::string> {"File Exists. Overwrite?"});
                 if (overwrite || answer) {
                     EXPECT_FALSE(fs::is_symlink("photo_New.jpg"));
                     EXPECT_EQ(ReadBytes("photo_New.jpg"), Engine().WorkingJpeg()->Stream());
@@ -352,7 +363,7 @@ TEST_F(OutputSaving, FullDiskKeepsTheSourceWhole)
     struct Unmount {
         std::string path;
         ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
-    } unmount{dir.File("small")};
+    } unmount {dir.File("small")};
     fs::current_path("small");
 
     JpegFixture noisy = Photo(640, 480);
@@ -378,7 +389,7 @@ TEST_F(OutputSaving, FullDiskKeepsTheSourceWhole)
     for (const auto& entry : fs::directory_iterator("."))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"filler", "photo.jpg"}));
+    EXPECT_EQ(names, (std::vector<std::string> {"filler", "photo.jpg"}));
     fs::current_path(dir.Path());
 }
 

@@ -65,8 +65,8 @@ TEST(PhotoTags, TheFirstExifBlockBeforeTheScanCounts)
     const std::vector<uint8_t> xmp(xmpText.begin(), xmpText.end());
     const CameraExifFixture nikon {"NIKON CORPORATION", "NIKON D850", ""};
     // Another APP1 block first, then two EXIF blocks: the first EXIF one is read.
-    const PhotoTags tags =
-        Read(PhotoWith({{JPEG_APP0 + 1, xmp}, {JPEG_APP0 + 1, MakeCameraExif(nikon)}, {JPEG_APP0 + 1, MakeCameraExif(kCanon)}}));
+    const PhotoTags tags = Read(PhotoWith(
+        {{JPEG_APP0 + 1, xmp}, {JPEG_APP0 + 1, MakeCameraExif(nikon)}, {JPEG_APP0 + 1, MakeCameraExif(kCanon)}}));
     EXPECT_EQ(tags.make, "NIKON CORPORATION");
 
     // Fill bytes before a marker are allowed.

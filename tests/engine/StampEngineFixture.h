@@ -64,8 +64,7 @@ private:
 };
 
 // Pixels of the picture for which match(colour value) holds.
-template <typename Match>
-int CountPixels(const Bitmap& picture, Match match)
+template <typename Match> int CountPixels(const Bitmap& picture, Match match)
 {
     int count = 0;
     for (int y = 0; y < picture.Height(); ++y)

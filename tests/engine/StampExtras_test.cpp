@@ -58,8 +58,8 @@ protected:
     }
 
     // The file's picture as loaded with the text drawn on it by the renderer.
-    Bitmap Expected(const std::string& file, const TextAttributes& attributes, int32_t x, int32_t y,
-                    const std::string& text)
+    Bitmap Expected(
+        const std::string& file, const TextAttributes& attributes, int32_t x, int32_t y, const std::string& text)
     {
         Bitmap b = loaded_.at(file);
         TextRenderer().Draw(b, attributes, x, y, text);

@@ -36,10 +36,10 @@ bool SamePixels(const Bitmap& a, const Bitmap& b)
 struct OverlayCase {
     const char* name;
     int width, height;
-    int components;                            // 1: a grayscale source
-    int bitsPerPixel;                          // the display's, at start-up
-    std::function<void(FakeOptions&)> choose;  // the user's choices
-    bool inked;                                // whether any pixel of the picture changes
+    int components; // 1: a grayscale source
+    int bitsPerPixel; // the display's, at start-up
+    std::function<void(FakeOptions&)> choose; // the user's choices
+    bool inked; // whether any pixel of the picture changes
 };
 
 } // namespace
@@ -51,137 +51,137 @@ TEST_F(StampPreviewTest, LayerHoldsExactlyThePixelsTheNextRunChanges)
     const OverlayCase cases[] = {
         {"the defaults", 640, 480, 3, 24, [](FakeOptions&) {}, true},
         {"pixels, large, wholly inside", 600, 200, 3, 24,
-         [](FakeOptions& o) {
-             o.offsetUnit = OffsetUnitKind::Pixels;
-             o.offsetX = 20;
-             o.offsetY = 150;
-             o.fontSizeText = "36";
-             o.stampText = "Lake Geneva, AVA";
-         },
-         true},
+            [](FakeOptions& o) {
+                o.offsetUnit = OffsetUnitKind::Pixels;
+                o.offsetX = 20;
+                o.offsetY = 150;
+                o.fontSizeText = "36";
+                o.stampText = "Lake Geneva, AVA";
+            },
+            true},
         {"opaque box in colours", 400, 200, 3, 24,
-         [](FakeOptions& o) {
-             o.fontSizeText = "-20";
-             o.textColor = 255;
-             o.backgroundColor = 16711680;
-             o.opaqueBackground = true;
-             o.offsetX = 10;
-             o.offsetY = 50;
-         },
-         true},
+            [](FakeOptions& o) {
+                o.fontSizeText = "-20";
+                o.textColor = 255;
+                o.backgroundColor = 16711680;
+                o.opaqueBackground = true;
+                o.offsetX = 10;
+                o.offsetY = 50;
+            },
+            true},
         {"partly off the left edge", 300, 200, 3, 24,
-         [](FakeOptions& o) {
-             o.offsetX = -10;
-             o.offsetY = 60;
-             o.fontSizeText = "24";
-         },
-         true},
+            [](FakeOptions& o) {
+                o.offsetX = -10;
+                o.offsetY = 60;
+                o.fontSizeText = "24";
+            },
+            true},
         {"marks stacked above the cell", 300, 200, 3, 24,
-         [](FakeOptions& o) {
-             o.offsetY = 50;
-             o.fontSizeText = "20";
-             o.stampText = "e\xcc\x81\xcc\x81\xcc\x81\xcc\x81 fj";
-         },
-         true},
+            [](FakeOptions& o) {
+                o.offsetY = 50;
+                o.fontSizeText = "20";
+                o.stampText = "e\xcc\x81\xcc\x81\xcc\x81\xcc\x81 fj";
+            },
+            true},
         {"grayscale source in red", 300, 200, 1, 24,
-         [](FakeOptions& o) {
-             o.textColor = 255;
-             o.offsetY = 50;
-             o.fontSizeText = "24";
-         },
-         true},
+            [](FakeOptions& o) {
+                o.textColor = 255;
+                o.offsetY = 50;
+                o.fontSizeText = "24";
+            },
+            true},
         {"eight-bit display, system colour box", 300, 200, 3, 8,
-         [](FakeOptions& o) {
-             o.backgroundColor = -5;
-             o.opaqueBackground = true;
-             o.offsetY = 50;
-         },
-         true},
+            [](FakeOptions& o) {
+                o.backgroundColor = -5;
+                o.opaqueBackground = true;
+                o.offsetY = 50;
+            },
+            true},
         {"opaque box without text", 300, 200, 3, 24,
-         [](FakeOptions& o) {
-             o.stampText = "";
-             o.opaqueBackground = true;
-             o.offsetY = 50;
-         },
-         false},
+            [](FakeOptions& o) {
+                o.stampText = "";
+                o.opaqueBackground = true;
+                o.offsetY = 50;
+            },
+            false},
         {"wholly below the picture", 300, 200, 3, 24, [](FakeOptions& o) { o.offsetY = -50; }, false},
         // The Options dialog's choices.
         {"top-right corner, opaque box", 400, 200, 3, 24,
-         [](FakeOptions& o) {
-             o.extras.corner = StampCorner::TopRight;
-             o.opaqueBackground = true;
-             o.backgroundColor = 0x00FF00;
-             o.stampText = "A longer caption";
-         },
-         true},
+            [](FakeOptions& o) {
+                o.extras.corner = StampCorner::TopRight;
+                o.opaqueBackground = true;
+                o.backgroundColor = 0x00FF00;
+                o.stampText = "A longer caption";
+            },
+            true},
         {"centre, moved by the offsets", 400, 200, 3, 24,
-         [](FakeOptions& o) {
-             o.extras.corner = StampCorner::Center;
-             o.offsetUnit = OffsetUnitKind::Pixels;
-             o.offsetX = -30;
-             o.offsetY = 15;
-         },
-         true},
+            [](FakeOptions& o) {
+                o.extras.corner = StampCorner::Center;
+                o.offsetUnit = OffsetUnitKind::Pixels;
+                o.offsetX = -30;
+                o.offsetY = 15;
+            },
+            true},
         {"size relative to a portrait picture", 150, 300, 3, 24,
-         [](FakeOptions& o) {
-             o.extras.relativeSize = true;
-             o.fontSizeText = "12";
-             o.offsetY = 50;
-         },
-         true},
+            [](FakeOptions& o) {
+                o.extras.relativeSize = true;
+                o.fontSizeText = "12";
+                o.offsetY = 50;
+            },
+            true},
         {"relative size of no pixel", 300, 200, 3, 24,
-         [](FakeOptions& o) {
-             o.extras.relativeSize = true;
-             o.fontSizeText = "0";
-             o.opaqueBackground = true;
-             o.offsetY = 50;
-         },
-         false},
+            [](FakeOptions& o) {
+                o.extras.relativeSize = true;
+                o.fontSizeText = "0";
+                o.opaqueBackground = true;
+                o.offsetY = 50;
+            },
+            false},
         {"fields of the previewed file, as the first of the run", 400, 200, 3, 24,
-         [](FakeOptions& o) {
-             o.extras.textFields = true;
-             o.stampText = "#{n} {name} {date} {{x}}";
-             o.offsetY = 50;
-         },
-         true},
+            [](FakeOptions& o) {
+                o.extras.textFields = true;
+                o.stampText = "#{n} {name} {date} {{x}}";
+                o.offsetY = 50;
+            },
+            true},
         {"outline in a system colour", 300, 200, 3, 24,
-         [](FakeOptions& o) {
-             o.extras.effect = TextEffect::Outline;
-             o.extras.effectColor = static_cast<int32_t>(0x80000005u);
-             o.extras.effectWidth = 3;
-             o.fontSizeText = "24";
-             o.offsetY = 50;
-         },
-         true},
+            [](FakeOptions& o) {
+                o.extras.effect = TextEffect::Outline;
+                o.extras.effectColor = static_cast<int32_t>(0x80000005u);
+                o.extras.effectWidth = 3;
+                o.fontSizeText = "24";
+                o.offsetY = 50;
+            },
+            true},
         {"shadow across the bottom edge, half-opaque box", 300, 200, 3, 24,
-         [](FakeOptions& o) {
-             o.extras.effect = TextEffect::Shadow;
-             o.extras.effectColor = 0x404040;
-             o.extras.effectWidth = 6;
-             o.extras.boxOpacity = 45;
-             o.opaqueBackground = true;
-             o.backgroundColor = 0x0000FF;
-             o.fontSizeText = "24";
-             o.offsetY = 12;
-         },
-         true},
+            [](FakeOptions& o) {
+                o.extras.effect = TextEffect::Shadow;
+                o.extras.effectColor = 0x404040;
+                o.extras.effectWidth = 6;
+                o.extras.boxOpacity = 45;
+                o.opaqueBackground = true;
+                o.backgroundColor = 0x0000FF;
+                o.fontSizeText = "24";
+                o.offsetY = 12;
+            },
+            true},
         {"outline and bottom-right corner on a grayscale source", 300, 200, 1, 24,
-         [](FakeOptions& o) {
-             o.extras.effect = TextEffect::Outline;
-             o.extras.effectColor = 255;
-             o.extras.corner = StampCorner::BottomRight;
-             o.offsetY = 40;
-         },
-         true},
+            [](FakeOptions& o) {
+                o.extras.effect = TextEffect::Outline;
+                o.extras.effectColor = 255;
+                o.extras.corner = StampCorner::BottomRight;
+                o.offsetY = 40;
+            },
+            true},
         {"shadow on an eight-bit display", 300, 200, 3, 8,
-         [](FakeOptions& o) {
-             o.extras.effect = TextEffect::Shadow;
-             o.extras.effectWidth = 4;
-             o.textColor = 0xFFFFFF;
-             o.fontSizeText = "20";
-             o.offsetY = 50;
-         },
-         true},
+            [](FakeOptions& o) {
+                o.extras.effect = TextEffect::Shadow;
+                o.extras.effectWidth = 4;
+                o.textColor = 0xFFFFFF;
+                o.fontSizeText = "20";
+                o.offsetY = 50;
+            },
+            true},
     };
     for (const OverlayCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,7 +232,7 @@ TEST_F(StampPreviewTest, LayerHoldsExactlyThePixelsTheNextRunChanges)
         EXPECT_EQ(changed > 0, c.inked) << changed << " pixels changed";
         // Only the text's box is drawn, never the whole picture.
         if (c.inked)
-            EXPECT_LT(static_cast<int64_t>(overlay.width) * overlay.height, int64_t{c.width} * c.height / 4);
+            EXPECT_LT(static_cast<int64_t>(overlay.width) * overlay.height, int64_t {c.width} * c.height / 4);
         else
             EXPECT_TRUE(overlay.Empty());
     }

@@ -77,18 +77,17 @@ TEST_F(StampRunTest, ReadsAndCallsInOrderForOneFile)
     Files({"a.jpg"});
     InterleaveReads();
     Engine().StampRun();
-    const Strings expected = {
-        "read FontSize", "PictureChanged", // the white surface: nothing loaded yet
+    const Strings expected = {"read FontSize", "PictureChanged", // the white surface: nothing loaded yet
         "read FontName", "read TextColor", "read BackgroundColor", "read OpaqueBackground",
-        "read FileScopeSelectedFiles", "ShowRunProgress", "SetCaption", "PictureChanged", "read OffsetUnit", "read OffsetX",
-        "read OffsetY", "RepaintPreview", "ProcessEvents", "read StampText", "InvalidatePreview",
+        "read FileScopeSelectedFiles", "ShowRunProgress", "SetCaption", "PictureChanged", "read OffsetUnit",
+        "read OffsetX", "read OffsetY", "RepaintPreview", "ProcessEvents", "read StampText", "InvalidatePreview",
         "read RenameOutput", "read PixelFormat", "read Performance", "read ProgressiveDisplay", "read Grayscale",
         "read ProgressiveEncoding", "read CompressionQuality", "ProcessEvents", "ProcessEvents",
         "read FileScopeAllFiles"};
     EXPECT_EQ(host.calls, expected);
-    EXPECT_EQ(host.captions, Strings{"a.jpg"});
-    EXPECT_EQ(host.progress, Strings{"1/1 a.jpg"});
-    EXPECT_EQ(Outputs(), Strings{"a_New.jpg"});
+    EXPECT_EQ(host.captions, Strings {"a.jpg"});
+    EXPECT_EQ(host.progress, Strings {"1/1 a.jpg"});
+    EXPECT_EQ(Outputs(), Strings {"a_New.jpg"});
     EXPECT_EQ(Engine().RunFilesWritten(), 1);
     EXPECT_FALSE(Engine().RunStopped());
 }
@@ -145,8 +144,8 @@ TEST_F(StampRunTest, StopEndsTheRunAfterTheCurrentFile)
             Engine().RequestStop();
     };
     Engine().StampRun();
-    EXPECT_EQ(host.captions, (Strings{"a.jpg", "b.jpg"}));
-    EXPECT_EQ(Outputs(), (Strings{"a_New.jpg", "b_New.jpg"}));
+    EXPECT_EQ(host.captions, (Strings {"a.jpg", "b.jpg"}));
+    EXPECT_EQ(Outputs(), (Strings {"a_New.jpg", "b_New.jpg"}));
     EXPECT_EQ(DecodeJpegStream(ReadBytes("b_New.jpg")).width, 64);
     EXPECT_EQ(ReadBytes("c.jpg"), later);
     EXPECT_TRUE(Engine().RunStopped());
@@ -154,7 +153,7 @@ TEST_F(StampRunTest, StopEndsTheRunAfterTheCurrentFile)
     EXPECT_FALSE(Engine().Running());
     EXPECT_FALSE(Engine().Listing().Held());
     // The folder is listed again, with the outputs written.
-    EXPECT_EQ(Listed(), (Strings{"a.jpg", "a_New.jpg", "b.jpg", "b_New.jpg", "c.jpg", "d.jpg", "e.jpg"}));
+    EXPECT_EQ(Listed(), (Strings {"a.jpg", "a_New.jpg", "b.jpg", "b_New.jpg", "c.jpg", "d.jpg", "e.jpg"}));
 
     // The next run starts afresh.
     host.onProcessEvents = nullptr;
@@ -169,7 +168,7 @@ TEST_F(StampRunTest, StopRequestMoments)
     struct Case {
         const char* what;
         bool beforeTheRun;
-        std::string during;     // the caption at which the stop is asked for
+        std::string during; // the caption at which the stop is asked for
         bool switchToAllFiles;
         Strings captions;
         bool stopped;
@@ -252,7 +251,7 @@ TEST_F(StampRunTest, EmptyListingFailsWithSelectedFilesAndIsReListedWithAllFiles
     options.allFiles = true;
     Engine().StampRun();
     EXPECT_TRUE(host.captions.empty());
-    EXPECT_EQ(Listed(), Strings{"late.jpg"});
+    EXPECT_EQ(Listed(), Strings {"late.jpg"});
     EXPECT_TRUE(Outputs().empty());
 }
 
@@ -264,10 +263,10 @@ TEST_F(StampRunTest, AllFilesWritesEachAndListsThemOnlyAfterTheRun)
     std::vector<int> countsDuringRun;
     host.onProcessEvents = [&] { countsDuringRun.push_back(Engine().Listing().Count()); };
     Engine().StampRun();
-    EXPECT_EQ(host.captions, (Strings{"a.jpg", "b.jpg", "c.jpg"}));
-    EXPECT_EQ(Outputs(), (Strings{"a_New.jpg", "b_New.jpg", "c_New.jpg"}));
+    EXPECT_EQ(host.captions, (Strings {"a.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_EQ(Outputs(), (Strings {"a_New.jpg", "b_New.jpg", "c_New.jpg"}));
     EXPECT_TRUE(std::all_of(countsDuringRun.begin(), countsDuringRun.end(), [](int n) { return n == 3; }));
-    EXPECT_EQ(Listed(), (Strings{"a.jpg", "a_New.jpg", "b.jpg", "b_New.jpg", "c.jpg", "c_New.jpg"}));
+    EXPECT_EQ(Listed(), (Strings {"a.jpg", "a_New.jpg", "b.jpg", "b_New.jpg", "c.jpg", "c_New.jpg"}));
     EXPECT_EQ(host.captions.back(), "c.jpg");
 }
 
@@ -281,8 +280,11 @@ TEST_F(StampRunTest, EachFileOfARunIsWrittenAsAFreshEngineWritesItAlone)
     JpegFixture striped = Photo(96, 64);
     striped.pixel = [](int x, int, uint8_t* out) { out[0] = out[1] = out[2] = x % 8 < 4 ? 0 : 255; };
     const std::vector<std::pair<std::string, JpegFixture>> sources = {
-        {"a.jpg", Photo(96, 64)}, {"b.jpg", WhitePhoto(96, 64)}, {"c.jpg", gray},
-        {"d.jpg", Photo(30, 20)}, {"e.jpg", striped},
+        {"a.jpg", Photo(96, 64)},
+        {"b.jpg", WhitePhoto(96, 64)},
+        {"c.jpg", gray},
+        {"d.jpg", Photo(30, 20)},
+        {"e.jpg", striped},
     };
     for (const auto& [name, fixture] : sources)
         WriteJpeg(name, fixture);
@@ -318,10 +320,10 @@ TEST_F(StampRunTest, FailureAtTheSecondFileEndsTheRunKeepingTheFirstOutput)
     options.selectedFiles = false;
     options.allFiles = true;
     EXPECT_THROW_MESSAGE(Engine().StampRun(), EJPEG, "JPEG error #52");
-    EXPECT_EQ(Outputs(), Strings{"a_New.jpg"});
+    EXPECT_EQ(Outputs(), Strings {"a_New.jpg"});
     EXPECT_EQ(ReadBytes("c.jpg"), untouched);
-    EXPECT_EQ(Listed(), (Strings{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}));
-    EXPECT_EQ(host.captions, (Strings{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(Listed(), (Strings {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}));
+    EXPECT_EQ(host.captions, (Strings {"a.jpg", "b.jpg"}));
     EXPECT_EQ(Engine().RunFilesWritten(), 1);
     EXPECT_FALSE(Engine().Running());
     EXPECT_FALSE(Engine().Listing().Held());
@@ -335,7 +337,7 @@ TEST_F(StampRunTest, RefusedOverwriteIsNoFailure)
     options.allFiles = true;
     host.answer = false;
     Engine().StampRun();
-    EXPECT_EQ(ReadBytes("a_New.jpg"), std::vector<uint8_t>{1});
+    EXPECT_EQ(ReadBytes("a_New.jpg"), std::vector<uint8_t> {1});
     EXPECT_TRUE(Exists("b_New.jpg"));
     EXPECT_EQ(Engine().RunFilesWritten(), 1);
 }
@@ -351,7 +353,7 @@ TEST_F(StampRunTest, ScopeSwitchedToAllFilesDuringSelectedPassContinuesWithAllFi
         }
     };
     Engine().StampRun();
-    EXPECT_EQ(host.captions, (Strings{"a.jpg", "a.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_EQ(host.captions, (Strings {"a.jpg", "a.jpg", "b.jpg", "c.jpg"}));
 }
 
 TEST_F(StampRunTest, QualityChangedMidRunAffectsLaterFilesOnly)
@@ -432,7 +434,7 @@ TEST_F(StampRunTest, RenameSwitchedOffMidRunWritesOverTheRemainingSources)
             options.renameOutput = false;
     };
     Engine().StampRun();
-    EXPECT_EQ(Outputs(), Strings{"a_New.jpg"});
+    EXPECT_EQ(Outputs(), Strings {"a_New.jpg"});
     EXPECT_NE(ReadBytes("b.jpg"), bBefore);
     EXPECT_TRUE(host.questions.empty());
 }
@@ -443,7 +445,7 @@ TEST_F(StampRunTest, InvalidFontSizeEndsTheRunBeforeAnythingIsTouched)
     options.fontSizeText = "abc";
     host.calls.clear();
     EXPECT_THROW_MESSAGE(Engine().StampRun(), EConvertError, "'abc' is not a valid integer value");
-    EXPECT_EQ(options.reads, Strings{"FontSize"});
+    EXPECT_EQ(options.reads, Strings {"FontSize"});
     EXPECT_TRUE(host.calls.empty());
     EXPECT_TRUE(Engine().WorkingImage().Empty());
     EXPECT_TRUE(Outputs().empty());
@@ -530,7 +532,7 @@ TEST_F(StampRunTest, NestedRunPreviewLoadAndFolderChangeAreRefusedDuringARun)
     host.onProcessEvents = nullptr;
     EXPECT_EQ(std::count(options.reads.begin(), options.reads.end(), "FontSize"), 1);
     EXPECT_TRUE(std::all_of(widthsInside.begin(), widthsInside.end(), [](int w) { return w == 64; }));
-    EXPECT_EQ(host.captions, (Strings{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(host.captions, (Strings {"a.jpg", "b.jpg"}));
     EXPECT_EQ(Engine().Listing().Folder(), folder);
     EXPECT_FALSE(Engine().Running());
 
@@ -576,8 +578,7 @@ namespace {
 
 // Samples of a decoded output for which match(red, green, blue) holds; a
 // one-component output hands its gray as all three.
-template <typename Match>
-int CountSamples(const DecodedJpeg& out, Match match)
+template <typename Match> int CountSamples(const DecodedJpeg& out, Match match)
 {
     int count = 0;
     for (size_t i = 0; i + out.components <= out.samples.size(); i += out.components) {

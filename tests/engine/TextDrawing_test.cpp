@@ -17,7 +17,7 @@ namespace {
 
 // DejaVu Sans: 2048 units per em, Windows ascent 1901, descent 483, capital
 // letters 1493 high.
-constexpr DesignMetrics kDejaVuSans{2048, 1901, 483};
+constexpr DesignMetrics kDejaVuSans {2048, 1901, 483};
 constexpr double kDejaVuCapHeight = 1493.0 / 2048.0;
 
 constexpr uint32_t kWhite = 0xFFFFFF;
@@ -105,10 +105,23 @@ TEST(PixelHeightForPoints, PointsTimesResolutionOver72HalvesAwayFromZero)
         int ppi;
         int32_t pixels;
     } cases[] = {
-        {12, 96, 16}, {10, 96, 13}, {-12, 96, -16}, {-10, 96, -13}, {8, 96, 11}, {0, 96, 0},
-        {12, 72, 12}, {12, 120, 20}, {10, 120, 17}, {9, 144, 18},
-        {1, 108, 2},  {-1, 108, -2}, {5, 108, 8},  {-5, 108, -8}, // exact halves
-        {7, 96, 9},   {INT32_MAX, 96, INT32_MAX}, {INT32_MIN, 96, INT32_MIN},
+        {12, 96, 16},
+        {10, 96, 13},
+        {-12, 96, -16},
+        {-10, 96, -13},
+        {8, 96, 11},
+        {0, 96, 0},
+        {12, 72, 12},
+        {12, 120, 20},
+        {10, 120, 17},
+        {9, 144, 18},
+        {1, 108, 2},
+        {-1, 108, -2},
+        {5, 108, 8},
+        {-5, 108, -8}, // exact halves
+        {7, 96, 9},
+        {INT32_MAX, 96, INT32_MAX},
+        {INT32_MIN, 96, INT32_MIN},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PixelHeightForPoints(c.points, c.ppi), c.pixels) << c.points << " pt at " << c.ppi;
@@ -183,7 +196,8 @@ TEST(TextRendererDraw, InvalidUtf8IsDrawnNotRefused)
     const std::string bad = "ab\xff\xfe\xc3(\xe2\x82 end";
     EXPECT_NO_THROW(renderer.Draw(b, Attributes(16), 2, 2, bad));
     EXPECT_GT(InkedBox(b, kWhite).count, 0);
-    EXPECT_GT(renderer.Measure(Attributes(16), bad).advanceWidth, renderer.Measure(Attributes(16), "ab end").advanceWidth);
+    EXPECT_GT(
+        renderer.Measure(Attributes(16), bad).advanceWidth, renderer.Measure(Attributes(16), "ab end").advanceWidth);
 }
 
 // --- Box modes ---
@@ -257,9 +271,18 @@ TEST(TextRendererDraw, EmptyTextChangesNothingEvenWithABox)
 TEST(TextRendererDraw, TextWhollyOffThePictureIsNoError)
 {
     const std::pair<int32_t, int32_t> anchors[] = {
-        {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, 10},   {INT32_MAX, 10},
-        {10, INT32_MIN},        {10, INT32_MAX},        {-2000, 10},       {64, 10},
-        {10, -2000},            {10, 48},               {INT32_MAX - 5, 0}, {INT32_MIN + 5, 0},
+        {INT32_MIN, INT32_MIN},
+        {INT32_MAX, INT32_MAX},
+        {INT32_MIN, 10},
+        {INT32_MAX, 10},
+        {10, INT32_MIN},
+        {10, INT32_MAX},
+        {-2000, 10},
+        {64, 10},
+        {10, -2000},
+        {10, 48},
+        {INT32_MAX - 5, 0},
+        {INT32_MIN + 5, 0},
     };
     TextRenderer renderer;
     TextAttributes a = Attributes(-40);

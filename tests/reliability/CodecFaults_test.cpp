@@ -29,7 +29,7 @@ std::string LoadInEngine(const std::string& folder, const std::string& name)
 // short by its time budget has still tried every part of the range.
 std::vector<size_t> SpreadOrder(size_t count)
 {
-    std::vector<size_t> order{0};
+    std::vector<size_t> order {0};
     size_t step = 1;
     while (step * 2 < count)
         step *= 2;
@@ -54,7 +54,7 @@ TEST(TruncatedJpeg, EveryPrefixDecodesOrFailsWithAJpegError)
         bool progressive;
         int components;
     };
-    for (const Kind kind : {Kind{"baseline", false, 3}, Kind{"progressive", true, 3}, Kind{"grayscale", false, 1}}) {
+    for (const Kind kind : {Kind {"baseline", false, 3}, Kind {"progressive", true, 3}, Kind {"grayscale", false, 1}}) {
         SCOPED_TRACE(kind.name);
         JpegFixture f = NoisyPhoto(40, 24, 75);
         f.progressive = kind.progressive;
@@ -92,8 +92,8 @@ TEST(TruncatedJpeg, EveryPrefixDecodesOrFailsWithAJpegError)
                 ADD_FAILURE() << "cut at " << length << ": " << e.what();
             }
         }
-        std::printf("%s, %zu bytes: %d of %zu cuts, %d decode", kind.name, whole.size(), cuts.Ran(),
-                    lengths.size(), decoded);
+        std::printf(
+            "%s, %zu bytes: %d of %zu cuts, %d decode", kind.name, whole.size(), cuts.Ran(), lengths.size(), decoded);
         for (const auto& [message, count] : failures)
             std::printf(", %d \"%s\"", count, message.c_str());
         std::printf("\n");
@@ -118,12 +118,12 @@ TEST(DecompressionBomb, HugeDeclaredPictureFailsBeforeItsMemoryIsTaken)
     ASSERT_TRUE(reference.exited && refused.exited);
     EXPECT_EQ(reference.report, "");
     EXPECT_EQ(refused.report,
-              FormatMessage("Picture too large to open: 65500 x 65500 pixels (the limit is %u megapixels)",
-                            static_cast<unsigned>(kMaxJpegPixels / 1000000)));
+        FormatMessage("Picture too large to open: 65500 x 65500 pixels (the limit is %u megapixels)",
+            static_cast<unsigned>(kMaxJpegPixels / 1000000)));
     std::printf("%zu-byte file declaring 65500 x 65500: peak RSS %ld KB, opening a 64 x 48 photo %ld KB "
                 "(ratio %.2f)\n",
-                bomb.size(), refused.peakRssKb, reference.peakRssKb,
-                static_cast<double>(refused.peakRssKb) / static_cast<double>(reference.peakRssKb));
+        bomb.size(), refused.peakRssKb, reference.peakRssKb,
+        static_cast<double>(refused.peakRssKb) / static_cast<double>(reference.peakRssKb));
     // The picture alone would take 12 870 MB; what the child took is the
     // program's own working set.
     EXPECT_LT(refused.peakRssKb, reference.peakRssKb + 64 * 1024);
@@ -138,19 +138,18 @@ TEST(DecompressionBomb, SparseHugeFileIsRefusedUnread)
     const JpegFixture small = NoisyPhoto(64, 48);
     WriteJpeg(dir.File("small.jpg"), small);
     WriteJpeg(dir.File("x.jpg"), small);
-    const off_t size = off_t{2} << 30;
+    const off_t size = off_t {2} << 30;
     ASSERT_EQ(truncate(dir.File("x.jpg").c_str(), size), 0);
 
     const ChildResult reference = RunInChild([&] { return LoadInEngine(dir.Path(), "small.jpg"); });
     const ChildResult refused = RunInChild([&] { return LoadInEngine(dir.Path(), "x.jpg"); });
     ASSERT_TRUE(reference.exited && refused.exited);
     EXPECT_EQ(reference.report, "");
-    EXPECT_EQ(refused.report, FormatMessage("File too large to open: %lld bytes (the limit is %llu MB)",
-                                            static_cast<long long>(size),
-                                            static_cast<unsigned long long>(kMaxJpegFileBytes / 1000000)));
-    std::printf("sparse 2 GB file: peak RSS %ld KB, opening a 64 x 48 photo %ld KB (ratio %.2f)\n",
-                refused.peakRssKb, reference.peakRssKb,
-                static_cast<double>(refused.peakRssKb) / static_cast<double>(reference.peakRssKb));
+    EXPECT_EQ(refused.report,
+        FormatMessage("File too large to open: %lld bytes (the limit is %llu MB)", static_cast<long long>(size),
+            static_cast<unsigned long long>(kMaxJpegFileBytes / 1000000)));
+    std::printf("sparse 2 GB file: peak RSS %ld KB, opening a 64 x 48 photo %ld KB (ratio %.2f)\n", refused.peakRssKb,
+        reference.peakRssKb, static_cast<double>(refused.peakRssKb) / static_cast<double>(reference.peakRssKb));
     EXPECT_LT(refused.peakRssKb, reference.peakRssKb + 64 * 1024);
 }
 
@@ -167,13 +166,13 @@ TEST(DecompressionBomb, ProgressiveFileWithThousandsOfScansFails)
     CurrentDirGuard guard;
     EngineAt engine(dir.Path());
     engine->LoadWorkingImage("a.jpg");
-    const std::vector<uint8_t> before(engine->WorkingImage().Bits(),
-                                      engine->WorkingImage().Bits() + engine->WorkingImage().Stride() * 480);
+    const std::vector<uint8_t> before(
+        engine->WorkingImage().Bits(), engine->WorkingImage().Bits() + engine->WorkingImage().Stride() * 480);
     EXPECT_EQ(MessageOf([&] { engine->LoadWorkingImage("scans.jpg"); }),
-              FormatMessage("Damaged JPEG file: more than %d scans", kMaxJpegScans));
-    EXPECT_EQ(std::vector<uint8_t>(engine->WorkingImage().Bits(),
-                                   engine->WorkingImage().Bits() + engine->WorkingImage().Stride() * 480),
-              before);
+        FormatMessage("Damaged JPEG file: more than %d scans", kMaxJpegScans));
+    EXPECT_EQ(std::vector<uint8_t>(
+                  engine->WorkingImage().Bits(), engine->WorkingImage().Bits() + engine->WorkingImage().Stride() * 480),
+        before);
 }
 
 // The scan allowance shrinks with the picture, so the worst file of any size
@@ -185,8 +184,13 @@ TEST(DecompressionBomb, ScanAllowanceShrinksWithThePicture)
         int scans;
     };
     const Case cases[] = {
-        {0, 500},          {640 * 480, 500},  {1000 * 1000, 268}, {1500 * 1000, 178},
-        {3000 * 2000, 44}, {4000 * 3000, 32}, {kMaxJpegPixels, 32},
+        {0, 500},
+        {640 * 480, 500},
+        {1000 * 1000, 268},
+        {1500 * 1000, 178},
+        {3000 * 2000, 44},
+        {4000 * 3000, 32},
+        {kMaxJpegPixels, 32},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MaxJpegScansFor(c.pixels), c.scans) << c.pixels;
@@ -219,5 +223,5 @@ TEST(DecompressionBomb, HundredMegapixelPhotoIsStampedWhole)
     EXPECT_EQ(out.height, 8400);
     const double pictureMb = 12000.0 * 8400 * 3 / (1024 * 1024);
     std::printf("100.8 megapixels stamped: peak RSS %ld MB, %.2f times the 24-bit picture (%.0f MB)\n",
-                run.peakRssKb / 1024, run.peakRssKb / 1024.0 / pictureMb, pictureMb);
+        run.peakRssKb / 1024, run.peakRssKb / 1024.0 / pictureMb, pictureMb);
 }

@@ -73,8 +73,8 @@ TEST_F(FullDisk, SaveOverTheSourceKeepsTheSource)
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.report, disk.FullMessage() + "|1");
     EXPECT_EQ(ReadBytes(folder + "/photo.jpg"), source);
-    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"photo.jpg"});
-    EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string> {"photo.jpg"});
+    EXPECT_EQ(Leftovers(folder), std::vector<std::string> {});
 }
 
 // "_New" outputs of a batch: the first fits and is written whole, the second
@@ -106,8 +106,8 @@ TEST_F(FullDisk, NewOutputThatDoesNotFitLeavesNothingAndKeepsTheFirst)
     EXPECT_EQ(ReadBytes(folder + "/a.jpg"), a);
     EXPECT_EQ(ReadBytes(folder + "/b.jpg"), b);
     EXPECT_EQ(ReadBytes(folder + "/a_New.jpg"), expectedA);
-    EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"a.jpg", "a_New.jpg", "b.jpg"}));
-    EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
+    EXPECT_EQ(NamesIn(folder), (std::vector<std::string> {"a.jpg", "a_New.jpg", "b.jpg"}));
+    EXPECT_EQ(Leftovers(folder), std::vector<std::string> {});
 }
 
 // A child stamps over its source in a loop and is killed with SIGKILL at
@@ -122,7 +122,7 @@ TEST(KilledDuringOverwrite, TargetIsAlwaysTheWholeOldOrTheWholeNewFile)
     const std::vector<uint8_t> original = MakeJpeg(NoisyPhoto(800, 600, 85));
 
     // The chain of files the loop writes: chain[k] after k completed runs.
-    std::vector<std::vector<uint8_t>> chain{original};
+    std::vector<std::vector<uint8_t>> chain {original};
     fs::create_directory(dir.File("chain"));
     WriteBytes(dir.File("chain/photo.jpg"), original);
     EngineAt reference(dir.File("chain"));
@@ -169,7 +169,8 @@ TEST(KilledDuringOverwrite, TargetIsAlwaysTheWholeOldOrTheWholeNewFile)
             }
         }
         // Anywhere within the first three runs, writing included.
-        std::uniform_int_distribution<long long> delay(0, std::chrono::duration_cast<std::chrono::microseconds>(perRun).count() * 3);
+        std::uniform_int_distribution<long long> delay(
+            0, std::chrono::duration_cast<std::chrono::microseconds>(perRun).count() * 3);
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         kill(pid, SIGKILL);
         int status = 0;
@@ -195,7 +196,7 @@ TEST(KilledDuringOverwrite, TargetIsAlwaysTheWholeOldOrTheWholeNewFile)
         duringWrite += HiddenNamesIn(folder).empty() ? 0 : 1;
         afterARun += done > 0 ? 1 : 0;
         EngineAt relisted(folder);
-        EXPECT_EQ(ListedNames(relisted->Listing()), std::vector<std::string>{"photo.jpg"});
+        EXPECT_EQ(ListedNames(relisted->Listing()), std::vector<std::string> {"photo.jpg"});
         for (const auto& name : HiddenNamesIn(folder))
             fs::remove(folder + "/" + name);
     }
@@ -204,8 +205,7 @@ TEST(KilledDuringOverwrite, TargetIsAlwaysTheWholeOldOrTheWholeNewFile)
     std::printf("%d kills (%d after at least one completed run, %d while the temporary was written): "
                 "%d left the last whole file, %d the new whole file, %d anything else; "
                 "the temporaries left behind were never listed\n",
-                kills, afterARun, duringWrite, keptOld, becameNew, kills - keptOld - becameNew);
+        kills, afterARun, duringWrite, keptOld, becameNew, kills - keptOld - becameNew);
     if (trials.StoppedByTime())
         std::printf("the %lld s budget was spent before kill %d\n", static_cast<long long>(budget.count()), kMaxKills);
 }
-

@@ -25,10 +25,10 @@
 namespace vellumark::test {
 
 struct ChildResult {
-    bool exited = false;    // ended by _exit, not by a signal
-    int status = -1;        // exit code, or the signal's number
-    std::string report;     // what the child wrote back
-    long peakRssKb = 0;     // the child's own peak resident memory
+    bool exited = false; // ended by _exit, not by a signal
+    int status = -1; // exit code, or the signal's number
+    std::string report; // what the child wrote back
+    long peakRssKb = 0; // the child's own peak resident memory
 };
 
 // Runs work in a forked child and returns what it reported. The child ends
@@ -70,8 +70,7 @@ inline ChildResult RunInChild(const std::function<std::string()>& work)
     close(pipeFds[0]);
     int status = 0;
     rusage usage {};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {}
     result.exited = WIFEXITED(status);
     result.status = result.exited ? WEXITSTATUS(status) : WTERMSIG(status);
     result.peakRssKb = usage.ru_maxrss;

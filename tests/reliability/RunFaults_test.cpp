@@ -70,7 +70,7 @@ TEST_F(RunFaults, ReadOnlyFolderStopsWithCannotCreate)
         EXPECT_EQ(MessageOf([&] { engine->StampRun(); }), "Cannot create file photo.jpg");
     }
     EXPECT_EQ(ReadBytes(folder + "/photo.jpg"), source);
-    EXPECT_EQ(NamesIn(folder, true), std::vector<std::string>{"photo.jpg"});
+    EXPECT_EQ(NamesIn(folder, true), std::vector<std::string> {"photo.jpg"});
     fs::current_path(dir.Path());
     if (mounted)
         umount2(folder.c_str(), MNT_DETACH);
@@ -99,7 +99,7 @@ TEST_F(RunFaults, ReadOnlyOrFolderTargetStopsWithCannotCreate)
     EXPECT_TRUE(engine.host.questions.empty());
     EXPECT_TRUE(fs::is_directory(folder + "/other_New.jpg"));
     EXPECT_EQ(ReadBytes(folder + "/photo.jpg"), source);
-    EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string>{});
+    EXPECT_EQ(HiddenNamesIn(folder), std::vector<std::string> {});
 }
 
 // The listed folder removed while the run goes on: the next file cannot be
@@ -111,7 +111,7 @@ TEST_F(RunFaults, FolderRemovedDuringARunStopsIt)
         std::vector<std::string> files;
         std::string message;
     };
-    for (const Case& c : {Case{{"a.jpg", "b.jpg"}, "Cannot open file b.jpg"}, Case{{"a.jpg"}, "File not found"}}) {
+    for (const Case& c : {Case {{"a.jpg", "b.jpg"}, "Cannot open file b.jpg"}, Case {{"a.jpg"}, "File not found"}}) {
         SCOPED_TRACE(c.message);
         fs::create_directories(folder);
         for (const auto& name : c.files)
@@ -144,7 +144,7 @@ TEST_F(RunFaults, SourceDeletedAfterListingStopsAtIt)
     EXPECT_EQ(MessageOf([&] { engine->StampRun(); }), "Cannot open file b.jpg");
     EXPECT_NO_THROW(DecodeJpegStream(ReadBytes(folder + "/a_New.jpg")));
     EXPECT_EQ(ReadBytes(folder + "/c.jpg"), c);
-    EXPECT_EQ(NamesIn(folder, true), (std::vector<std::string>{"a.jpg", "a_New.jpg", "c.jpg"}));
+    EXPECT_EQ(NamesIn(folder, true), (std::vector<std::string> {"a.jpg", "a_New.jpg", "c.jpg"}));
 }
 
 // Good, damaged, good: the damaged file stops the run with the codec's
@@ -162,7 +162,7 @@ TEST_F(RunFaults, DamagedFileBetweenGoodOnesStopsTheRun)
     EXPECT_EQ(first.width, 96);
     EXPECT_EQ(engine->WorkingImage().Width(), 96);
     EXPECT_EQ(ReadBytes(folder + "/c.jpg"), c);
-    EXPECT_EQ(NamesIn(folder, true), (std::vector<std::string>{"a.jpg", "a_New.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_EQ(NamesIn(folder, true), (std::vector<std::string> {"a.jpg", "a_New.jpg", "b.jpg", "c.jpg"}));
 }
 
 // Names are bytes: blanks, quotes, a leading "-", a line break, "#", "?",
@@ -171,9 +171,21 @@ TEST_F(RunFaults, DamagedFileBetweenGoodOnesStopsTheRun)
 TEST_F(RunFaults, HostileNamesAreListedAndStamped)
 {
     const std::vector<std::string> names = {
-        "with  blanks .jpg", "quote\"d.jpg", "it's.jpg", "-rf.jpg", "--help.jpg", "line\nbreak.jpg",
-        "#hash.jpg", "what?.jpg", "star*.jpg", "a:b.jpg", "back\\slash.jpg", "semi;colon.jpg",
-        "$(touch pwned).jpg", "\xFF\xFE\x80 not utf-8.jpg", "tab\there.jpg",
+        "with  blanks .jpg",
+        "quote\"d.jpg",
+        "it's.jpg",
+        "-rf.jpg",
+        "--help.jpg",
+        "line\nbreak.jpg",
+        "#hash.jpg",
+        "what?.jpg",
+        "star*.jpg",
+        "a:b.jpg",
+        "back\\slash.jpg",
+        "semi;colon.jpg",
+        "$(touch pwned).jpg",
+        "\xFF\xFE\x80 not utf-8.jpg",
+        "tab\there.jpg",
     };
     for (const auto& name : names)
         Photo(name);
@@ -198,17 +210,17 @@ TEST_F(RunFaults, LongestNameWorksAndItsTooLongNewNameFailsCleanly)
     const std::string name = std::string(251, 'n') + ".jpg";
     const std::vector<uint8_t> source = Photo(name);
     EngineAt engine(folder);
-    ASSERT_EQ(ListedNames(engine->Listing()), std::vector<std::string>{name});
+    ASSERT_EQ(ListedNames(engine->Listing()), std::vector<std::string> {name});
     EXPECT_EQ(MessageOf([&] { engine->StampRun(); }), "Cannot create file " + std::string(251, 'n') + "_New.jpg");
     EXPECT_EQ(ReadBytes(folder + "/" + name), source);
-    EXPECT_EQ(NamesIn(folder, true), std::vector<std::string>{name});
+    EXPECT_EQ(NamesIn(folder, true), std::vector<std::string> {name});
 
     engine.options.renameOutput = false;
     engine.options.overwriteExisting = true;
     EXPECT_EQ(MessageOf([&] { engine->StampRun(); }), "");
     EXPECT_NE(ReadBytes(folder + "/" + name), source);
     EXPECT_NO_THROW(DecodeJpegStream(ReadBytes(folder + "/" + name)));
-    EXPECT_EQ(NamesIn(folder, true), std::vector<std::string>{name});
+    EXPECT_EQ(NamesIn(folder, true), std::vector<std::string> {name});
 }
 
 // Pictures in flight stay within the workers' memory budget: with room for

@@ -96,8 +96,8 @@ TEST(SettingsFaults, HugeFileIsReadInBoundedMemory)
     EXPECT_EQ(small.report, "found");
     EXPECT_EQ(huge.report, "found");
     std::printf("%zu MB settings file: the reading child peaked at %ld KB, %ld KB for a small file (ratio %.2f)\n",
-                fileSize >> 20, huge.peakRssKb, small.peakRssKb,
-                static_cast<double>(huge.peakRssKb) / static_cast<double>(small.peakRssKb));
+        fileSize >> 20, huge.peakRssKb, small.peakRssKb,
+        static_cast<double>(huge.peakRssKb) / static_cast<double>(small.peakRssKb));
     EXPECT_LT(huge.peakRssKb, small.peakRssKb + 16 * 1024);
 
     // A save reads the whole file to keep it, and keeps it.
@@ -122,10 +122,11 @@ TEST(SettingsFaults, FolderPipeOrUnreadableFileGivesDefaultsAndAClearSaveFailure
     const Case cases[] = {
         {"folder", [](const std::string& p) { fs::create_directory(p); }},
         {"pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
-        {"unreadable", [](const std::string& p) {
-             WriteText(p, "[TForm1]\r\nEdit1_Text=secret\r\n");
-             chmod(p.c_str(), 0);
-         }},
+        {"unreadable",
+            [](const std::string& p) {
+                WriteText(p, "[TForm1]\r\nEdit1_Text=secret\r\n");
+                chmod(p.c_str(), 0);
+            }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,8 +141,8 @@ TEST(SettingsFaults, FolderPipeOrUnreadableFileGivesDefaultsAndAClearSaveFailure
         }
         EXPECT_EQ(ProfileSection::Load(path, "TForm1").ReadString("Edit1_Text", "Vellumark"), "Vellumark");
         EXPECT_EQ(MessageOf([&] { WriteProfileString(path, "TForm1", "Edit1_Text", "x"); }),
-                  "Unable to write to Vellumark.ini");
-        EXPECT_EQ(NamesIn(folder, true), std::vector<std::string>{"Vellumark.ini"});
+            "Unable to write to Vellumark.ini");
+        EXPECT_EQ(NamesIn(folder, true), std::vector<std::string> {"Vellumark.ini"});
     }
 }
 

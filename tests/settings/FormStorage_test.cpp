@@ -61,13 +61,16 @@ private:
         const QString size = QStringLiteral("(%1x%2)").arg(screen->geometry().width()).arg(screen->geometry().height());
         const QRect frame = window.frameGeometry();
         const QRect client = window.geometry();
-        const QString minMax = QStringLiteral("-1,-1,%1,%2").arg(frame.left() - client.left()).arg(client.bottom() - frame.bottom());
-        const QString norm = QStringLiteral("%1,%2,%3,%4").arg(frame.left()).arg(frame.top())
-                                 .arg(frame.left() + frame.width()).arg(frame.top() + frame.height());
+        const QString minMax =
+            QStringLiteral("-1,-1,%1,%2").arg(frame.left() - client.left()).arg(client.bottom() - frame.bottom());
+        const QString norm = QStringLiteral("%1,%2,%3,%4")
+                                 .arg(frame.left())
+                                 .arg(frame.top())
+                                 .arg(frame.left() + frame.width())
+                                 .arg(frame.top() + frame.height());
         return {"Flags=0", "ShowCmd=1",
-                QStringLiteral("PixelsPerInch=%1").arg(vellumark::RoundHalfEvenToInt32(screen->logicalDotsPerInchY())),
-                "MinMaxPos" + size + "=" + minMax, "MinMaxPos=" + minMax,
-                "NormPos" + size + "=" + norm, "NormPos=" + norm};
+            QStringLiteral("PixelsPerInch=%1").arg(vellumark::RoundHalfEvenToInt32(screen->logicalDotsPerInchY())),
+            "MinMaxPos" + size + "=" + minMax, "MinMaxPos=" + minMax, "NormPos" + size + "=" + norm, "NormPos=" + norm};
     }
 
 private slots:
@@ -104,12 +107,23 @@ private slots:
         QStringList expected = {"[TForm1]", "FormVersion=0"};
         expected << PlacementLines(*window);
         expected << "Visible=0"
-                 << "CheckBox2_Checked=True" << "CheckBox3_Checked=False" << "CheckBox4_Checked=False"
-                 << "CheckBox5_Checked=False" << "DirectoryEdit1_Text=" << "Edit1_Text=Vellumark"
-                 << "Edit2_Text=90" << "Edit3_Text=12" << "FontComboBox1_FontName=Arial"
-                 << "RadioButton1_Checked=True" << "RadioButton2_Checked=False" << "RxSlider1_Value=90"
-                 << "RxSpinEdit1_Value=5" << "RxSpinEdit2_Value=5" << "CheckBox1_Checked=False"
-                 << "ColorComboBox1_ColorValue=0" << "ColorComboBox2_ColorValue=16777215"
+                 << "CheckBox2_Checked=True"
+                 << "CheckBox3_Checked=False"
+                 << "CheckBox4_Checked=False"
+                 << "CheckBox5_Checked=False"
+                 << "DirectoryEdit1_Text="
+                 << "Edit1_Text=Vellumark"
+                 << "Edit2_Text=90"
+                 << "Edit3_Text=12"
+                 << "FontComboBox1_FontName=Arial"
+                 << "RadioButton1_Checked=True"
+                 << "RadioButton2_Checked=False"
+                 << "RxSlider1_Value=90"
+                 << "RxSpinEdit1_Value=5"
+                 << "RxSpinEdit2_Value=5"
+                 << "CheckBox1_Checked=False"
+                 << "ColorComboBox1_ColorValue=0"
+                 << "ColorComboBox2_ColorValue=16777215"
                  << "CheckBox6_Checked=False";
         QCOMPARE(expected.size(), 28);
         QCOMPARE(ReadIni(), expected.join("\r\n").toUtf8() + "\r\n");
@@ -254,7 +268,7 @@ private slots:
         auto window = std::make_unique<TForm1>();
         bool restoringSeen = false;
         connect(window->edit3, &QLineEdit::textChanged, window.get(),
-                [&] { restoringSeen = window->storage->Restoring(); });
+            [&] { restoringSeen = window->storage->Restoring(); });
         window->show();
         QVERIFY(restoringSeen);
         QVERIFY(!window->storage->Restoring());
@@ -366,7 +380,8 @@ private slots:
         QTest::newRow("single quotes") << "'quoted'" << QByteArray("Edit1_Text=\"'quoted'\"") << "'quoted'";
         QTest::newRow("double quotes") << "\"quoted\"" << QByteArray("Edit1_Text=\"\"quoted\"\"") << "\"quoted\"";
         QTest::newRow("empty") << "" << QByteArray("Edit1_Text=") << "";
-        QTest::newRow("non-ASCII") << QString::fromUtf8("Фото ©") << QByteArray("Edit1_Text=Фото ©") << QString::fromUtf8("Фото ©");
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Фото ©") << QByteArray("Edit1_Text=Фото ©")
+                                   << QString::fromUtf8("Фото ©");
     }
     void textsRoundTrip()
     {
@@ -421,12 +436,13 @@ private slots:
         window->edit1->setText("new");
         window->close();
         const QByteArray after = ReadIni();
-        QVERIFY(after.startsWith("; my notes\n[Other]\nKey=1\n\n[tform1]\nMine=kept\r\nedit1_text=new\r\nFormVersion=0\r\n"));
+        QVERIFY(after.startsWith(
+            "; my notes\n[Other]\nKey=1\n\n[tform1]\nMine=kept\r\nedit1_text=new\r\nFormVersion=0\r\n"));
         QVERIFY(after.endsWith("CheckBox6_Checked=False\r\n; end\r\n\r\n[Last]\r\nX=1"));
         const QStringList lines = FileLines(after);
         QCOMPARE(std::count_if(lines.begin(), lines.end(),
-                               [](const QString& line) { return line.startsWith("edit1_text=", Qt::CaseInsensitive); }),
-                 1);
+                     [](const QString& line) { return line.startsWith("edit1_text=", Qt::CaseInsensitive); }),
+            1);
     }
 
     void otherScreenSizeKeysStay()
@@ -579,7 +595,7 @@ private slots:
         window->rxSlider1->setValue(70);
         bool restoringSeen = false;
         connect(window->edit1, &QLineEdit::textChanged, window.get(),
-                [&] { restoringSeen = window->storage->Restoring(); });
+            [&] { restoringSeen = window->storage->Restoring(); });
         window->storage->RestoreChoices(vellumark::ProfileSection::Parse("[TForm1]\r\nEdit1_Text=Lake\r\n", "TForm1"));
         QCOMPARE(window->edit1->text(), QString("Lake"));
         QCOMPARE(window->rxSlider1->value(), 70);

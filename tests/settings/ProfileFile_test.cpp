@@ -47,20 +47,20 @@ const WriteCase kWriteCases[] = {
     {"AppendsToLfFile", "[TForm1]\nA=1\n", "B", "2", "[TForm1]\nA=1\nB=2\r\n"},
     {"ReplacedLfLineEndsInCrLf", "[TForm1]\nA=1\nB=2\n", "A", "3", "[TForm1]\nA=3\r\nB=2\n"},
     {"AppendsBeforeBlankAndNextSection", "[TForm1]\r\nA=1\r\n\r\n[Other]\r\nX=1\r\n", "B", "2",
-     "[TForm1]\r\nA=1\r\nB=2\r\n\r\n[Other]\r\nX=1\r\n"},
+        "[TForm1]\r\nA=1\r\nB=2\r\n\r\n[Other]\r\nX=1\r\n"},
     {"CommentsStay", "; top\r\n[TForm1]\r\n;c=1\r\nA=1\r\n; about Other\r\n[Other]\r\n", "B", "2",
-     "; top\r\n[TForm1]\r\n;c=1\r\nA=1\r\nB=2\r\n; about Other\r\n[Other]\r\n"},
+        "; top\r\n[TForm1]\r\n;c=1\r\nA=1\r\nB=2\r\n; about Other\r\n[Other]\r\n"},
     {"CommentIsNoKey", "[TForm1]\r\n;A=1\r\n", "A", "2", "[TForm1]\r\nA=2\r\n;A=1\r\n"},
     {"EmptySectionGetsKeyAfterHeader", "[TForm1]\r\n[Other]\r\n", "A", "1", "[TForm1]\r\nA=1\r\n[Other]\r\n"},
     {"MissingFinalNewlineInSection", "[TForm1]\r\nA=1", "B", "2", "[TForm1]\r\nA=1\r\nB=2\r\n"},
     {"MissingFinalNewlineBeforeNewSection", "[Other]\nX=1", "B", "2", "[Other]\nX=1\r\n[TForm1]\r\nB=2\r\n"},
     {"MissingFinalNewlineKeptElsewhere", "[TForm1]\r\nA=1\r\n[Other]\r\nX=1", "B", "2",
-     "[TForm1]\r\nA=1\r\nB=2\r\n[Other]\r\nX=1"},
+        "[TForm1]\r\nA=1\r\nB=2\r\n[Other]\r\nX=1"},
     {"ForeignSectionKeyUntouched", "[Other]\r\nA=1\r\n[TForm1]\r\nA=2\r\n", "A", "3",
-     "[Other]\r\nA=1\r\n[TForm1]\r\nA=3\r\n"},
+        "[Other]\r\nA=1\r\n[TForm1]\r\nA=3\r\n"},
     {"KeptUpToEquals", "[TForm1]\r\n  A = 1  \r\n", "A", "2", "[TForm1]\r\n  A =2\r\n"},
     {"FirstOfDuplicateSections", "[TForm1]\r\nA=1\r\n[TForm1]\r\nB=1\r\n", "B", "2",
-     "[TForm1]\r\nA=1\r\nB=2\r\n[TForm1]\r\nB=1\r\n"},
+        "[TForm1]\r\nA=1\r\nB=2\r\n[TForm1]\r\nB=1\r\n"},
     {"HeaderWithBlanks", " [ TForm1 ] \r\n", "A", "1", " [ TForm1 ] \r\nA=1\r\n"},
     {"ByteOrderMarkKept", kBom + "[TForm1]\r\nA=1\r\n", "A", "2", kBom + "[TForm1]\r\nA=2\r\n"},
     {"BlanksTrimmed", "", "A", " \t x y \t", "[TForm1]\r\nA=x y\r\n"},
@@ -70,7 +70,7 @@ const WriteCase kWriteCases[] = {
     {"HalfQuotedAsIs", "", "A", "\"x'", "[TForm1]\r\nA=\"x'\r\n"},
     {"LineBreakInsideBecomesBlank", "", "A", "a\r\n[Other]\nb", "[TForm1]\r\nA=a  [Other] b\r\n"},
     {"GarbageKept", std::string("\x00\xff\x01garbage", 10), "A", "1",
-     std::string("\x00\xff\x01garbage", 10) + "\r\n[TForm1]\r\nA=1\r\n"},
+        std::string("\x00\xff\x01garbage", 10) + "\r\n[TForm1]\r\nA=1\r\n"},
 };
 
 class ProfileWrite : public testing::TestWithParam<WriteCase> {};
@@ -83,8 +83,8 @@ TEST_P(ProfileWrite, ChangesOnlyTheKey)
     EXPECT_EQ(text.Bytes(), c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProfileWrite, testing::ValuesIn(kWriteCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileWrite, testing::ValuesIn(kWriteCases), [](const auto& info) { return std::string(info.param.name); });
 
 struct ReadCase {
     const char* name;
@@ -118,18 +118,22 @@ const ReadCase kReadCases[] = {
     {"HeaderWithoutBracket", "[TForm1\r\nA=1\r\n", "A", "d", "1"},
     {"ByteOrderMark", kBom + "[TForm1]\r\nA=1\r\n", "A", "d", "1"},
     {"CutAt2047", "[TForm1]\r\nA=" + std::string(3000, 'a') + "\r\n", "A", "d", std::string(2047, 'a')},
-    {"CutAt2047Characters", "[TForm1]\r\nA=" + [] {
-         std::string s;
-         for (int i = 0; i < 3000; ++i)
-             s += "\xC3\xA9";
-         return s;
-     }() + "\r\n",
-     "A", "d", [] {
-         std::string s;
-         for (int i = 0; i < 2047; ++i)
-             s += "\xC3\xA9";
-         return s;
-     }()},
+    {"CutAt2047Characters",
+        "[TForm1]\r\nA=" +
+            [] {
+                std::string s;
+                for (int i = 0; i < 3000; ++i)
+                    s += "\xC3\xA9";
+                return s;
+            }() +
+            "\r\n",
+        "A", "d",
+        [] {
+            std::string s;
+            for (int i = 0; i < 2047; ++i)
+                s += "\xC3\xA9";
+            return s;
+        }()},
 };
 
 class ProfileRead : public testing::TestWithParam<ReadCase> {};
@@ -140,14 +144,18 @@ TEST_P(ProfileRead, FindsTheValue)
     EXPECT_EQ(ProfileText(c.file).ReadString("TForm1", c.key, c.defaultValue), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProfileRead, testing::ValuesIn(kReadCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileRead, testing::ValuesIn(kReadCases), [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileValue, WrittenValuesComeBack)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Vellumark", "Vellumark"}, {"  spaced  ", "spaced"}, {"'single'", "'single'"},
-        {"\"double\"", "\"double\""}, {"\"", "\""},         {"", ""},
+        {"Vellumark", "Vellumark"},
+        {"  spaced  ", "spaced"},
+        {"'single'", "'single'"},
+        {"\"double\"", "\"double\""},
+        {"\"", "\""},
+        {"", ""},
     };
     for (const auto& [written, read] : cases) {
         ProfileText text;

@@ -18,8 +18,16 @@ TEST(StoredValue, Flags)
 TEST(StoredValue, WholeNumbers)
 {
     const std::pair<const char*, int32_t> cases[] = {
-        {"90", 90}, {"-5", -5}, {"$10", 16}, {"0x1F", 31}, {"$FFFFFFFF", -1},
-        {"abc", 0}, {"", 0},    {"clRed", 0}, {"2147483648", 0}, {"12 ", 0},
+        {"90", 90},
+        {"-5", -5},
+        {"$10", 16},
+        {"0x1F", 31},
+        {"$FFFFFFFF", -1},
+        {"abc", 0},
+        {"", 0},
+        {"clRed", 0},
+        {"2147483648", 0},
+        {"12 ", 0},
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(DecodeWholeNumber(text), value) << text;
@@ -29,8 +37,18 @@ TEST(StoredValue, WholeNumbers)
 TEST(StoredValue, NumbersRoundHalvesToEven)
 {
     const std::pair<const char*, double> cases[] = {
-        {"5", 5},   {"+5", 5},  {"-3", -3},   {"5.4", 5},   {"5.5", 6}, {"6.5", 6},
-        {"-2.5", -2}, {".5", 0}, {"7.", 7},   {"1e2", 100}, {"2.5E-1", 0}, {" 7 ", 7},
+        {"5", 5},
+        {"+5", 5},
+        {"-3", -3},
+        {"5.4", 5},
+        {"5.5", 6},
+        {"6.5", 6},
+        {"-2.5", -2},
+        {".5", 0},
+        {"7.", 7},
+        {"1e2", 100},
+        {"2.5E-1", 0},
+        {" 7 ", 7},
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(DecodeNumber(text), value) << text;

@@ -11,15 +11,9 @@ FontComboStandIn::FontComboStandIn(QWidget* parent) : QComboBox(parent)
     addItems({"Arial", "DejaVu Sans", "Courier New"});
 }
 
-QString FontComboStandIn::FontName() const
-{
-    return currentIndex() < 0 ? QString() : currentText();
-}
+QString FontComboStandIn::FontName() const { return currentIndex() < 0 ? QString() : currentText(); }
 
-void FontComboStandIn::SetFontName(const QString& name)
-{
-    setCurrentIndex(findText(name, Qt::MatchFixedString));
-}
+void FontComboStandIn::SetFontName(const QString& name) { setCurrentIndex(findText(name, Qt::MatchFixedString)); }
 
 void SpinEditStandIn::SetValue(double value)
 {
@@ -56,8 +50,8 @@ RadioStandIn::RadioStandIn(const QString& text, QWidget* parent) : QRadioButton(
 
 TForm1::TForm1(TestWindowLayout layout)
 {
-    const char* captions[] = {"", "Stretch Image", "Rename", "ProgressiveDisplay", "ProgressiveEncoding",
-                              "Overwrite", "Background"};
+    const char* captions[] = {
+        "", "Stretch Image", "Rename", "ProgressiveDisplay", "ProgressiveEncoding", "Overwrite", "Background"};
     for (int i = 1; i <= 6; ++i) {
         if (i == 6 && !layout.withCheckBox6)
             continue;

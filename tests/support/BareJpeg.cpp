@@ -71,8 +71,8 @@ bool TryDecompress(const uint8_t* data, size_t size, const std::function<void(jp
     return true;
 }
 
-void Decompress(const std::vector<uint8_t>& jpeg, const char* failure,
-                const std::function<void(jpeg_decompress_struct&)>& work)
+void Decompress(
+    const std::vector<uint8_t>& jpeg, const char* failure, const std::function<void(jpeg_decompress_struct&)>& work)
 {
     if (!TryDecompress(jpeg.data(), jpeg.size(), work))
         throw std::runtime_error(failure);

@@ -51,7 +51,7 @@ CompressedStream Compress(const char* failure, const std::function<void(jpeg_com
 // needs. False when the library reported an error.
 bool TryDecompress(const uint8_t* data, size_t size, const std::function<void(jpeg_decompress_struct&)>& work);
 // The same on a whole stream; an error throws std::runtime_error(failure).
-void Decompress(const std::vector<uint8_t>& jpeg, const char* failure,
-                const std::function<void(jpeg_decompress_struct&)>& work);
+void Decompress(
+    const std::vector<uint8_t>& jpeg, const char* failure, const std::function<void(jpeg_decompress_struct&)>& work);
 
 } // namespace vellumark::barejpeg

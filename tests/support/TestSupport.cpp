@@ -87,8 +87,8 @@ std::string OutsideFolder::Changes() const
     for (const auto& entry : fs::directory_iterator(dir_.Path()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    const std::vector<std::string> made =
-        hasDevice_ ? std::vector<std::string> {"null", "photo.jpg", "pipe"} : std::vector<std::string> {"photo.jpg", "pipe"};
+    const std::vector<std::string> made = hasDevice_ ? std::vector<std::string> {"null", "photo.jpg", "pipe"}
+                                                     : std::vector<std::string> {"photo.jpg", "pipe"};
     if (names != made)
         changes += "names; ";
     return changes;
@@ -134,10 +134,7 @@ std::vector<uint8_t> MakeJpeg(const JpegFixture& f)
     }).Bytes();
 }
 
-void WriteJpeg(const std::string& path, const JpegFixture& fixture)
-{
-    WriteBytes(path, MakeJpeg(fixture));
-}
+void WriteJpeg(const std::string& path, const JpegFixture& fixture) { WriteBytes(path, MakeJpeg(fixture)); }
 
 size_t FindMarker(const std::vector<uint8_t>& jpeg, uint8_t code)
 {
@@ -206,8 +203,7 @@ namespace {
 
 // Reads the stream's header, with the markers of saveCode kept when it is
 // not 0, and hands the decompressor to read.
-template <typename Read>
-auto FromHeader(const std::vector<uint8_t>& jpeg, int saveCode, Read read)
+template <typename Read> auto FromHeader(const std::vector<uint8_t>& jpeg, int saveCode, Read read)
 {
     decltype(read(std::declval<jpeg_decompress_struct&>())) result {};
     barejpeg::Decompress(jpeg, "fixture header reading failed", [&](jpeg_decompress_struct& cinfo) {
@@ -314,11 +310,11 @@ void FakeOptions::Log(const char* name)
 
 // Each read logs first and then returns the value current after the hook, so a
 // hook can model a change the user makes at that moment.
-#define VM_READ(Type, Name, field)                                                                                    \
-    Type FakeOptions::Name()                                                                                          \
-    {                                                                                                                 \
-        Log(#Name);                                                                                                   \
-        return field;                                                                                                 \
+#define VM_READ(Type, Name, field)                                                                                     \
+    Type FakeOptions::Name()                                                                                           \
+    {                                                                                                                  \
+        Log(#Name);                                                                                                    \
+        return field;                                                                                                  \
     }
 ExtraOptions FakeOptions::Extras()
 {

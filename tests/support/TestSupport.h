@@ -196,7 +196,7 @@ public:
     std::vector<bool> answers; // consumed first, then `answer`
     PointerShape pointer = PointerShape::Normal;
     std::vector<PointerShape> pointerHistory;
-    PixelSize previewSize{471, 387};
+    PixelSize previewSize {471, 387};
     int pixelsPerInch = 96;
     int bitsPerPixel = 24;
     std::function<uint32_t(int)> systemColor = [](int) { return 0x808080u; };

@@ -17,12 +17,18 @@ void ApplicationTitleTest::applicationTitle_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("title");
-    QTest::newRow("upper case") << "PHOTO.EXE" << "Photo";
-    QTest::newRow("two dots") << "image.stamp.exe" << "image";
-    QTest::newRow("with folder") << "/usr/local/bin/Vellumark" << "Vellumark";
-    QTest::newRow("relative") << "./build/ui/VELLUMARK" << "Vellumark";
-    QTest::newRow("first character kept") << "xRAY" << "xray";
-    QTest::newRow("leading dot") << ".hidden" << "";
+    QTest::newRow("upper case") << "PHOTO.EXE"
+                                << "Photo";
+    QTest::newRow("two dots") << "image.stamp.exe"
+                              << "image";
+    QTest::newRow("with folder") << "/usr/local/bin/Vellumark"
+                                 << "Vellumark";
+    QTest::newRow("relative") << "./build/ui/VELLUMARK"
+                              << "Vellumark";
+    QTest::newRow("first character kept") << "xRAY"
+                                          << "xray";
+    QTest::newRow("leading dot") << ".hidden"
+                                 << "";
 }
 
 void ApplicationTitleTest::applicationTitle()

@@ -44,16 +44,26 @@ void ConfirmDialogTest::confirmDialogAnswers()
         buttons << dialog->yesButton()->text() << dialog->noButton()->text();
         yesIsDefault = dialog->yesButton()->isDefault();
         switch (action) {
-        case 0: QTest::keyClick(dialog, Qt::Key_Return); break;
-        case 1: QTest::keyClick(dialog, Qt::Key_Escape); break;
-        case 2: dialog->noButton()->click(); break;
-        case 3: dialog->close(); break;
-        default: dialog->yesButton()->click(); break;
+        case 0:
+            QTest::keyClick(dialog, Qt::Key_Return);
+            break;
+        case 1:
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            break;
+        case 2:
+            dialog->noButton()->click();
+            break;
+        case 3:
+            dialog->close();
+            break;
+        default:
+            dialog->yesButton()->click();
+            break;
         }
     });
     QCOMPARE(vellumark::ConfirmDialog::Ask(nullptr, QStringLiteral("File Exists. Overwrite?")), answer);
     QCOMPARE(title, QStringLiteral("Confirm"));
-    QCOMPARE(buttons, (QStringList{"&Yes", "&No"}));
+    QCOMPARE(buttons, (QStringList {"&Yes", "&No"}));
     QVERIFY(yesIsDefault);
 }
 

@@ -23,14 +23,22 @@ void ErrorBoxTest::errorBoxText_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "File access denied" << "File access denied.";
-    QTest::newRow("full stop") << "Done." << "Done.";
-    QTest::newRow("parenthesis") << "List index out of bounds (3)" << "List index out of bounds (3)";
-    QTest::newRow("exclamation") << "Stop!" << "Stop!";
-    QTest::newRow("hyphen is below the full stop") << "a -" << "a -";
-    QTest::newRow("slash is above it") << "a/" << "a/.";
-    QTest::newRow("quote") << "'%s' is not a valid integer value" << "'%s' is not a valid integer value.";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "File access denied"
+                            << "File access denied.";
+    QTest::newRow("full stop") << "Done."
+                               << "Done.";
+    QTest::newRow("parenthesis") << "List index out of bounds (3)"
+                                 << "List index out of bounds (3)";
+    QTest::newRow("exclamation") << "Stop!"
+                                 << "Stop!";
+    QTest::newRow("hyphen is below the full stop") << "a -"
+                                                   << "a -";
+    QTest::newRow("slash is above it") << "a/"
+                                       << "a/.";
+    QTest::newRow("quote") << "'%s' is not a valid integer value"
+                           << "'%s' is not a valid integer value.";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void ErrorBoxTest::errorBoxText()
@@ -61,13 +69,10 @@ void ErrorBoxTest::errorBoxLooks()
     QCOMPARE(title, QStringLiteral("Photo"));
     QCOMPARE(text, QStringLiteral("File not found."));
     QCOMPARE(icon, QMessageBox::Critical);
-    QCOMPARE(buttons, QStringList{"OK"});
+    QCOMPARE(buttons, QStringList {"OK"});
     vellumark::SetApplicationTitle(QStringLiteral("ErrorBox_test"));
 }
 
-int main(int argc, char** argv)
-{
-    return RunWindowTests<ErrorBoxTest>(argc, argv, QStringLiteral("ErrorBox_test"));
-}
+int main(int argc, char** argv) { return RunWindowTests<ErrorBoxTest>(argc, argv, QStringLiteral("ErrorBox_test")); }
 
 #include "ErrorBox_test.moc"

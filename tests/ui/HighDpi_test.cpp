@@ -19,10 +19,7 @@
 
 namespace {
 
-QString IniPath()
-{
-    return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Vellumark.ini");
-}
+QString IniPath() { return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Vellumark.ini"); }
 
 // The colour of the middle of a frame's left edge, drawn one to one.
 QRgb FrameColorAtOneToOne(QWidget* frame)
@@ -91,7 +88,7 @@ void HighDpiTest::theFakeScreenScales()
 void HighDpiTest::stampTextHasTheScreensHeight()
 {
     vellumark::test::TempDir dir;
-    vellumark::test::WriteJpeg(dir.File("a.jpg"), vellumark::test::JpegFixture{});
+    vellumark::test::WriteJpeg(dir.File("a.jpg"), vellumark::test::JpegFixture {});
     TForm1 form;
     form.show();
     form.DirectoryEdit1->setText(QFile::decodeName(QByteArray::fromStdString(dir.Path().string())));

@@ -59,10 +59,7 @@ QString OptionsLines(const std::string& bytes)
     return QString::fromStdString(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("|"));
 }
 
-QString IniPath()
-{
-    return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Vellumark.ini");
-}
+QString IniPath() { return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Vellumark.ini"); }
 
 QByteArray ReadFile(const QString& path)
 {
@@ -101,8 +98,7 @@ vellumark::OptionsDialog& OpenDialog(TForm1& form)
     return *form.OpenedOptionsDialog();
 }
 
-template <class Control>
-Control* In(vellumark::OptionsDialog& dialog, const char* name)
+template <class Control> Control* In(vellumark::OptionsDialog& dialog, const char* name)
 {
     auto* control = dialog.findChild<Control*>(QLatin1String(name));
     if (!control)
@@ -171,25 +167,23 @@ void OptionsTest::readChoices_data()
     QTest::addColumn<QString>("written");
     const QString none;
     QTest::newRow("no section") << QByteArray("[TForm1]\r\nCorner=TopRight\r\n") << none;
-    QTest::newRow("flag") << QByteArray("[Options]\r\nKeepInformation=True\r\n")
-                          << "[Options]|KeepInformation=True|";
-    QTest::newRow("names and words in any case") << QByteArray("[options]\r\nstamponce=TRUE\r\ncorner=center\r\n")
-                                                 << "[Options]|Corner=Center|StampOnce=True|";
+    QTest::newRow("flag") << QByteArray("[Options]\r\nKeepInformation=True\r\n") << "[Options]|KeepInformation=True|";
+    QTest::newRow("names and words in any case")
+        << QByteArray("[options]\r\nstamponce=TRUE\r\ncorner=center\r\n") << "[Options]|Corner=Center|StampOnce=True|";
     QTest::newRow("flag that is no flag") << QByteArray("[Options]\r\nKeepInformation=1\r\n") << none;
     QTest::newRow("unknown corner") << QByteArray("[Options]\r\nCorner=Middle\r\n") << none;
     QTest::newRow("effect") << QByteArray("[Options]\r\nEffect=outline\r\n") << "[Options]|Effect=Outline|";
     QTest::newRow("width below") << QByteArray("[Options]\r\nEffectWidth=0\r\n") << "[Options]|EffectWidth=1|";
     QTest::newRow("width above") << QByteArray("[Options]\r\nEffectWidth=9999\r\n") << "[Options]|EffectWidth=50|";
-    QTest::newRow("width in hexadecimal") << QByteArray("[Options]\r\nEffectWidth=$A\r\n")
-                                          << "[Options]|EffectWidth=10|";
+    QTest::newRow("width in hexadecimal")
+        << QByteArray("[Options]\r\nEffectWidth=$A\r\n") << "[Options]|EffectWidth=10|";
     QTest::newRow("opacity below") << QByteArray("[Options]\r\nBoxOpacity=-5\r\n") << "[Options]|BoxOpacity=0|";
     QTest::newRow("opacity above: the default") << QByteArray("[Options]\r\nBoxOpacity=250\r\n") << none;
     QTest::newRow("opacity no number") << QByteArray("[Options]\r\nBoxOpacity=half\r\n") << none;
-    QTest::newRow("colour") << QByteArray("[Options]\r\nEffectColor=16777215\r\n")
-                            << "[Options]|EffectColor=16777215|";
+    QTest::newRow("colour") << QByteArray("[Options]\r\nEffectColor=16777215\r\n") << "[Options]|EffectColor=16777215|";
     QTest::newRow("colour name") << QByteArray("[Options]\r\nEffectColor=clRed\r\n") << none;
-    QTest::newRow("quoted, blanks around") << QByteArray("[Options]\r\nBoxOpacity=\" 30 \"\r\n")
-                                           << "[Options]|BoxOpacity=30|";
+    QTest::newRow("quoted, blanks around")
+        << QByteArray("[Options]\r\nBoxOpacity=\" 30 \"\r\n") << "[Options]|BoxOpacity=30|";
     QTest::newRow("unknown key") << QByteArray("[Options]\r\nSparkle=True\r\n") << none;
 }
 
@@ -217,9 +211,9 @@ void OptionsTest::writeChoices_data()
         << "[TForm1]|FormVersion=0|[Options]|Corner=TopLeft|";
     // Back at the default, a key already written is written again, so the
     // old value does not come back at the next start.
-    QTest::newRow("back to the default")
-        << QByteArray("[Options]\r\nCorner=TopLeft\r\nStampOnce=True\r\n")
-        << QByteArray("[Options]\r\nStampOnce=True\r\n") << "[Options]|Corner=BottomLeft|StampOnce=True|";
+    QTest::newRow("back to the default") << QByteArray("[Options]\r\nCorner=TopLeft\r\nStampOnce=True\r\n")
+                                         << QByteArray("[Options]\r\nStampOnce=True\r\n")
+                                         << "[Options]|Corner=BottomLeft|StampOnce=True|";
     QTest::newRow("foreign keys stay") << QByteArray("[Options]\r\nMine=1\r\n")
                                        << QByteArray("[Options]\r\nBoxOpacity=50\r\n")
                                        << "[Options]|Mine=1|BoxOpacity=50|";
@@ -304,7 +298,7 @@ void OptionsTest::dialogChoicesReachTheEngine()
 {
     auto form = ShowForm();
     vellumark::OptionsDialog& dialog = OpenDialog(*form);
-    QCOMPARE(form->Extras(), ExtraOptions{});
+    QCOMPARE(form->Extras(), ExtraOptions {});
     QVERIFY(!In<QCheckBox>(dialog, "dropLocation")->isEnabled());
     In<QCheckBox>(dialog, "keepInformation")->click();
     QVERIFY(In<QCheckBox>(dialog, "dropLocation")->isEnabled());
@@ -334,8 +328,8 @@ void OptionsTest::restoreDefaultsButton()
     vellumark::OptionsDialog& dialog = OpenDialog(*form);
     QCOMPARE(dialog.choices(), AllChanged());
     dialog.restoreDefaultsButton()->click();
-    QCOMPARE(dialog.choices(), ExtraOptions{});
-    QCOMPARE(form->Extras(), ExtraOptions{});
+    QCOMPARE(dialog.choices(), ExtraOptions {});
+    QCOMPARE(form->Extras(), ExtraOptions {});
     QCOMPARE(form->Label5->text(), QStringLiteral("Size"));
 }
 
@@ -364,8 +358,11 @@ void OptionsTest::stampLayerFollowsTheCorner()
     const QRect topRight = form->Image1->stampRect();
     QVERIFY(!topRight.isEmpty());
     QVERIFY2(topRight.bottom() < 150 && topRight.left() > 200,
-             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(topRight.x()).arg(topRight.y()).arg(topRight.width())
-                            .arg(topRight.height())));
+        qPrintable(QStringLiteral("%1,%2 %3x%4")
+                       .arg(topRight.x())
+                       .arg(topRight.y())
+                       .arg(topRight.width())
+                       .arg(topRight.height())));
     QVERIFY(errors.isEmpty());
 }
 
@@ -415,8 +412,9 @@ void OptionsTest::choicesRememberedInOptionsSection()
 
 void OptionsTest::hostileStoredValuesClampOrFallBack()
 {
-    WriteFile(IniPath(), "[Options]\r\nRelativeSize=yes\r\nCorner=\r\nEffect=Glow\r\nEffectWidth=-3\r\n"
-                         "BoxOpacity=0x7FFFFFFF\r\nEffectColor=99999999999\r\nStampOnce=true\r\n");
+    WriteFile(IniPath(),
+        "[Options]\r\nRelativeSize=yes\r\nCorner=\r\nEffect=Glow\r\nEffectWidth=-3\r\n"
+        "BoxOpacity=0x7FFFFFFF\r\nEffectColor=99999999999\r\nStampOnce=true\r\n");
     ErrorTexts errors;
     auto form = ShowForm();
     ExtraOptions expected;
@@ -504,7 +502,7 @@ void OptionsTest::savingWhereNoFileCanBeWritten()
     vellumark::OptionsDialog::fileNameInterceptor = [&](bool) { return path; };
     auto form = ShowForm();
     OpenDialog(*form).saveButton()->click();
-    QCOMPARE(errors, QStringList{QStringLiteral("Unable to write to taken.ini.")});
+    QCOMPARE(errors, QStringList {QStringLiteral("Unable to write to taken.ini.")});
 }
 
 // A hand-made file: keys it lacks keep the window's values, keys it does not
@@ -522,7 +520,7 @@ void OptionsTest::loadingIgnoresUnknownKeys()
     form->LoadChoicesFile(path);
     QCOMPARE(form->Edit1->text(), QStringLiteral("Hand made"));
     QCOMPARE(form->Edit3->text(), QStringLiteral("30"));
-    QCOMPARE(form->Extras(), ExtraOptions{});
+    QCOMPARE(form->Extras(), ExtraOptions {});
     QVERIFY(!form->isMaximized());
     QVERIFY(errors.isEmpty());
 }
@@ -551,7 +549,7 @@ void OptionsTest::notAChoicesFile()
     auto form = ShowForm();
     form->SetExtras(AllChanged());
     OpenDialog(*form).loadButton()->click();
-    QCOMPARE(errors, QStringList{vellumark::ErrorBoxText(message.arg(path))});
+    QCOMPARE(errors, QStringList {vellumark::ErrorBoxText(message.arg(path))});
     QCOMPARE(form->Extras(), AllChanged());
     QCOMPARE(form->Edit1->text(), QStringLiteral("Vellumark"));
 }
@@ -576,9 +574,6 @@ void OptionsTest::loadOfferedOnlyOutsideARun()
     QVERIFY(errors.isEmpty());
 }
 
-int main(int argc, char** argv)
-{
-    return RunWindowTests<OptionsTest>(argc, argv, QStringLiteral("Options_test"));
-}
+int main(int argc, char** argv) { return RunWindowTests<OptionsTest>(argc, argv, QStringLiteral("Options_test")); }
 
 #include "Options_test.moc"

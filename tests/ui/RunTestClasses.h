@@ -6,8 +6,7 @@
 #include <QTest>
 
 // Under the QApplication that already exists.
-template <class... TestClasses>
-int RunEachTestClass(int argc, char** argv)
+template <class... TestClasses> int RunEachTestClass(int argc, char** argv)
 {
     int status = 0;
     // Each test object lives only while its own tests run.
@@ -19,8 +18,7 @@ int RunEachTestClass(int argc, char** argv)
     return status;
 }
 
-template <class... TestClasses>
-int RunTestClasses(int argc, char** argv)
+template <class... TestClasses> int RunTestClasses(int argc, char** argv)
 {
     QApplication app(argc, argv);
     return RunEachTestClass<TestClasses...>(argc, argv);

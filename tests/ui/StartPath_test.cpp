@@ -127,18 +127,18 @@ void StartPathTest::resolvesPaths_data()
     QTest::addColumn<QString>("folder"); // under the temporary folder
     QTest::addColumn<QStringList>("photos");
     QTest::addColumn<int>("failures");
-    QTest::newRow("nothing") << QStringList{} << "" << QStringList{} << 0;
-    QTest::newRow("folder, relative") << QStringList{"Holiday"} << "/Holiday" << QStringList{} << 0;
-    QTest::newRow("folder with a closing slash") << QStringList{"Holiday/"} << "/Holiday" << QStringList{} << 0;
-    QTest::newRow("folder through ..") << QStringList{"Other/../Holiday"} << "/Holiday" << QStringList{} << 0;
-    QTest::newRow("photo") << QStringList{"Holiday/b.jpg"} << "/Holiday" << QStringList{"b.jpg"} << 0;
-    QTest::newRow("photos of one folder") << QStringList{"Holiday/b.jpg", "Holiday/a.jpg"} << "/Holiday"
-                                          << QStringList{"b.jpg", "a.jpg"} << 0;
+    QTest::newRow("nothing") << QStringList {} << "" << QStringList {} << 0;
+    QTest::newRow("folder, relative") << QStringList {"Holiday"} << "/Holiday" << QStringList {} << 0;
+    QTest::newRow("folder with a closing slash") << QStringList {"Holiday/"} << "/Holiday" << QStringList {} << 0;
+    QTest::newRow("folder through ..") << QStringList {"Other/../Holiday"} << "/Holiday" << QStringList {} << 0;
+    QTest::newRow("photo") << QStringList {"Holiday/b.jpg"} << "/Holiday" << QStringList {"b.jpg"} << 0;
+    QTest::newRow("photos of one folder")
+        << QStringList {"Holiday/b.jpg", "Holiday/a.jpg"} << "/Holiday" << QStringList {"b.jpg", "a.jpg"} << 0;
     // A last part with "?" would be taken as a mask by the folder box.
-    QTest::newRow("folder whose name holds ?") << QStringList{"Best?"} << "/Best?/" << QStringList{} << 0;
-    QTest::newRow("missing path alone") << QStringList{"Holidy"} << "" << QStringList{} << 1;
-    QTest::newRow("missing path beside a folder") << QStringList{"Holidy", "Holiday"} << "/Holiday"
-                                                  << QStringList{} << 1;
+    QTest::newRow("folder whose name holds ?") << QStringList {"Best?"} << "/Best?/" << QStringList {} << 0;
+    QTest::newRow("missing path alone") << QStringList {"Holidy"} << "" << QStringList {} << 1;
+    QTest::newRow("missing path beside a folder")
+        << QStringList {"Holidy", "Holiday"} << "/Holiday" << QStringList {} << 1;
 }
 
 void StartPathTest::resolvesPaths()
@@ -161,10 +161,10 @@ void StartPathTest::resolvesPaths()
 void StartPathTest::refusesPathsOfSeveralFolders_data()
 {
     QTest::addColumn<QStringList>("given");
-    QTest::newRow("two folders") << QStringList{"Holiday", "Other"};
-    QTest::newRow("folder and its photo") << QStringList{"Holiday", "Holiday/a.jpg"};
-    QTest::newRow("photo and its folder") << QStringList{"Holiday/a.jpg", "Holiday"};
-    QTest::newRow("photos of two folders") << QStringList{"Holiday/a.jpg", "Other/o.jpg"};
+    QTest::newRow("two folders") << QStringList {"Holiday", "Other"};
+    QTest::newRow("folder and its photo") << QStringList {"Holiday", "Holiday/a.jpg"};
+    QTest::newRow("photo and its folder") << QStringList {"Holiday/a.jpg", "Holiday"};
+    QTest::newRow("photos of two folders") << QStringList {"Holiday/a.jpg", "Other/o.jpg"};
 }
 
 void StartPathTest::refusesPathsOfSeveralFolders()
@@ -233,7 +233,7 @@ void StartPathTest::missingPathIsReportedThenUsualStart()
     WriteSettings(("DirectoryEdit1_Text=" + other + "\r\n").toUtf8());
     ErrorBoxes boxes;
     auto form = StartWindow({{}, {}, {"Cannot open 'Holidy': File not found"}});
-    QCOMPARE(boxes.texts, QStringList{"Cannot open 'Holidy': File not found."});
+    QCOMPARE(boxes.texts, QStringList {"Cannot open 'Holidy': File not found."});
     // The remembered folder is listed as at every start.
     QCOMPARE(form->DirectoryEdit1->text(), other);
     QCOMPARE(form->Engine().Listing().Count(), 1);
@@ -257,14 +257,11 @@ void StartPathTest::unlistableFolderIsReported()
     std::filesystem::remove_all(dir_->Path() / "Other");
     ErrorBoxes boxes;
     auto form = StartWindow({gone, {"o.jpg"}, {}});
-    QCOMPARE(boxes.texts, QStringList{"File not found."});
+    QCOMPARE(boxes.texts, QStringList {"File not found."});
     QCOMPARE(form->DirectoryEdit1->text(), gone);
     QCOMPARE(form->Label1->text(), QStringLiteral("0"));
 }
 
-int main(int argc, char** argv)
-{
-    return RunWindowTests<StartPathTest>(argc, argv, QStringLiteral("StartPath_test"));
-}
+int main(int argc, char** argv) { return RunWindowTests<StartPathTest>(argc, argv, QStringLiteral("StartPath_test")); }
 
 #include "StartPath_test.moc"

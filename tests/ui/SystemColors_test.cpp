@@ -21,7 +21,7 @@ void SystemColorsTest::systemColors()
     palette.setColor(QPalette::Active, QPalette::Highlight, QColor(0x00, 0x00, 0x80));
     palette.setColor(QPalette::Active, QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE1));
     QCOMPARE(vellumark::SystemColorValue(palette, 15), 0x332211u); // button face
-    QCOMPARE(vellumark::SystemColorValue(palette, 5), 0xFFFFFFu);  // window
+    QCOMPARE(vellumark::SystemColorValue(palette, 5), 0xFFFFFFu); // window
     QCOMPARE(vellumark::SystemColorValue(palette, 13), 0x800000u); // highlight
     QCOMPARE(vellumark::SystemColorValue(palette, 24), 0xE1FFFFu); // info background
     QCOMPARE(vellumark::SystemColorValue(palette, 25), 0u);

@@ -22,9 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -161,10 +161,7 @@ private:
     QTimer timer_;
 };
 
-int ListedRows(TForm1& form)
-{
-    return form.FileListBox1->model()->rowCount();
-}
+int ListedRows(TForm1& form) { return form.FileListBox1->model()->rowCount(); }
 
 // A window that lists `folder`, shown so that its layout is real.
 struct ShownForm {
@@ -354,12 +351,24 @@ void Unit1Test::storedControlsAreFoundByName()
     TForm1 form;
     QCOMPARE(form.metaObject()->className(), "TForm1");
     const std::pair<const char*, const char*> stored[] = {
-        {"CheckBox2", "Checked"},     {"CheckBox3", "Checked"},      {"CheckBox4", "Checked"},
-        {"CheckBox5", "Checked"},     {"DirectoryEdit1", "Text"},    {"Edit1", "Text"},
-        {"Edit2", "Text"},            {"Edit3", "Text"},             {"FontComboBox1", "FontName"},
-        {"RadioButton1", "Checked"},  {"RadioButton2", "Checked"},   {"RxSlider1", "Value"},
-        {"RxSpinEdit1", "Value"},     {"RxSpinEdit2", "Value"},      {"CheckBox1", "Checked"},
-        {"ColorComboBox1", "ColorValue"}, {"ColorComboBox2", "ColorValue"}, {"CheckBox6", "Checked"},
+        {"CheckBox2", "Checked"},
+        {"CheckBox3", "Checked"},
+        {"CheckBox4", "Checked"},
+        {"CheckBox5", "Checked"},
+        {"DirectoryEdit1", "Text"},
+        {"Edit1", "Text"},
+        {"Edit2", "Text"},
+        {"Edit3", "Text"},
+        {"FontComboBox1", "FontName"},
+        {"RadioButton1", "Checked"},
+        {"RadioButton2", "Checked"},
+        {"RxSlider1", "Value"},
+        {"RxSpinEdit1", "Value"},
+        {"RxSpinEdit2", "Value"},
+        {"CheckBox1", "Checked"},
+        {"ColorComboBox1", "ColorValue"},
+        {"ColorComboBox2", "ColorValue"},
+        {"CheckBox6", "Checked"},
     };
     for (const auto& [name, property] : stored) {
         QObject* control = form.findChild<QObject*>(QString::fromLatin1(name));
@@ -367,8 +376,9 @@ void Unit1Test::storedControlsAreFoundByName()
         const QMetaObject* meta = control->metaObject();
         bool found = false;
         for (int i = 0; i < meta->propertyCount(); ++i)
-            found = found || QString::fromLatin1(meta->property(i).name()).compare(
-                                 QString::fromLatin1(property), Qt::CaseInsensitive) == 0;
+            found = found ||
+                QString::fromLatin1(meta->property(i).name())
+                        .compare(QString::fromLatin1(property), Qt::CaseInsensitive) == 0;
         QVERIFY2(found, property);
     }
     QCOMPARE(form.GroupBox5->title(), QStringLiteral(" Обрабатывать "));
@@ -381,11 +391,12 @@ void Unit1Test::scalesLayoutByTextHeight()
     TForm1 form;
     const QRect edit1 = form.Edit1->geometry();
     const QRect image = form.Image1->geometry();
-    const vellumark::ScaleRatio ratio{16, 13};
+    const vellumark::ScaleRatio ratio {16, 13};
     vellumark::ScaleForm(&form, ratio);
     QCOMPARE(form.Edit1->geometry(), QRect(10, 15, 572, 26)); // 8, 12, 465, 21 by 16/13
     QVERIFY(edit1 != form.Edit1->geometry());
-    QCOMPARE(form.Image1->size(), QSize(vellumark::ScaleBy(image.width(), ratio), vellumark::ScaleBy(image.height(), ratio)));
+    QCOMPARE(form.Image1->size(),
+        QSize(vellumark::ScaleBy(image.width(), ratio), vellumark::ScaleBy(image.height(), ratio)));
     QCOMPARE(form.Panel1->maximumHeight(), 50);
     QCOMPARE(form.StatusBar1->minimumHeight(), 23);
     QCOMPARE(form.size(), QSize(857, 558));
@@ -456,7 +467,7 @@ void Unit1Test::globeButtonOpensHomePage()
     TForm1 form;
     form.RxSpeedButton1->click();
     QDesktopServices::unsetUrlHandler(scheme);
-    QCOMPARE(browser.opened, QList<QUrl>{QUrl(QStringLiteral(VELLUMARK_HOME_PAGE))});
+    QCOMPARE(browser.opened, QList<QUrl> {QUrl(QStringLiteral(VELLUMARK_HOME_PAGE))});
     QVERIFY(dialogs.errors.empty());
 }
 
@@ -468,15 +479,24 @@ void Unit1Test::qualityBox_data()
     QTest::addColumn<int>("sliderAfter");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("above the range") << 90 << "150" << "100" << 100 << "";
-    QTest::newRow("zero") << 90 << "0" << "1" << 1 << "";
-    QTest::newRow("negative") << 90 << "-5" << "1" << 1 << "";
-    QTest::newRow("hexadecimal") << 50 << "$5A" << "90" << 90 << "";
-    QTest::newRow("same value stays as typed") << 100 << "150" << "150" << 100 << "";
-    QTest::newRow("leading zero same value") << 100 << "0100" << "0100" << 100 << "";
-    QTest::newRow("empty") << 90 << "" << "" << 90 << "'' is not a valid integer value.";
-    QTest::newRow("letters") << 90 << "9a" << "9a" << 90 << "'9a' is not a valid integer value.";
-    QTest::newRow("trailing blank") << 90 << "50 " << "50 " << 90 << "'50 ' is not a valid integer value.";
+    QTest::newRow("above the range") << 90 << "150"
+                                     << "100" << 100 << "";
+    QTest::newRow("zero") << 90 << "0"
+                          << "1" << 1 << "";
+    QTest::newRow("negative") << 90 << "-5"
+                              << "1" << 1 << "";
+    QTest::newRow("hexadecimal") << 50 << "$5A"
+                                 << "90" << 90 << "";
+    QTest::newRow("same value stays as typed") << 100 << "150"
+                                               << "150" << 100 << "";
+    QTest::newRow("leading zero same value") << 100 << "0100"
+                                             << "0100" << 100 << "";
+    QTest::newRow("empty") << 90 << ""
+                           << "" << 90 << "'' is not a valid integer value.";
+    QTest::newRow("letters") << 90 << "9a"
+                             << "9a" << 90 << "'9a' is not a valid integer value.";
+    QTest::newRow("trailing blank") << 90 << "50 "
+                                    << "50 " << 90 << "'50 ' is not a valid integer value.";
 }
 
 void Unit1Test::qualityBox()
@@ -495,7 +515,7 @@ void Unit1Test::qualityBox()
     QCOMPARE(form.Edit2->text(), boxAfter);
     QCOMPARE(form.RxSlider1->value(), sliderAfter);
     QCOMPARE(form.CompressionQuality(), sliderAfter);
-    QCOMPARE(dialogs.errorTexts(), error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(dialogs.errorTexts(), error.isEmpty() ? QStringList() : QStringList {error});
 }
 
 void Unit1Test::typingIntoQualityBox_data()
@@ -507,13 +527,27 @@ void Unit1Test::typingIntoQualityBox_data()
     QTest::addColumn<int>("sliderAfter");
     QTest::addColumn<QString>("errorAtEnd");
 
-    QTest::newRow("letters, Enter") << 90 << "abc" << "enter" << "abc" << 90 << "'abc' is not a valid integer value.";
-    QTest::newRow("letters, leaving") << 90 << "abc" << "leave" << "abc" << 90 << "'abc' is not a valid integer value.";
-    QTest::newRow("emptied") << 90 << "" << "enter" << "" << 90 << "'' is not a valid integer value.";
-    QTest::newRow("negative") << 90 << "-5" << "enter" << "1" << 1 << "";
-    QTest::newRow("above the range") << 90 << "150" << "leave" << "100" << 100 << "";
-    QTest::newRow("hexadecimal, $5 being the value") << 5 << "$5A" << "enter" << "90" << 90 << "";
-    QTest::newRow("typo mended") << 90 << "9x\b5" << "enter" << "95" << 95 << "";
+    QTest::newRow("letters, Enter") << 90 << "abc"
+                                    << "enter"
+                                    << "abc" << 90 << "'abc' is not a valid integer value.";
+    QTest::newRow("letters, leaving") << 90 << "abc"
+                                      << "leave"
+                                      << "abc" << 90 << "'abc' is not a valid integer value.";
+    QTest::newRow("emptied") << 90 << ""
+                             << "enter"
+                             << "" << 90 << "'' is not a valid integer value.";
+    QTest::newRow("negative") << 90 << "-5"
+                              << "enter"
+                              << "1" << 1 << "";
+    QTest::newRow("above the range") << 90 << "150"
+                                     << "leave"
+                                     << "100" << 100 << "";
+    QTest::newRow("hexadecimal, $5 being the value") << 5 << "$5A"
+                                                     << "enter"
+                                                     << "90" << 90 << "";
+    QTest::newRow("typo mended") << 90 << "9x\b5"
+                                 << "enter"
+                                 << "95" << 95 << "";
 }
 
 // Keyboard edits that are no whole number yet bring no box until the user is
@@ -543,7 +577,7 @@ void Unit1Test::typingIntoQualityBox()
     QCOMPARE(form.RxSlider1->value(), sliderAfter);
 
     FinishTyping(form.Edit2, form.RxSlider1, finish);
-    const QStringList expected = errorAtEnd.isEmpty() ? QStringList() : QStringList{errorAtEnd};
+    const QStringList expected = errorAtEnd.isEmpty() ? QStringList() : QStringList {errorAtEnd};
     QCOMPARE(dialogs.errorTexts(), expected);
     QCOMPARE(form.Edit2->text(), boxAfter);
     QCOMPARE(form.RxSlider1->value(), sliderAfter);
@@ -606,7 +640,7 @@ void Unit1Test::sizeLabel()
     QCOMPARE(form.Label1->text(), label);
     QCOMPARE(form.Label1->geometry().right() + 1, 197);
     // The bytes are no JPEG: the label has changed, then the codec's error shows.
-    QCOMPARE(dialogs.errorTexts(), QStringList{"JPEG error #52."});
+    QCOMPARE(dialogs.errorTexts(), QStringList {"JPEG error #52."});
 }
 
 void Unit1Test::previewMissingFile()
@@ -624,7 +658,7 @@ void Unit1Test::previewMissingFile()
 
     std::filesystem::remove(dir.File("b.jpg"));
     ClickListItem(form, "b.jpg");
-    QCOMPARE(dialogs.errorTexts(), QStringList{"File not found."});
+    QCOMPARE(dialogs.errorTexts(), QStringList {"File not found."});
     QCOMPARE(form.Label1->text(), label);
     QCOMPARE(form.Engine().WorkingImage().Width(), 40);
 }
@@ -640,7 +674,7 @@ void Unit1Test::previewNotAJpeg()
     ClickListItem(form, "a.jpg");
     const auto anchor = form.Engine().TextAnchor();
     ClickListItem(form, "b.jpg");
-    QCOMPARE(dialogs.errorTexts(), QStringList{"JPEG error #52."});
+    QCOMPARE(dialogs.errorTexts(), QStringList {"JPEG error #52."});
     QCOMPARE(form.Label1->text(), QStringLiteral("3 kb"));
     QCOMPARE(form.Engine().WorkingImage().Width(), 40);
     QCOMPARE(form.Engine().WorkingImage().Height(), 30);
@@ -692,11 +726,21 @@ void Unit1Test::typingAFolderPath_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("errorAtEnd");
 
-    QTest::newRow("a folder") << "/Photos" << "enter" << "Photos" << 2 << "";
-    QTest::newRow("a typo mended") << "/Photoz\bs" << "leave" << "Photos" << 2 << "";
-    QTest::newRow("a file") << "/Photos/b.jpg" << "enter" << "Photos" << 1 << "";
-    QTest::newRow("nothing, Enter") << "/Nothing" << "enter" << "" << 1 << "File not found.";
-    QTest::newRow("nothing, leaving") << "/Nothing" << "leave" << "" << 1 << "File not found.";
+    QTest::newRow("a folder") << "/Photos"
+                              << "enter"
+                              << "Photos" << 2 << "";
+    QTest::newRow("a typo mended") << "/Photoz\bs"
+                                   << "leave"
+                                   << "Photos" << 2 << "";
+    QTest::newRow("a file") << "/Photos/b.jpg"
+                            << "enter"
+                            << "Photos" << 1 << "";
+    QTest::newRow("nothing, Enter") << "/Nothing"
+                                    << "enter"
+                                    << "" << 1 << "File not found.";
+    QTest::newRow("nothing, leaving") << "/Nothing"
+                                      << "leave"
+                                      << "" << 1 << "File not found.";
 }
 
 // A typed text that names nothing yet leaves the listing as it is and brings
@@ -730,7 +774,7 @@ void Unit1Test::typingAFolderPath()
     QCOMPARE(ListedRows(form), count);
 
     FinishTyping(form.DirectoryEdit1, form.FileListBox1, finish);
-    const QStringList errors = errorAtEnd.isEmpty() ? QStringList() : QStringList{errorAtEnd};
+    const QStringList errors = errorAtEnd.isEmpty() ? QStringList() : QStringList {errorAtEnd};
     QCOMPARE(dialogs.errorTexts(), errors);
     QCOMPARE(form.Engine().Listing().Folder(), expected.string());
     QCOMPARE(form.Engine().Listing().Count(), count);
@@ -746,7 +790,7 @@ void Unit1Test::pastedOrSetTextReportsAtOnce()
     QApplication::clipboard()->setText(QStringLiteral("/no/such/folder"));
     if (QApplication::clipboard()->text() == QStringLiteral("/no/such/folder")) {
         QTest::keyClick(form.DirectoryEdit1, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(dialogs.errorTexts(), QStringList{"File not found."});
+        QCOMPARE(dialogs.errorTexts(), QStringList {"File not found."});
         QApplication::clipboard()->setText(QStringLiteral("abc"));
         form.Edit2->selectAll();
         QTest::keyClick(form.Edit2, Qt::Key_V, Qt::ControlModifier);
@@ -756,7 +800,7 @@ void Unit1Test::pastedOrSetTextReportsAtOnce()
     }
     form.DirectoryEdit1->setText(QStringLiteral("/no/such/other"));
     form.Edit2->setText(QStringLiteral("x"));
-    QCOMPARE(dialogs.errorTexts(), (QStringList{"File not found.", "'x' is not a valid integer value."}));
+    QCOMPARE(dialogs.errorTexts(), (QStringList {"File not found.", "'x' is not a valid integer value."}));
     // Nothing is held for later.
     QTest::keyClick(form.DirectoryEdit1, Qt::Key_Return);
     QTest::keyClick(form.Edit2, Qt::Key_Return);
@@ -864,8 +908,8 @@ void Unit1Test::previewShowsTheStampTheRunDraws()
     for (int y = 0; y < stamped.height(); ++y)
         for (int x = 0; x < stamped.width(); ++x) {
             const QRgb a = stamped.pixel(x, y), b = withLayer.pixel(x, y);
-            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                    std::abs(qBlue(a) - qBlue(b))});
+            const int d =
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
             // Scaled, the layer's edges are smoothed on their own, a few levels apart;
             // a layer a scaled pixel off would differ by the whole red.
             apart += d > (stretched ? 64 : 0) ? 1 : 0;
@@ -944,7 +988,7 @@ void Unit1Test::runAnswersOverwriteQuestion()
     ShownForm shown(Native(dir.Path()));
     TForm1& form = *shown.form;
     form.Button5->click();
-    QCOMPARE(dialogs.questions, QStringList{"File Exists. Overwrite?"});
+    QCOMPARE(dialogs.questions, QStringList {"File Exists. Overwrite?"});
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
     QCOMPARE(form.windowTitle(), QStringLiteral("a.jpg"));
     QCOMPARE(ReadBytes(dir.File("a.jpg")), source);
@@ -952,12 +996,12 @@ void Unit1Test::runAnswersOverwriteQuestion()
     if (answer) {
         QCOMPARE(vellumark::test::DecodeJpegStream(output).width, 40);
     } else {
-        QCOMPARE(output, (std::vector<uint8_t>{'o', 'l', 'd'}));
+        QCOMPARE(output, (std::vector<uint8_t> {'o', 'l', 'd'}));
     }
     // A refused overwrite writes nothing and is not counted.
     const QString done = form.Progress()->label()->text();
     QVERIFY2(done.startsWith(answer ? QStringLiteral("1 file stamped in ") : QStringLiteral("0 files stamped in ")),
-             qPrintable(done));
+        qPrintable(done));
     QVERIFY(form.Button5->isEnabled());
     QVERIFY(form.FileListBox1->isEnabled());
     QVERIFY(form.DirectoryEdit1->isEnabled());
@@ -972,7 +1016,7 @@ void Unit1Test::runFailureIsShown()
     TForm1& form = *shown.form;
     form.Edit3->setText("abc");
     form.Button5->click();
-    QCOMPARE(dialogs.errorTexts(), QStringList{"'abc' is not a valid integer value."});
+    QCOMPARE(dialogs.errorTexts(), QStringList {"'abc' is not a valid integer value."});
     QCOMPARE(dialogs.errors.front().title, vellumark::ApplicationTitle());
     QCOMPARE(form.Progress()->label()->text(), QStringLiteral("0 files stamped before a failure"));
     QVERIFY(!std::filesystem::exists(dir.File("a_New.jpg")));
@@ -1067,13 +1111,14 @@ void Unit1Test::runProgressInTheStatusBar()
     form.Progress()->setShowEveryMs(0);
     StatusWatch watch(form);
     form.Button5->click();
-    QCOMPARE(watch.texts, (QStringList{"1 of 3 \u2014 a.jpg", "2 of 3 \u2014 b.jpg",
-                                       "3 of 3 \u2014 " + QString::fromStdString(longName)}));
+    QCOMPARE(watch.texts,
+        (QStringList {
+            "1 of 3 \u2014 a.jpg", "2 of 3 \u2014 b.jpg", "3 of 3 \u2014 " + QString::fromStdString(longName)}));
     // The status bar keeps the window's size.
     QCOMPARE(form.size(), size);
     QVERIFY(form.minimumWidth() < size.width());
     QVERIFY2(QRegularExpression(QStringLiteral("^3 files stamped in \\d+\\.\\d s$")).match(status->text()).hasMatch(),
-             qPrintable(status->text()));
+        qPrintable(status->text()));
     // The caption still names the last file.
     QCOMPARE(form.windowTitle(), QString::fromStdString(longName));
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
@@ -1123,7 +1168,7 @@ void Unit1Test::escapeStopsTheRunAfterTheCurrentFile()
     QCOMPARE(ListedRows(form), 7); // re-listed with the two outputs
     const QString stopped = form.Progress()->label()->text();
     QVERIFY2(QRegularExpression(QStringLiteral("^Stopped: 2 files stamped in \\d+\\.\\d s$")).match(stopped).hasMatch(),
-             qPrintable(stopped));
+        qPrintable(stopped));
     QVERIFY(form.isVisible());
 
     // Outside a run Escape does nothing.
@@ -1216,14 +1261,13 @@ void Unit1Test::firstCloseWritesEveryKey()
     QVERIFY(ini.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(ini.readAll()).split(QStringLiteral("\r\n"));
     // Keys 2 and 4 to 8 carry this machine's numbers; the rest are fixed.
-    const QStringList expected = {
-        "[TForm1]", "FormVersion=0", "Flags=*", "ShowCmd=1", "PixelsPerInch=*", "MinMaxPos(*)=*", "MinMaxPos=*",
-        "NormPos(*)=*", "NormPos=*", "Visible=0", "CheckBox2_Checked=True", "CheckBox3_Checked=False",
-        "CheckBox4_Checked=False", "CheckBox5_Checked=False", "DirectoryEdit1_Text=", "Edit1_Text=Vellumark",
-        "Edit2_Text=90", "Edit3_Text=12", "FontComboBox1_FontName=", "RadioButton1_Checked=True",
-        "RadioButton2_Checked=False", "RxSlider1_Value=90", "RxSpinEdit1_Value=5", "RxSpinEdit2_Value=5",
-        "CheckBox1_Checked=False", "ColorComboBox1_ColorValue=0", "ColorComboBox2_ColorValue=16777215",
-        "CheckBox6_Checked=False", ""};
+    const QStringList expected = {"[TForm1]", "FormVersion=0", "Flags=*", "ShowCmd=1", "PixelsPerInch=*",
+        "MinMaxPos(*)=*", "MinMaxPos=*", "NormPos(*)=*", "NormPos=*", "Visible=0", "CheckBox2_Checked=True",
+        "CheckBox3_Checked=False", "CheckBox4_Checked=False", "CheckBox5_Checked=False",
+        "DirectoryEdit1_Text=", "Edit1_Text=Vellumark", "Edit2_Text=90", "Edit3_Text=12",
+        "FontComboBox1_FontName=", "RadioButton1_Checked=True", "RadioButton2_Checked=False", "RxSlider1_Value=90",
+        "RxSpinEdit1_Value=5", "RxSpinEdit2_Value=5", "CheckBox1_Checked=False", "ColorComboBox1_ColorValue=0",
+        "ColorComboBox2_ColorValue=16777215", "CheckBox6_Checked=False", ""};
     QCOMPARE(lines.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         // "*" stands for a machine's number in the expected line.
@@ -1231,7 +1275,8 @@ void Unit1Test::firstCloseWritesEveryKey()
             QRegularExpression::escape(expected[i]).replace(QStringLiteral("\\*"), QStringLiteral(".*"))));
         QVERIFY2(pattern.match(lines[i]).hasMatch(), qPrintable(lines[i] + QStringLiteral(" ~ ") + expected[i]));
     }
-    QVERIFY(lines[5].startsWith(QStringLiteral("MinMaxPos(%1x%2)=").arg(QGuiApplication::primaryScreen()->size().width())
+    QVERIFY(lines[5].startsWith(QStringLiteral("MinMaxPos(%1x%2)=")
+                                    .arg(QGuiApplication::primaryScreen()->size().width())
                                     .arg(QGuiApplication::primaryScreen()->size().height())));
     QCOMPARE(lines[6].section('=', 1), lines[5].section('=', 1));
     QCOMPARE(lines[8].section('=', 1), lines[7].section('=', 1));
@@ -1246,12 +1291,12 @@ void Unit1Test::unwritableSettingsAreReportedTwice()
     {
         ShownForm shown;
         shown.form->close();
-        QCOMPARE(dialogs.errorTexts(), QStringList{"Unable to write to Vellumark.ini."});
+        QCOMPARE(dialogs.errorTexts(), QStringList {"Unable to write to Vellumark.ini."});
         QVERIFY(!shown.form->isVisible());
     }
     // Once more as the window is destroyed, since no save completed.
-    QCOMPARE(dialogs.errorTexts(),
-             QStringList({"Unable to write to Vellumark.ini.", "Unable to write to Vellumark.ini."}));
+    QCOMPARE(
+        dialogs.errorTexts(), QStringList({"Unable to write to Vellumark.ini.", "Unable to write to Vellumark.ini."}));
 }
 
 void Unit1Test::restoreShowsOnlyTheFolderError()
@@ -1264,7 +1309,7 @@ void Unit1Test::restoreShowsOnlyTheFolderError()
     DialogRecorder dialogs;
     ShownForm shown;
     TForm1& form = *shown.form;
-    QCOMPARE(dialogs.errorTexts(), QStringList{"File not found."});
+    QCOMPARE(dialogs.errorTexts(), QStringList {"File not found."});
     QCOMPARE(form.Edit2->text(), QStringLiteral("abc"));
     QCOMPARE(form.RxSlider1->value(), 90);
     QVERIFY(form.CheckBox5->isChecked());
@@ -1278,12 +1323,12 @@ void Unit1Test::restoreRadioKeys_data()
     QTest::addColumn<QByteArray>("keys");
     QTest::addColumn<bool>("procent");
     QTest::addColumn<bool>("pixels");
-    QTest::newRow("both true: the later wins") << QByteArray("RadioButton1_Checked=True\r\nRadioButton2_Checked=True\r\n")
-                                               << false << true;
+    QTest::newRow("both true: the later wins")
+        << QByteArray("RadioButton1_Checked=True\r\nRadioButton2_Checked=True\r\n") << false << true;
     QTest::newRow("both false: neither") << QByteArray("RadioButton1_Checked=False\r\nRadioButton2_Checked=False\r\n")
                                          << false << false;
-    QTest::newRow("pixels only") << QByteArray("RadioButton1_Checked=False\r\nRadioButton2_Checked=True\r\n")
-                                 << false << true;
+    QTest::newRow("pixels only") << QByteArray("RadioButton1_Checked=False\r\nRadioButton2_Checked=True\r\n") << false
+                                 << true;
 }
 
 void Unit1Test::restoreRadioKeys()
@@ -1308,9 +1353,6 @@ void Unit1Test::restoreRadioKeys()
     QVERIFY(!form.RadioButton2->isChecked());
 }
 
-int main(int argc, char** argv)
-{
-    return RunWindowTests<Unit1Test>(argc, argv, QStringLiteral("Unit1_test"));
-}
+int main(int argc, char** argv) { return RunWindowTests<Unit1Test>(argc, argv, QStringLiteral("Unit1_test")); }
 
 #include "Unit1_test.moc"

@@ -10,8 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-template <class... TestClasses>
-int RunWindowTests(int argc, char** argv, const QString& applicationTitle)
+template <class... TestClasses> int RunWindowTests(int argc, char** argv, const QString& applicationTitle)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

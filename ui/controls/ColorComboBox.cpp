@@ -13,10 +13,22 @@ struct Entry {
 };
 
 constexpr Entry kEntries[ColorComboBox::kEntryCount] = {
-    {"Black", 0x000000},  {"Maroon", 0x800000}, {"Green", 0x008000}, {"Olive", 0x808000},
-    {"Navy", 0x000080},   {"Purple", 0x800080}, {"Teal", 0x008080},  {"Gray", 0x808080},
-    {"Silver", 0xC0C0C0}, {"Red", 0xFF0000},    {"Lime", 0x00FF00},  {"Yellow", 0xFFFF00},
-    {"Blue", 0x0000FF},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0x00FFFF}, {"White", 0xFFFFFF},
+    {"Black", 0x000000},
+    {"Maroon", 0x800000},
+    {"Green", 0x008000},
+    {"Olive", 0x808000},
+    {"Navy", 0x000080},
+    {"Purple", 0x800080},
+    {"Teal", 0x008080},
+    {"Gray", 0x808080},
+    {"Silver", 0xC0C0C0},
+    {"Red", 0xFF0000},
+    {"Lime", 0x00FF00},
+    {"Yellow", 0xFFFF00},
+    {"Blue", 0x0000FF},
+    {"Fuchsia", 0xFF00FF},
+    {"Aqua", 0x00FFFF},
+    {"White", 0xFFFFFF},
 };
 
 // Colour value = red + 256 * green + 65536 * blue, the reverse of RRGGBB notation.
@@ -39,8 +51,7 @@ QIcon Swatch(unsigned rgb)
 
 } // namespace
 
-ColorComboBox::ColorComboBox(QWidget* parent)
-    : QComboBox(parent)
+ColorComboBox::ColorComboBox(QWidget* parent) : QComboBox(parent)
 {
     setEditable(false);
     setIconSize(QSize(20, 12));
@@ -55,15 +66,9 @@ ColorComboBox::ColorComboBox(QWidget* parent)
     });
 }
 
-int ColorComboBox::entryValue(int index)
-{
-    return ToColorValue(kEntries[index].rgb);
-}
+int ColorComboBox::entryValue(int index) { return ToColorValue(kEntries[index].rgb); }
 
-const char* ColorComboBox::entryName(int index)
-{
-    return kEntries[index].name;
-}
+const char* ColorComboBox::entryName(int index) { return kEntries[index].name; }
 
 void ColorComboBox::setColorValue(int value)
 {

@@ -68,9 +68,7 @@ public:
 
 } // namespace
 
-FileListBox::FileListBox(QWidget* parent)
-    : QListView(parent)
-    , model_(new FolderListingModel(this))
+FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(new FolderListingModel(this))
 {
     setItemDelegate(new FixedHeightDelegate(this));
     setUniformItemSizes(true);
@@ -81,24 +79,24 @@ FileListBox::FileListBox(QWidget* parent)
     setAcceptDrops(false);
     setModel(model_);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection& selected, const QItemSelection& deselected) {
-                if (filling_ || !listing_)
-                    return;
-                for (const QModelIndex& index : deselected.indexes())
-                    if (index.row() < listing_->Count())
-                        listing_->SetSelected(index.row(), false);
-                for (const QModelIndex& index : selected.indexes())
-                    if (index.row() < listing_->Count())
-                        listing_->SetSelected(index.row(), true);
-                userChanged();
-            });
+        [this](const QItemSelection& selected, const QItemSelection& deselected) {
+            if (filling_ || !listing_)
+                return;
+            for (const QModelIndex& index : deselected.indexes())
+                if (index.row() < listing_->Count())
+                    listing_->SetSelected(index.row(), false);
+            for (const QModelIndex& index : selected.indexes())
+                if (index.row() < listing_->Count())
+                    listing_->SetSelected(index.row(), true);
+            userChanged();
+        });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current, const QModelIndex&) {
-                if (filling_ || !listing_)
-                    return;
-                listing_->SetFocusIndex(current.isValid() ? current.row() : 0);
-                userChanged();
-            });
+        [this](const QModelIndex& current, const QModelIndex&) {
+            if (filling_ || !listing_)
+                return;
+            listing_->SetFocusIndex(current.isValid() ? current.row() : 0);
+            userChanged();
+        });
 }
 
 FileListBox::~FileListBox() = default;

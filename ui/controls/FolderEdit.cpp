@@ -34,9 +34,7 @@ QString WithoutTrailingSlash(QString path)
 
 std::function<QString(QWidget* parent, const QString& startFolder)> FolderEdit::chooseFolder;
 
-FolderEdit::FolderEdit(QWidget* parent)
-    : TypedEdit(parent)
-    , button_(new QToolButton(this))
+FolderEdit::FolderEdit(QWidget* parent) : TypedEdit(parent), button_(new QToolButton(this))
 {
     setAcceptDrops(false);
     button_->setIcon(QIcon(OpenFolderPicture()));
@@ -49,15 +47,9 @@ FolderEdit::FolderEdit(QWidget* parent)
     placeButton();
 }
 
-QString FolderEdit::lastChosenFolder()
-{
-    return LastChosen();
-}
+QString FolderEdit::lastChosenFolder() { return LastChosen(); }
 
-void FolderEdit::setLastChosenFolder(const QString& folder)
-{
-    LastChosen() = folder;
-}
+void FolderEdit::setLastChosenFolder(const QString& folder) { LastChosen() = folder; }
 
 QString FolderEdit::startFolder() const
 {
@@ -72,9 +64,7 @@ QString FolderEdit::startFolder() const
 void FolderEdit::browse()
 {
     const QString start = startFolder();
-    QString chosen = chooseFolder
-        ? chooseFolder(this, start)
-        : ChooseFolderOnScreenCentre(this, start);
+    QString chosen = chooseFolder ? chooseFolder(this, start) : ChooseFolderOnScreenCentre(this, start);
     if (!chosen.isEmpty()) {
         chosen = WithoutTrailingSlash(QDir::fromNativeSeparators(chosen));
         // Two steps, each a change of its own: the selected part goes first.

@@ -39,8 +39,7 @@ QString WithoutFoundry(const QString& family)
 
 } // namespace
 
-FontComboBox::FontComboBox(QWidget* parent)
-    : QComboBox(parent)
+FontComboBox::FontComboBox(QWidget* parent) : QComboBox(parent)
 {
     setEditable(false);
     setIconSize(QSize(16, 12));
@@ -58,9 +57,8 @@ QStringList FontComboBox::uniqueFamilies(const QStringList& families)
         if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive))
             names.append(name);
     }
-    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(names.begin(), names.end(),
+        [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
     return names;
 }
 
@@ -91,10 +89,7 @@ void FontComboBox::rebuild()
         emit fontNameChanged(fontName());
 }
 
-QString FontComboBox::fontName() const
-{
-    return currentIndex() < 0 ? QString() : itemText(currentIndex());
-}
+QString FontComboBox::fontName() const { return currentIndex() < 0 ? QString() : itemText(currentIndex()); }
 
 void FontComboBox::setFontName(const QString& name)
 {

@@ -9,8 +9,7 @@
 
 namespace vellumark {
 
-GlobeButton::GlobeButton(QWidget* parent)
-    : QToolButton(parent)
+GlobeButton::GlobeButton(QWidget* parent) : QToolButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setAutoRaise(false);

@@ -13,8 +13,7 @@ namespace vellumark {
 class PanelSplitterHandle : public QSplitterHandle {
 public:
     PanelSplitterHandle(Qt::Orientation orientation, PanelSplitter* parent)
-        : QSplitterHandle(orientation, parent)
-        , owner_(parent)
+        : QSplitterHandle(orientation, parent), owner_(parent)
     {
         setCursor(Qt::SplitHCursor);
     }
@@ -57,10 +56,7 @@ protected:
     }
 
 private:
-    int logicalLeft() const
-    {
-        return owner_->contentsRect().left() + owner_->sizes().value(0);
-    }
+    int logicalLeft() const { return owner_->contentsRect().left() + owner_->sizes().value(0); }
 
     int wantedRightWidth(QMouseEvent* event) const
     {
@@ -86,18 +82,14 @@ private:
     int pressOffset_ = 0;
 };
 
-PanelSplitter::PanelSplitter(QWidget* parent)
-    : QSplitter(Qt::Horizontal, parent)
+PanelSplitter::PanelSplitter(QWidget* parent) : QSplitter(Qt::Horizontal, parent)
 {
     setHandleWidth(kHandleWidth);
     setOpaqueResize(false);
     setChildrenCollapsible(true);
 }
 
-QSplitterHandle* PanelSplitter::createHandle()
-{
-    return new PanelSplitterHandle(orientation(), this);
-}
+QSplitterHandle* PanelSplitter::createHandle() { return new PanelSplitterHandle(orientation(), this); }
 
 void PanelSplitter::childEvent(QChildEvent* event)
 {

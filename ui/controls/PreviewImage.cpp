@@ -10,8 +10,7 @@
 
 namespace vellumark {
 
-PreviewImage::PreviewImage(QWidget* parent)
-    : QWidget(parent)
+PreviewImage::PreviewImage(QWidget* parent) : QWidget(parent)
 {
     resize(kDesignedWidth, kDesignedHeight);
     showStamp_ = new QAction(QStringLiteral("Show stamp"), this);
@@ -76,16 +75,12 @@ void PreviewImage::setStampOverlay(vellumark::StampOverlay overlay)
     overlay_ = std::move(overlay);
     overlayImage_ = QImage();
     if (!overlay_.Empty())
-        overlayImage_ = QImage(reinterpret_cast<const uchar*>(overlay_.pixels.data()), overlay_.width,
-                               overlay_.height, static_cast<qsizetype>(overlay_.width) * 4,
-                               QImage::Format_ARGB32_Premultiplied);
+        overlayImage_ = QImage(reinterpret_cast<const uchar*>(overlay_.pixels.data()), overlay_.width, overlay_.height,
+            static_cast<qsizetype>(overlay_.width) * 4, QImage::Format_ARGB32_Premultiplied);
     updateStampArea();
 }
 
-void PreviewImage::clearStampOverlay()
-{
-    setStampOverlay({});
-}
+void PreviewImage::clearStampOverlay() { setStampOverlay({}); }
 
 QRect PreviewImage::stampRect() const
 {
@@ -94,10 +89,7 @@ QRect PreviewImage::stampRect() const
     return QRect(overlay_.left, overlay_.top, overlay_.width, overlay_.height);
 }
 
-bool PreviewImage::showsStamp() const
-{
-    return showStamp_->isChecked();
-}
+bool PreviewImage::showsStamp() const { return showStamp_->isChecked(); }
 
 QRectF PreviewImage::onWidget(const QRect& pictureRect) const
 {

@@ -17,15 +17,12 @@ namespace vellumark {
 
 namespace {
 
-bool IsControl(QChar c)
-{
-    return c.unicode() < 0x20 || c.unicode() == 0x7F;
-}
+bool IsControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }
 
 bool Accepted(QChar c)
 {
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') || c == QLatin1Char('-')
-        || IsControl(c);
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') || c == QLatin1Char('-') ||
+        IsControl(c);
 }
 
 QString WholeText(double value)
@@ -40,8 +37,7 @@ QString WholeText(double value)
 
 } // namespace
 
-SpinEdit::SpinEdit(QWidget* parent)
-    : QLineEdit(parent)
+SpinEdit::SpinEdit(QWidget* parent) : QLineEdit(parent)
 {
     setText(QStringLiteral("5"));
     setMouseTracking(true);
@@ -57,25 +53,13 @@ double SpinEdit::value() const
     return parsed ? static_cast<double>(*parsed) : 0.0;
 }
 
-void SpinEdit::setValue(double value)
-{
-    setText(WholeText(value));
-}
+void SpinEdit::setValue(double value) { setText(WholeText(value)); }
 
-void SpinEdit::stepUp()
-{
-    step(+1);
-}
+void SpinEdit::stepUp() { step(+1); }
 
-void SpinEdit::stepDown()
-{
-    step(-1);
-}
+void SpinEdit::stepDown() { step(-1); }
 
-void SpinEdit::step(int direction)
-{
-    setValue(value() + direction);
-}
+void SpinEdit::step(int direction) { setValue(value() + direction); }
 
 QRect SpinEdit::spinButtonRect() const
 {
@@ -175,7 +159,8 @@ void SpinEdit::paintEvent(QPaintEvent* event)
     const QPoint up(r.left() + s / 3, r.top() + s / 3);
     p.drawPolygon(QPolygon({{up.x() - a, up.y() + a / 2}, {up.x() + a, up.y() + a / 2}, {up.x(), up.y() - a / 2 - 1}}));
     const QPoint down(r.left() + 2 * s / 3, r.top() + 2 * s / 3);
-    p.drawPolygon(QPolygon({{down.x() - a, down.y() - a / 2}, {down.x() + a, down.y() - a / 2}, {down.x(), down.y() + a / 2 + 1}}));
+    p.drawPolygon(QPolygon(
+        {{down.x() - a, down.y() - a / 2}, {down.x() + a, down.y() - a / 2}, {down.x(), down.y() + a / 2 + 1}}));
 }
 
 void SpinEdit::mousePressEvent(QMouseEvent* event)

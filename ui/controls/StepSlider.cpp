@@ -22,8 +22,7 @@ constexpr int kTickLength = 4;
 
 } // namespace
 
-StepSlider::StepSlider(QWidget* parent)
-    : QWidget(parent)
+StepSlider::StepSlider(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -49,15 +48,9 @@ int StepSlider::stepFrom(int value, int direction)
     return static_cast<int>(std::clamp<long double>(next, kMinValue, kMaxValue));
 }
 
-void StepSlider::stepUp()
-{
-    setValue(stepFrom(value_, +1));
-}
+void StepSlider::stepUp() { setValue(stepFrom(value_, +1)); }
 
-void StepSlider::stepDown()
-{
-    setValue(stepFrom(value_, -1));
-}
+void StepSlider::stepDown() { setValue(stepFrom(value_, -1)); }
 
 QRect StepSlider::trackRect() const
 {
@@ -86,15 +79,9 @@ int StepSlider::valueAt(int x) const
     return static_cast<int>(std::clamp<long double>(vellumark::RoundHalfEven(value), kMinValue, kMaxValue));
 }
 
-QSize StepSlider::sizeHint() const
-{
-    return QSize(129, 33);
-}
+QSize StepSlider::sizeHint() const { return QSize(129, 33); }
 
-QSize StepSlider::minimumSizeHint() const
-{
-    return QSize(2 * kMargin + kThumbWidth + 10, 33);
-}
+QSize StepSlider::minimumSizeHint() const { return QSize(2 * kMargin + kThumbWidth + 10, 33); }
 
 void StepSlider::paintEvent(QPaintEvent*)
 {
@@ -125,8 +112,8 @@ void StepSlider::paintEvent(QPaintEvent*)
     const QRect thumb = thumbRect();
     const int tip = thumb.bottom() + 1;
     const int cx = thumb.center().x();
-    const QPolygon shape({thumb.topLeft(), thumb.topRight(), {thumb.right(), tip - kThumbWidth / 2},
-                          {cx, tip}, {thumb.left(), tip - kThumbWidth / 2}});
+    const QPolygon shape({thumb.topLeft(), thumb.topRight(), {thumb.right(), tip - kThumbWidth / 2}, {cx, tip},
+        {thumb.left(), tip - kThumbWidth / 2}});
     p.setPen(pal.color(QPalette::Shadow));
     p.setBrush(pal.color(QPalette::Button));
     p.drawPolygon(shape);

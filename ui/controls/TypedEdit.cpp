@@ -5,8 +5,7 @@
 
 namespace vellumark {
 
-TypedEdit::TypedEdit(QWidget* parent)
-    : QLineEdit(parent)
+TypedEdit::TypedEdit(QWidget* parent) : QLineEdit(parent)
 {
     // Connected before any handler, so each change is classified before it
     // is handled.

@@ -15,8 +15,8 @@ private slots:
     {
         ColorComboBox box;
         QVERIFY(!box.isEditable());
-        const QStringList names{"Black", "Maroon", "Green", "Olive", "Navy", "Purple", "Teal", "Gray",
-                                "Silver", "Red", "Lime", "Yellow", "Blue", "Fuchsia", "Aqua", "White"};
+        const QStringList names {"Black", "Maroon", "Green", "Olive", "Navy", "Purple", "Teal", "Gray", "Silver", "Red",
+            "Lime", "Yellow", "Blue", "Fuchsia", "Aqua", "White"};
         QCOMPARE(box.count(), 16);
         for (int i = 0; i < 16; ++i)
             QCOMPARE(box.itemText(i), names[i]);

@@ -30,10 +30,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
     }
-    void cleanupTestCase()
-    {
-        QDir::setCurrent(savedDir_);
-    }
+    void cleanupTestCase() { QDir::setCurrent(savedDir_); }
 
     void showsTheListingIn13PixelRows()
     {

@@ -17,8 +17,8 @@ class FontComboBoxTest : public QObject {
 private slots:
     void uniqueFamiliesDropFoundriesAndDuplicates()
     {
-        const QStringList raw{"beta", "Alpha [Foundry A]", "alpha", "Gamma [X]", "Gamma [Y]", "Beta", "delta"};
-        QCOMPARE(FontComboBox::uniqueFamilies(raw), (QStringList{"Alpha", "beta", "delta", "Gamma"}));
+        const QStringList raw {"beta", "Alpha [Foundry A]", "alpha", "Gamma [X]", "Gamma [Y]", "Beta", "delta"};
+        QCOMPARE(FontComboBox::uniqueFamilies(raw), (QStringList {"Alpha", "beta", "delta", "Gamma"}));
     }
 
     void listsSystemFamiliesOnceSorted()
@@ -30,9 +30,8 @@ private slots:
             items << box.itemText(i);
         QVERIFY(!items.isEmpty());
         QCOMPARE(items, FontComboBox::uniqueFamilies(QFontDatabase::families()));
-        QVERIFY(std::is_sorted(items.begin(), items.end(), [](const QString& a, const QString& b) {
-            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-        }));
+        QVERIFY(std::is_sorted(items.begin(), items.end(),
+            [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; }));
         for (const QString& name : items)
             QVERIFY2(!name.contains(QLatin1Char('[')), qPrintable(name));
     }

@@ -45,7 +45,7 @@ private slots:
         QCOMPARE(p.splitter.orientation(), Qt::Horizontal);
         QCOMPARE(p.splitter.handleWidth(), 3);
         QVERIFY(!p.splitter.opaqueResize());
-        QCOMPARE(p.splitter.sizes(), (QList<int>{477, 216}));
+        QCOMPARE(p.splitter.sizes(), (QList<int> {477, 216}));
         QCOMPARE(p.left->width(), 477);
     }
 
@@ -84,9 +84,9 @@ private slots:
     {
         Panes p;
         p.splitter.resize(900, 393);
-        QTRY_COMPARE(p.splitter.sizes(), (QList<int>{681, 216}));
+        QTRY_COMPARE(p.splitter.sizes(), (QList<int> {681, 216}));
         p.splitter.resize(500, 393);
-        QTRY_COMPARE(p.splitter.sizes(), (QList<int>{281, 216}));
+        QTRY_COMPARE(p.splitter.sizes(), (QList<int> {281, 216}));
     }
 
     void mouseDragAppliesOnReleaseAndEscapeCancels()

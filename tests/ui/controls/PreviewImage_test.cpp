@@ -223,7 +223,7 @@ private slots:
         area.image->setStampOverlay(RedLayer(QRect(30, 40, 20, 10), false));
         QVERIFY(area.image->showsStamp());
         MenuChoice choice = ChooseFirstInContextMenu(area.image);
-        QCOMPARE(choice.offered, QStringList{"Show stamp"});
+        QCOMPARE(choice.offered, QStringList {"Show stamp"});
         QVERIFY(choice.checkable && choice.wasChecked);
         QVERIFY(!area.image->showsStamp());
         QCOMPARE(area.image->grab().toImage().pixel(35, 45), qRgb(35, 45, 200));

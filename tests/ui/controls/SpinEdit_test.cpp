@@ -19,7 +19,7 @@ private slots:
         SpinEdit edit;
         QCOMPARE(edit.text(), QStringLiteral("5"));
         QCOMPARE(edit.value(), 5.0);
-        QCOMPARE(PropertiesLike(edit, "value"), QStringList{"Value"});
+        QCOMPARE(PropertiesLike(edit, "value"), QStringList {"Value"});
     }
 
     void readsWholeNumbersElseZero_data()

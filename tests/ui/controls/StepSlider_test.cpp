@@ -19,7 +19,7 @@ private slots:
         QCOMPARE(slider.value(), 90);
         QCOMPARE(slider.property("Value").toInt(), 90);
         // The settings find properties without regard to case: only one may match.
-        QCOMPARE(PropertiesLike(slider, "value"), QStringList{"Value"});
+        QCOMPARE(PropertiesLike(slider, "value"), QStringList {"Value"});
         QCOMPARE(slider.focusPolicy() & Qt::TabFocus, Qt::TabFocus);
     }
 
