@@ -25,5 +25,5 @@ echo "tidy: checking ${#files[@]} files"
 status=0
 output=$(printf '%s\n' "${files[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build_dir" --quiet 2>&1) || status=$?
 # clang-tidy counts the warnings of system headers it suppressed; only ours matter.
-grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' <<<"$output" || true
+grep -v -E 'warnings? (and [0-9]+ errors? )?generated\.$' <<<"$output" || true
 exit $status
