@@ -26,6 +26,8 @@ packages=(
   desktop-file-utils appstream lintian dpkg-dev fakeroot man-db
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
+  # the layout and naming checks
+  clang-format clang-tidy
 )
 if [ "${1:-}" = photos ]; then
   packages+=(plasma-workspace-wallpapers)
