@@ -1,18 +1,8 @@
-# Shared by the end-to-end tests: skipping without the tools, a work folder
+# Shared by the end-to-end tests (skipping without the tools is
+# scripts/x11_session.sh's skip_without): a work folder
 # removed at exit with the program and the X server stopped, failing with a
 # picture of the screen, the places in the window and clicking them.
 # Source it after scripts/x11_session.sh; it defines functions and the places only.
-
-# require_tools <tool...>: ends the test as skipped when one is missing.
-require_tools() {
-  local tool
-  for tool in "$@"; do
-    if ! command -v "$tool" >/dev/null; then
-      echo "skipped: $tool is not installed (make deps installs it)"
-      exit 77
-    fi
-  done
-}
 
 # make_work <name>: sets work to a fresh folder; at exit the program
 # (app_pid) and the X server are stopped and the folder is removed.

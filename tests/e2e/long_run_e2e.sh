@@ -17,7 +17,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/x11_session.sh"
 source "$here/e2e_steps.sh"
 
-require_tools Xvfb xdotool convert djpeg
+skip_without Xvfb xdotool convert djpeg
 make_work e2e-long
 error_title=$(application_title "$program")
 

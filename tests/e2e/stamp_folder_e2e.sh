@@ -19,7 +19,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/x11_session.sh"
 source "$here/e2e_steps.sh"
 
-require_tools Xvfb xdotool convert identify
+skip_without Xvfb xdotool convert identify
 make_work e2e
 error_title=$(application_title "$program")
 
