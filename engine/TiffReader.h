@@ -19,6 +19,7 @@ public:
     static std::optional<TiffReader> FromExif(const uint8_t* app1, size_t length);
 
     size_t Size() const { return size_; }
+    const uint8_t* Data() const { return data_; }
     bool LittleEndian() const { return little_; }
     bool Has(size_t offset, size_t bytes) const { return offset <= size_ && bytes <= size_ - offset; }
     // Callers check Has first.

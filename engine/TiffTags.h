@@ -1,8 +1,10 @@
 #pragma once
-// A bounded reader of the TIFF structure inside an EXIF block: the entries of
-// an image file directory (IFD) by tag, as numbers, texts or the offset of a
-// further directory. Every offset is checked against the block, so nothing
-// outside it is read, and a broken block reads as one without the tag.
+// The tags of an EXIF block by name: the entries of an image file directory
+// (IFD) as numbers, texts or the offset of a further directory, read through
+// the bounded TiffReader. Every offset is checked against the block, so
+// nothing outside it is read, and a broken block reads as one without the tag.
+
+#include "engine/TiffReader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,21 +32,16 @@ public:
 private:
     // The offset of the tag's 12-byte entry in the directory.
     std::optional<size_t> Entry(size_t ifd, uint16_t tag) const;
-    bool Has(size_t offset, size_t bytes) const { return offset <= size_ && bytes <= size_ - offset; }
-    uint16_t U16(size_t at) const;
-    uint32_t U32(size_t at) const;
 
-    const uint8_t* tiff_ = nullptr;
-    size_t size_ = 0;
-    bool little_ = true;
+    std::optional<TiffReader> tiff_;
     std::optional<size_t> ifd0_;
 };
 
 // Tags this program reads.
 inline constexpr uint16_t kTagMake = 0x010F;
 inline constexpr uint16_t kTagModel = 0x0110;
-inline constexpr uint16_t kTagOrientation = 0x0112;
-inline constexpr uint16_t kTagExifDirectory = 0x8769;
+inline constexpr uint16_t kTagOrientation = tiff_tag::kOrientation;
+inline constexpr uint16_t kTagExifDirectory = tiff_tag::kExifIfd;
 inline constexpr uint16_t kTagDateTimeOriginal = 0x9003;
 
 } // namespace vellumark
