@@ -1,34 +1,21 @@
 #include "engine/DecodeFootprint.h"
 
-#include <csetjmp>
-#include <cstdio> // jpeglib.h needs FILE and size_t first
-
-#include <jpeglib.h>
+#include "engine/JpegErrorManager.h"
 
 namespace vellumark {
 
 namespace {
 
-struct HeaderErrors {
-    jpeg_error_mgr pub;
-    jmp_buf jump;
-};
-
-[[noreturn]] void GiveUp(j_common_ptr cinfo) { longjmp(reinterpret_cast<HeaderErrors*>(cinfo->err)->jump, 1); }
-void Silent(j_common_ptr, int) {}
-
-// Only C structs live in this frame, so the longjmp skips no destructor.
+// Only the library structs and their guard live in this frame, so the
+// longjmp skips no destructor.
 bool ReadHeader(const std::vector<uint8_t>& stream, uint64_t& pixels, uint64_t& coefficients)
 {
     jpeg_decompress_struct cinfo {};
-    HeaderErrors err {};
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = GiveUp;
-    err.pub.emit_message = Silent;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
+    jpeg::ErrorManager err {};
+    cinfo.err = jpeg::InitErrors(err);
+    jpeg::DecompressGuard guard(cinfo);
+    if (setjmp(err.jump))
         return false;
-    }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, stream.data(), static_cast<unsigned long>(stream.size()));
     jpeg_read_header(&cinfo, TRUE);
@@ -40,7 +27,6 @@ bool ReadHeader(const std::vector<uint8_t>& stream, uint64_t& pixels, uint64_t& 
             coefficients += static_cast<uint64_t>(comp.width_in_blocks) * comp.height_in_blocks * DCTSIZE2;
         }
     }
-    jpeg_destroy_decompress(&cinfo);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The error handling that every libjpeg call of the codec shares (the codec's
-// own files include this; nothing else does).
+// The error handling that every libjpeg call of the engine shares (the
+// codec's files and the run's header read for its memory budget).
 //
 // libjpeg reports fatal errors through error_exit, which must not return and
 // must not throw through the library's C frames. Each operation therefore
