@@ -5,8 +5,8 @@
 // fields expanded, its attributes and resolved colours, its place, the outline
 // or shadow and the box, and whether an indexed picture turns 24-bit first).
 // A new kind of stamp is one more part of StampPlan: planned in its
-// constructor, measured in InkBounds and drawn in Draw, so that the run and the
-// preview both draw it.
+// constructor, weighed in PreparePicture's choice, measured in InkBounds and
+// drawn in Draw and DrawOnPart, so that the run and the preview both draw it.
 
 #include "engine/Bitmap.h"
 #include "engine/ExtraOptions.h"
@@ -76,9 +76,10 @@ public:
     bool Empty() const { return !at_; }
 
     // Turns an indexed picture 24-bit when the stamp puts a colour that is not
-    // a gray on it, so that the asked colours are drawn in full rather than as
-    // the nearest palette entries (red text in a blue box on a gray palette
-    // would be one gray). Every pixel keeps its colour. True when it did.
+    // a gray on it: the output is a colour JPEG unless grayscale output is
+    // chosen, so the asked colours are drawn in full rather than as the
+    // nearest palette entries (red text in a blue box on a gray palette would
+    // be one gray). Every pixel keeps its colour. True when it did.
     bool PreparePicture(Bitmap& picture) const;
 
     // Every pixel of the picture that Draw may change, before the cut at its
