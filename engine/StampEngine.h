@@ -5,14 +5,14 @@
 // StampHost. What is drawn on a photo is StampPlan's; the engine keeps the
 // choices it is drawn from and hands each file's plan its picture.
 //
-// Its jobs, one file each:
+// Its jobs, one file each, as the members below are grouped:
 //   StampEngine.cpp    making the engine, releasing the codec object;
-//   ImageStamping.cpp  LoadWorkingImage and DrawStampText (Load, Draw below);
-//   OutputSaving.cpp   SaveStamped and WriteJpeg, the output's name (Save);
-//   StampRun.cpp       StampRun, its passes, StampFile and stopping (Run);
+//   ImageStamping.cpp  LoadWorkingImage and DrawStampText;
+//   OutputSaving.cpp   SaveStamped and WriteJpeg, the output's name;
+//   StampRun.cpp       StampRun, its passes, StampFile and stopping;
 //   ParallelRun.cpp    the hooks through which a run that may use workers
-//                      hands them reading, decoding, encoding and writing
-//                      (Workers); each does nothing without a pipeline.
+//                      hands them reading, decoding, encoding and writing;
+//                      each does nothing without a pipeline.
 
 #include "engine/Bitmap.h"
 #include "engine/FolderListing.h"
@@ -43,21 +43,22 @@ public:
     StampEngine(const StampEngine&) = delete;
     StampEngine& operator=(const StampEngine&) = delete;
 
-    // Load, Draw. Loads a JPEG file into the working image and computes the
-    // text anchor. A call from outside a run while a run is in progress does
-    // nothing.
+    // ImageStamping.cpp. Loads a JPEG file into the working image and
+    // computes the text anchor. A call from outside a run while a run is in
+    // progress does nothing.
     void LoadWorkingImage(const std::string& path);
     // Draws the stamp at the anchor with the text attributes. An indexed
     // working image becomes 24-bit first when a colour to draw is not a gray.
     void DrawStampText();
 
-    // Save. Names the output of the listed bare name and writes it.
+    // OutputSaving.cpp. Names the output of the listed bare name and writes it.
     void SaveStamped(const std::string& name);
     // Applies the output options, hands over the picture, applies the
     // existence rule and writes.
     void WriteJpeg(const std::string& path);
 
-    // Run. The "Start" action. A call while a run is in progress does nothing.
+    // StampRun.cpp. The "Start" action. A call while a run is in progress
+    // does nothing.
     void StampRun();
     void StampFile(int index);
     bool Running() const { return running_; }
@@ -70,13 +71,13 @@ public:
     int RunFilesWritten() const { return runFilesWritten_; }
     bool RunStopped() const { return runStopped_; }
 
-    // Workers. The threads a run may use beside the window's thread and the
-    // memory they may hold; one per core and a quarter of the memory unless
-    // set. A count of 1 runs every step on the window's thread.
+    // ParallelRun.cpp. The threads a run may use beside the window's thread
+    // and the memory they may hold; one per core and a quarter of the memory
+    // unless set. A count of 1 runs every step on the window's thread.
     void SetRunWorkers(const RunWorkers& workers) { runWorkers_ = workers; }
 
-    // Releases the codec object (window close). While a run is in progress the
-    // release waits until the run has ended.
+    // StampEngine.cpp. Releases the codec object (window close). While a run
+    // is in progress the release waits until the run has ended.
     void ReleaseWorkingJpeg();
 
     FolderListing& Listing() { return listing_; }
@@ -101,11 +102,12 @@ public:
     const std::string& LoadedPath() const { return loadedPath_; }
 
 private:
-    // Load.
+    // ImageStamping.cpp.
     void LoadWorkingImageNow(const std::string& path);
 
-    // Run. Marks a run in progress, holds the listing, and performs a release
-    // that was asked for meanwhile once the run has ended, also on failure.
+    // StampRun.cpp. Marks a run in progress, holds the listing, and performs
+    // a release that was asked for meanwhile once the run has ended, also on
+    // failure.
     class RunScope;
     // Reads the run's drawing choices, giving the picture a surface first
     // when none was ever loaded.
@@ -116,9 +118,9 @@ private:
     // Checked before each file of a pass: true once a stop was asked for.
     bool StopBeforeNextFile();
 
-    // Workers. The passes of a run that may use workers, and the hooks that
-    // the passes, the load and the save call; without a pipeline each hook
-    // does nothing.
+    // ParallelRun.cpp. The passes of a run that may use workers, and the
+    // hooks that the passes, the load and the save call; without a pipeline
+    // each hook does nothing.
     class PipelineScope;
     void StampPassesInParallel();
     // The files of a pass that workers may read ahead; an all-files pass that
