@@ -5,6 +5,8 @@
 // as one value, through StampOptions::Extras(), once when a run starts
 // (after the run's other start-up reads) and on every preview of the stamp.
 
+#include "engine/TextEffectKind.h"
+
 #include <cstdint>
 
 namespace vellumark {
@@ -12,9 +14,6 @@ namespace vellumark {
 // The corner (or the centre) that the offsets are measured from; the text's
 // box is aligned to it, so a caption of any length stays in its corner.
 enum class StampCorner { BottomLeft, BottomRight, TopLeft, TopRight, Center };
-
-// What is drawn around the text so that it reads on any photo.
-enum class TextEffect { None, Outline, Shadow };
 
 struct ExtraOptions {
     // EXIF, IPTC and XMP copied from the source (Orientation set to 1, the
