@@ -127,6 +127,13 @@ StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const 
     PixelBounds region = renderer_.InkBounds(attributes, anchor.X, anchor.Y, text);
     if (region.Empty())
         return {};
+    StampOverlay overlay;
+    overlay.inkLeft = region.left;
+    overlay.inkTop = region.top;
+    overlay.inkRight = region.right;
+    overlay.inkBottom = region.bottom;
+    overlay.pictureWidth = picture.Width();
+    overlay.pictureHeight = picture.Height();
     // One clear pixel around the ink where the picture goes on, so that a
     // scaled display fades the layer's edges into the picture just as it
     // smooths the stamped picture.
@@ -135,13 +142,13 @@ StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const 
     region.right = std::min<int64_t>(region.right + 1, picture.Width());
     region.bottom = std::min<int64_t>(region.bottom + 1, picture.Height());
     if (region.Empty())
-        return {};
+        return overlay;
     // The anchor relative to the region; beyond 32 bits only for a line
     // billions of pixels long, which no preview can show anyway.
     const int64_t x = static_cast<int64_t>(anchor.X) - region.left;
     const int64_t y = static_cast<int64_t>(anchor.Y) - region.top;
     if (!FitsInt32(x) || !FitsInt32(y))
-        return {};
+        return overlay;
 
     // Drawn on a copy of the region alone: glyphs moved by whole pixels
     // rasterise to the same coverage, so the copy gets the run's very pixels.
@@ -153,7 +160,6 @@ StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const 
     Bitmap stamped = unstamped;
     renderer_.Draw(stamped, attributes, static_cast<int32_t>(x), static_cast<int32_t>(y), text);
 
-    StampOverlay overlay;
     overlay.left = static_cast<int>(region.left);
     overlay.top = static_cast<int>(region.top);
     overlay.width = stamped.Width();

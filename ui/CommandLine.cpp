@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +19,8 @@ namespace vellumark {
 namespace {
 
 constexpr int kUsageExitCode = 2;
+constexpr int kNoDisplayExitCode = 1;
+constexpr const char* kWindowlessPlatform = "offscreen";
 
 // The folder box takes a last part holding "*" or "?" as a mask; a closing
 // "/" keeps such a folder a folder.
@@ -91,4 +94,30 @@ StartPath ReadCommandLine(const QStringList& arguments, const QString& startDire
     return start;
 }
 
+bool StartWithoutDisplay()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            return false;
+    }
+    qputenv("QT_QPA_PLATFORM", kWindowlessPlatform);
+    return true;
+}
+
+void RequireDisplayForTheWindow(const QStringList& arguments)
+{
+    // Not handed on to what the window starts (the browser).
+    qunsetenv("QT_QPA_PLATFORM");
+    if (QGuiApplication::platformName() != QLatin1String(kWindowlessPlatform))
+        return;
+    const QString program = QFileInfo(arguments.value(0, QStringLiteral("vellumark"))).fileName();
+    const QString text = QStringLiteral("%1: the window needs a graphical desktop: neither DISPLAY nor "
+                                        "WAYLAND_DISPLAY is set.\nRun it in a desktop session, or under a "
+                                        "virtual display: xvfb-run -a %1\n")
+                             .arg(program);
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::exit(kNoDisplayExitCode);
+}
+
 } // namespace vellumark
+

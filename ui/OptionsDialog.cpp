@@ -10,13 +10,18 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 namespace vellumark {
 
@@ -31,6 +36,26 @@ QCheckBox* AddCheckBox(QLayout* layout, const char* name, const QString& caption
     box->setToolTip(tip);
     layout->addWidget(box);
     return box;
+}
+
+// A 3 x 3 grid of the picture's places with one of them filled.
+QIcon GridPlaceIcon(int column, int row, int side, qreal ratio)
+{
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal cell = side / 3.0;
+    const QColor ink = QGuiApplication::palette().color(QPalette::Text);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const QRectF square(c * cell + 1, r * cell + 1, cell - 2, cell - 2);
+            painter.setPen(QPen(ink, 1));
+            painter.setBrush(c == column && r == row ? QBrush(ink) : QBrush(Qt::NoBrush));
+            painter.drawRect(square.adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+    return QIcon(pixmap);
 }
 
 template <class Enum> void SelectData(QComboBox* box, Enum value)
@@ -103,17 +128,32 @@ void OptionsDialog::buildTextSection(QWidget* section)
 
     corner_ = new QComboBox;
     corner_->setObjectName(QStringLiteral("corner"));
-    const std::pair<const char*, StampCorner> corners[] = {
-        {"Bottom left", StampCorner::BottomLeft},
-        {"Bottom right", StampCorner::BottomRight},
-        {"Top left", StampCorner::TopLeft},
-        {"Top right", StampCorner::TopRight},
-        {"Centre", StampCorner::Center},
+    // The five places offered first keep their places in the list; the
+    // middles of the edges follow. Each shows its place on a small grid.
+    const struct {
+        const char* caption;
+        StampCorner place;
+        int column, row;
+    } places[] = {
+        {"Bottom left", StampCorner::BottomLeft, 0, 2},
+        {"Bottom right", StampCorner::BottomRight, 2, 2},
+        {"Top left", StampCorner::TopLeft, 0, 0},
+        {"Top right", StampCorner::TopRight, 2, 0},
+        {"Centre", StampCorner::Center, 1, 1},
+        {"Top centre", StampCorner::TopCenter, 1, 0},
+        {"Middle left", StampCorner::MiddleLeft, 0, 1},
+        {"Middle right", StampCorner::MiddleRight, 2, 1},
+        {"Bottom centre", StampCorner::BottomCenter, 1, 2},
     };
-    for (const auto& [caption, corner] : corners)
-        corner_->addItem(QString::fromLatin1(caption), static_cast<int>(corner));
-    corner_->setToolTip(QStringLiteral("Where the X and Y offsets are measured from, inward. The text is "
-                                       "aligned to that corner, so a caption of any length stays in it."));
+    const int iconSide = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    corner_->setIconSize(QSize(iconSide, iconSide));
+    for (const auto& place : places)
+        corner_->addItem(GridPlaceIcon(place.column, place.row, iconSide, devicePixelRatio()),
+            QString::fromLatin1(place.caption), static_cast<int>(place.place));
+    corner_->setMaxVisibleItems(static_cast<int>(std::size(places)));
+    corner_->setToolTip(QStringLiteral("Where the X and Y offsets are measured from, inward: a corner, the "
+                                       "middle of an edge or the centre. The text is aligned to that place, "
+                                       "so a caption of any length stays in it."));
     layout->addRow(QStringLiteral("Offsets &from:"), corner_);
 
     auto* fields = new QVBoxLayout;

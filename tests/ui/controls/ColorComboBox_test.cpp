@@ -1,4 +1,5 @@
-// The colour list: its sixteen entries, their values and colours not listed.
+// The colour list: its sixteen entries, their values, colours not listed
+// and the colour dialog behind "Custom colour…".
 
 #include "tests/ui/RunTestClasses.h"
 #include "ui/controls/ColorComboBox.h"
@@ -17,9 +18,12 @@ private slots:
         QVERIFY(!box.isEditable());
         const QStringList names {"Black", "Maroon", "Green", "Olive", "Navy", "Purple", "Teal", "Gray", "Silver", "Red",
             "Lime", "Yellow", "Blue", "Fuchsia", "Aqua", "White"};
-        QCOMPARE(box.count(), 16);
+        QCOMPARE(box.count(), 17);
         for (int i = 0; i < 16; ++i)
             QCOMPARE(box.itemText(i), names[i]);
+        QCOMPARE(box.itemText(16), QStringLiteral("Custom colour…"));
+        QCOMPARE(box.customChoiceIndex(), 16);
+        QCOMPARE(box.customColorIndex(), -1);
         QCOMPARE(box.currentIndex(), 0);
         QCOMPARE(box.colorValue(), 0);
     }
@@ -53,21 +57,67 @@ private slots:
         QCOMPARE(box.property("ColorValue").toInt(), value);
     }
 
-    void unlistedColourIsKeptWithNoSelection()
+    void unlistedColourShowsAsASwatchEntry()
     {
         ColorComboBox box;
         box.setColorValue(0x123456);
-        QCOMPARE(box.currentIndex(), -1);
         QCOMPARE(box.colorValue(), 0x123456);
+        QCOMPARE(box.count(), 18);
+        QCOMPARE(box.currentIndex(), 16);
+        QCOMPARE(box.currentText(), QStringLiteral("Custom"));
+        QCOMPARE(box.itemText(17), QStringLiteral("Custom colour…"));
+        // Its swatch shows the colour: 0x123456 is red 56, green 34, blue 12.
+        const QImage swatch = box.itemIcon(16).pixmap(box.iconSize()).toImage();
+        QCOMPARE(swatch.pixel(10, 6), qRgb(0x56, 0x34, 0x12));
+        QCOMPARE(box.itemData(16, Qt::ToolTipRole).toString(), QStringLiteral("#563412"));
+        // One swatch entry, showing the last colour.
+        box.setProperty("ColorValue", 0x654321);
+        QCOMPARE(box.count(), 18);
+        QCOMPARE(box.currentIndex(), 16);
         box.setProperty("ColorValue", 16777215);
         QCOMPARE(box.currentText(), QStringLiteral("White"));
+        // The user may go back to it.
+        box.setCurrentIndex(16);
+        QCOMPARE(box.colorValue(), 0x654321);
+    }
+
+    void customColourOpensTheColourDialog()
+    {
+        ColorComboBox box;
+        box.setColorValue(255);
+        QList<int> asked;
+        std::optional<int> answer = 0x00A5FF; // orange
+        ColorComboBox::colorDialogInterceptor = [&](int current) {
+            asked << current;
+            return answer;
+        };
+        QSignalSpy changes(&box, &ColorComboBox::colorValueChanged);
+        // While the dialog is open the list shows the colour held.
+        box.setCurrentIndex(box.customChoiceIndex());
+        QCOMPARE(box.currentText(), QStringLiteral("Red"));
+        QTRY_COMPARE(asked, QList<int> {255});
+        QCOMPARE(box.colorValue(), 0x00A5FF);
+        QCOMPARE(box.currentText(), QStringLiteral("Custom"));
+        QCOMPARE(changes.count(), 1);
+
+        // Cancel keeps the colour; a listed colour chosen selects its entry.
+        answer = std::nullopt;
+        box.setCurrentIndex(box.customChoiceIndex());
+        QTRY_COMPARE(asked.size(), 2);
+        QCOMPARE(box.colorValue(), 0x00A5FF);
+        QCOMPARE(box.currentIndex(), 16);
+        answer = 0xFF0000;
+        box.setCurrentIndex(box.customChoiceIndex());
+        QTRY_COMPARE(box.colorValue(), 0xFF0000);
+        QCOMPARE(box.currentText(), QStringLiteral("Blue"));
+        ColorComboBox::colorDialogInterceptor = nullptr;
     }
 
     void signalsEveryChangeOfValue()
     {
         ColorComboBox box;
         QSignalSpy changes(&box, &ColorComboBox::colorValueChanged);
-        // Two unlisted colours leave the selection at none, yet both are changes.
+        // Two unlisted colours share the swatch entry, yet both are changes.
         box.setColorValue(0x123456);
         box.setColorValue(0x654321);
         box.setColorValue(0x654321);
