@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -38,7 +39,8 @@ QCheckBox* AddCheckBox(QLayout* layout, const char* name, const QString& caption
     return box;
 }
 
-// A 3 x 3 grid of the picture's places with one of them filled.
+// A picture's outline with a bar at one of the nine places of its 3 x 3 grid,
+// where the text goes.
 QIcon GridPlaceIcon(int column, int row, int side, qreal ratio)
 {
     QPixmap pixmap(QSize(side, side) * ratio);
@@ -46,15 +48,19 @@ QIcon GridPlaceIcon(int column, int row, int side, qreal ratio)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal cell = side / 3.0;
     const QColor ink = QGuiApplication::palette().color(QPalette::Text);
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) {
-            const QRectF square(c * cell + 1, r * cell + 1, cell - 2, cell - 2);
-            painter.setPen(QPen(ink, 1));
-            painter.setBrush(c == column && r == row ? QBrush(ink) : QBrush(Qt::NoBrush));
-            painter.drawRect(square.adjusted(0.5, 0.5, -0.5, -0.5));
-        }
+    // A landscape picture, centred in the square.
+    const QRectF picture(0.5, side * 0.125 + 0.5, side - 1.0, side * 0.75 - 1.0);
+    painter.setPen(QPen(ink, 1.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(picture);
+    const QRectF inside = picture.adjusted(2, 2, -2, -2);
+    const QSizeF bar(inside.width() * 0.42, inside.height() * 0.22);
+    const qreal x = inside.left() + (inside.width() - bar.width()) * column / 2.0;
+    const qreal y = inside.top() + (inside.height() - bar.height()) * row / 2.0;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawRect(QRectF(QPointF(x, y), bar));
     return QIcon(pixmap);
 }
 
@@ -276,6 +282,36 @@ void OptionsDialog::setChoices(const ExtraOptions& choices)
     stampOnce_->setChecked(choices.stampOnce);
     showing_ = false;
     followChoices();
+}
+
+void OptionsDialog::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        fitToScreen();
+    QDialog::setVisible(visible);
+}
+
+void OptionsDialog::fitToScreen()
+{
+    // A window is first made no larger than two thirds of the screen, and a
+    // wrapped text asks for no more than one line of height: on a small or
+    // dense screen the help text would be cut. The size is fixed instead at
+    // the width the texts want and the height the wrapped text takes there,
+    // wider where that leaves too little height, which wraps fewer lines.
+    QLayout* content = layout();
+    content->activate();
+    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect available = shownOn->availableGeometry();
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const int room = available.height() - titleBar;
+    int width = content->totalSizeHint().width();
+    int height = content->totalHeightForWidth(width);
+    const int step = fontMetrics().averageCharWidth() * 4;
+    while (height > room && width + step <= available.width()) {
+        width += step;
+        height = content->totalHeightForWidth(width);
+    }
+    setFixedSize(width, height);
 }
 
 void OptionsDialog::setLoadEnabled(bool enabled) { load_->setEnabled(enabled); }
