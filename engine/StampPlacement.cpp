@@ -145,4 +145,3 @@ std::optional<int32_t> PointsForPercent(int32_t percent, int pixelsPerInch, int3
 }
 
 } // namespace vellumark
-

@@ -120,4 +120,3 @@ void RequireDisplayForTheWindow(const QStringList& arguments)
 }
 
 } // namespace vellumark
-

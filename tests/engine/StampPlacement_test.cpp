@@ -224,4 +224,3 @@ TEST(SizeUnits, ConvertKeepingThePixelHeight)
         EXPECT_EQ(PointsForPercent(c.percent, c.pixelsPerInch, c.width, c.height), c.points)
             << c.percent << " % at " << c.pixelsPerInch << " on " << c.width << "x" << c.height;
 }
-

@@ -180,8 +180,8 @@ void OptionsTest::readChoices_data()
     QTest::newRow("the middle of an edge")
         << QByteArray("[Options]\r\nCorner=middleright\r\n") << "[Options]|Corner=MiddleRight|";
     QTest::newRow("top centre") << QByteArray("[Options]\r\nCorner=TopCenter\r\n") << "[Options]|Corner=TopCenter|";
-    QTest::newRow("bottom centre")
-        << QByteArray("[Options]\r\nCorner=BottomCenter\r\n") << "[Options]|Corner=BottomCenter|";
+    QTest::newRow("bottom centre") << QByteArray("[Options]\r\nCorner=BottomCenter\r\n")
+                                   << "[Options]|Corner=BottomCenter|";
     QTest::newRow("middle left") << QByteArray("[Options]\r\nCorner=MiddleLeft\r\n") << "[Options]|Corner=MiddleLeft|";
     QTest::newRow("effect") << QByteArray("[Options]\r\nEffect=outline\r\n") << "[Options]|Effect=Outline|";
     QTest::newRow("width below") << QByteArray("[Options]\r\nEffectWidth=0\r\n") << "[Options]|EffectWidth=1|";

@@ -32,7 +32,9 @@ int gDotsPerInch = 96;
 
 QString Where(const QWidget* widget, const QString& text)
 {
-    return QStringLiteral("%1 \"%2\" at %3 dpi").arg(QLatin1String(widget->metaObject()->className()), text).arg(gDotsPerInch);
+    return QStringLiteral("%1 \"%2\" at %3 dpi")
+        .arg(QLatin1String(widget->metaObject()->className()), text)
+        .arg(gDotsPerInch);
 }
 
 // A word-wrapped label needs the height its text takes at its width; any
@@ -98,12 +100,13 @@ void ScreenDensityTest::optionsDialogShowsEveryTextWhole()
             continue;
         ++checked;
         if (!ShowsWholeText(widget))
-            clipped << Where(widget, text) + QStringLiteral(": %1 x %2, needs %3 x %4 (%5 high at its width)")
-                                                 .arg(widget->width())
-                                                 .arg(widget->height())
-                                                 .arg(widget->sizeHint().width())
-                                                 .arg(widget->sizeHint().height())
-                                                 .arg(widget->heightForWidth(widget->width()));
+            clipped << Where(widget, text) +
+                    QStringLiteral(": %1 x %2, needs %3 x %4 (%5 high at its width)")
+                        .arg(widget->width())
+                        .arg(widget->height())
+                        .arg(widget->sizeHint().width())
+                        .arg(widget->sizeHint().height())
+                        .arg(widget->heightForWidth(widget->width()));
     }
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
     QVERIFY(checked > 15);

@@ -984,13 +984,26 @@ void Unit1Test::statusBarSaysWhereTheTextRunsOff_data()
     QTest::addColumn<QString>("offsetX");
     QTest::addColumn<QString>("offsetY");
     QTest::addColumn<QString>("said"); // a regular expression; empty: nothing
-    QTest::newRow("inside") << "12" << "5" << "50" << QString();
+    QTest::newRow("inside") << "12"
+                            << "5"
+                            << "50" << QString();
     // 5 % of 300 up is 15 pixels for a cell of about 56.
-    QTest::newRow("bottom") << "36" << "5" << "5" << "^The text runs \\d+ px past the bottom edge$";
-    QTest::newRow("left and top") << "12" << "-3" << "110"
+    QTest::newRow("bottom") << "36"
+                            << "5"
+                            << "5"
+                            << "^The text runs \\d+ px past the bottom edge$";
+    QTest::newRow("left and top") << "12"
+                                  << "-3"
+                                  << "110"
                                   << "^The text runs \\d+ px past the top edge and \\d+ px past the left edge$";
-    QTest::newRow("right") << "12" << "95" << "50" << "^The text runs \\d+ px past the right edge$";
-    QTest::newRow("wholly below") << "12" << "5" << "-20" << "^The text runs \\d+ px past the bottom edge$";
+    QTest::newRow("right") << "12"
+                           << "95"
+                           << "50"
+                           << "^The text runs \\d+ px past the right edge$";
+    QTest::newRow("wholly below") << "12"
+                                  << "5"
+                                  << "-20"
+                                  << "^The text runs \\d+ px past the bottom edge$";
 }
 
 void Unit1Test::statusBarSaysWhereTheTextRunsOff()

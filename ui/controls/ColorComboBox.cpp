@@ -136,8 +136,8 @@ void ColorComboBox::chooseCustomColor()
     if (colorDialogInterceptor) {
         chosen = colorDialogInterceptor(value_);
     } else {
-        const QColor color = QColorDialog::getColor(QColor::fromRgb(ToRgb(value_)), this,
-            QStringLiteral("Custom colour"));
+        const QColor color =
+            QColorDialog::getColor(QColor::fromRgb(ToRgb(value_)), this, QStringLiteral("Custom colour"));
         if (color.isValid())
             chosen = ToColorValue(color.rgb() & 0xFFFFFFu);
     }
