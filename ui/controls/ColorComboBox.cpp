@@ -90,9 +90,11 @@ ColorComboBox::ColorComboBox(QWidget* parent) : QComboBox(parent)
             return;
         if (index == customChoiceIndex()) {
             // The list shows the colour held until the dialog has chosen
-            // another; the dialog waits for the list's popup to close.
+            // another; the dialog waits for the list's popup to close. The
+            // wheel or a key that runs past the colours stops at the last.
             showValue();
-            QTimer::singleShot(0, this, &ColorComboBox::chooseCustomColor);
+            if (!stepping_)
+                QTimer::singleShot(0, this, &ColorComboBox::chooseCustomColor);
             return;
         }
         takeValue(itemData(index).toInt());
@@ -143,6 +145,20 @@ void ColorComboBox::chooseCustomColor()
     }
     if (chosen)
         setColorValue(*chosen);
+}
+
+void ColorComboBox::keyPressEvent(QKeyEvent* event)
+{
+    stepping_ = true;
+    QComboBox::keyPressEvent(event);
+    stepping_ = false;
+}
+
+void ColorComboBox::wheelEvent(QWheelEvent* event)
+{
+    stepping_ = true;
+    QComboBox::wheelEvent(event);
+    stepping_ = false;
 }
 
 void ColorComboBox::takeValue(int value)

@@ -39,6 +39,11 @@ signals:
     // The value changed, by the user's choice or from code.
     void colorValueChanged(int value);
 
+protected:
+    // A key or the wheel over the closed list steps through the entries.
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
     void takeValue(int value);
     // Selects the entry that shows the value, adding or changing the swatch
@@ -48,6 +53,7 @@ private:
 
     int value_ = 0;
     bool settingFromCode_ = false;
+    bool stepping_ = false;
 };
 
 } // namespace vellumark

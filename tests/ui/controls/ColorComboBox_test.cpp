@@ -4,6 +4,7 @@
 #include "tests/ui/RunTestClasses.h"
 #include "ui/controls/ColorComboBox.h"
 
+#include <QAbstractItemView>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -81,9 +82,21 @@ private slots:
         QCOMPARE(box.colorValue(), 0x654321);
     }
 
+    // Chooses the entry in the box's open list, as a click or Enter does.
+    static void ChooseInTheList(ColorComboBox& box, int index)
+    {
+        box.showPopup();
+        QTRY_VERIFY(box.view()->isVisible());
+        box.view()->setCurrentIndex(box.model()->index(index, 0));
+        QTest::keyClick(box.view(), Qt::Key_Return);
+        QTRY_VERIFY(!box.view()->isVisible());
+    }
+
     void customColourOpensTheColourDialog()
     {
         ColorComboBox box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
         box.setColorValue(255);
         QList<int> asked;
         std::optional<int> answer = 0x00A5FF; // orange
@@ -93,7 +106,7 @@ private slots:
         };
         QSignalSpy changes(&box, &ColorComboBox::colorValueChanged);
         // While the dialog is open the list shows the colour held.
-        box.setCurrentIndex(box.customChoiceIndex());
+        ChooseInTheList(box, box.customChoiceIndex());
         QCOMPARE(box.currentText(), QStringLiteral("Red"));
         QTRY_COMPARE(asked, QList<int> {255});
         QCOMPARE(box.colorValue(), 0x00A5FF);
@@ -102,14 +115,25 @@ private slots:
 
         // Cancel keeps the colour; a listed colour chosen selects its entry.
         answer = std::nullopt;
-        box.setCurrentIndex(box.customChoiceIndex());
+        ChooseInTheList(box, box.customChoiceIndex());
         QTRY_COMPARE(asked.size(), 2);
         QCOMPARE(box.colorValue(), 0x00A5FF);
         QCOMPARE(box.currentIndex(), 16);
         answer = 0xFF0000;
-        box.setCurrentIndex(box.customChoiceIndex());
+        ChooseInTheList(box, box.customChoiceIndex());
         QTRY_COMPARE(box.colorValue(), 0xFF0000);
         QCOMPARE(box.currentText(), QStringLiteral("Blue"));
+
+        // Keys step from White to the custom swatch and stop there: running
+        // past the last colour asks nothing.
+        box.setCurrentIndex(15);
+        QTest::keyClick(&box, Qt::Key_Down);
+        QCOMPARE(box.colorValue(), 0x00A5FF);
+        QTest::keyClick(&box, Qt::Key_Down);
+        QTest::qWait(20);
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(box.currentText(), QStringLiteral("Custom"));
+        QCOMPARE(box.colorValue(), 0x00A5FF);
         ColorComboBox::colorDialogInterceptor = nullptr;
     }
 
