@@ -8,11 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace vellumark {
 
@@ -94,10 +94,15 @@ StartPath ReadCommandLine(const QStringList& arguments, const QString& startDire
     return start;
 }
 
-bool StartWithoutDisplay()
+bool StartWithoutDisplay(int argc, const char* const* argv)
 {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         if (!qEnvironmentVariableIsEmpty(name))
+            return false;
+    }
+    // Qt's own option, with one dash or two, names a platform of its own.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
             return false;
     }
     qputenv("QT_QPA_PLATFORM", kWindowlessPlatform);
@@ -108,8 +113,6 @@ void RequireDisplayForTheWindow(const QStringList& arguments)
 {
     // Not handed on to what the window starts (the browser).
     qunsetenv("QT_QPA_PLATFORM");
-    if (QGuiApplication::platformName() != QLatin1String(kWindowlessPlatform))
-        return;
     const QString program = QFileInfo(arguments.value(0, QStringLiteral("vellumark"))).fileName();
     const QString text = QStringLiteral("%1: the window needs a graphical desktop: neither DISPLAY nor "
                                         "WAYLAND_DISPLAY is set.\nRun it in a desktop session, or under a "

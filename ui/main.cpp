@@ -33,7 +33,7 @@ public:
 
 int main(int argc, char** argv)
 {
-    const bool withoutDisplay = vellumark::StartWithoutDisplay();
+    const bool withoutDisplay = vellumark::StartWithoutDisplay(argc, argv);
     VellumarkApplication application(argc, argv);
     vellumark::SetApplicationTitle(
         vellumark::ApplicationTitleFromProgramPath(QFile::decodeName(argc > 0 ? argv[0] : "Vellumark")));
