@@ -91,6 +91,13 @@ StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const 
     PixelBounds region = plan.InkBounds(renderer_);
     if (region.Empty())
         return {};
+    StampOverlay overlay;
+    overlay.inkLeft = region.left;
+    overlay.inkTop = region.top;
+    overlay.inkRight = region.right;
+    overlay.inkBottom = region.bottom;
+    overlay.pictureWidth = picture.Width();
+    overlay.pictureHeight = picture.Height();
     // One clear pixel around the ink where the picture goes on, so that a
     // scaled display fades the layer's edges into the picture just as it
     // smooths the stamped picture.
@@ -99,7 +106,7 @@ StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const 
     region.right = std::min<int64_t>(region.right + 1, picture.Width());
     region.bottom = std::min<int64_t>(region.bottom + 1, picture.Height());
     if (region.Empty())
-        return {};
+        return overlay;
 
     // Drawn on a copy of the region alone, which the plan prepares as the run
     // prepares the picture.
@@ -107,9 +114,8 @@ StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const 
     plan.PreparePicture(unstamped);
     Bitmap stamped = unstamped;
     if (!plan.DrawOnPart(stamped, renderer_, region.left, region.top))
-        return {}; // a place no preview can show anyway
+        return overlay; // a place no preview can show anyway
 
-    StampOverlay overlay;
     overlay.left = static_cast<int>(region.left);
     overlay.top = static_cast<int>(region.top);
     overlay.width = stamped.Width();

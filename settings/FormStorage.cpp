@@ -72,6 +72,8 @@ std::string FourNumbers(int a, int b, int c, int d)
 } // namespace
 
 struct TFormStorage::StoredProperty {
+    // "Component.Property" as listed, and the key "Component_Property".
+    QString entry;
     std::string key;
     QPointer<QObject> component;
     QMetaProperty property;
@@ -156,7 +158,7 @@ void TFormStorage::Bind()
         if (!kind)
             continue;
         properties_.push_back(
-            {(componentName + QLatin1Char('_') + propertyName).toStdString(), component, *property, *kind});
+            {entry, (componentName + QLatin1Char('_') + propertyName).toStdString(), component, *property, *kind});
     }
 }
 
@@ -286,11 +288,11 @@ void TFormStorage::WriteKeys(ProfileText& text) const
         extra.write(text);
 }
 
-void TFormStorage::WriteChoices(ProfileText& text) const
+void TFormStorage::WriteChoices(ProfileText& text, const QStringList& leftOut) const
 {
     const std::string section = IniSection().toStdString();
     for (const StoredProperty& entry : properties_) {
-        if (!entry.component)
+        if (!entry.component || leftOut.contains(entry.entry, Qt::CaseInsensitive))
             continue;
         const std::string value = entry.StoredForm();
         if (value.empty() && entry.kind != ValueKind::Text)
@@ -299,12 +301,14 @@ void TFormStorage::WriteChoices(ProfileText& text) const
     }
 }
 
-void TFormStorage::RestoreChoices(const ProfileSection& section)
+void TFormStorage::RestoreChoices(const ProfileSection& section, const QStringList& leftOut)
 {
     const bool wasRestoring = restoring_;
     restoring_ = true;
-    for (const StoredProperty& entry : properties_)
-        RestoreProperty(entry, section);
+    for (const StoredProperty& entry : properties_) {
+        if (!leftOut.contains(entry.entry, Qt::CaseInsensitive))
+            RestoreProperty(entry, section);
+    }
     restoring_ = wasRestoring;
 }
 

@@ -109,8 +109,10 @@ public:
     // loads: written under the window's section as a save writes them, and
     // set through the controls' setters as a restore sets them (Restoring()
     // is true meanwhile). A key the section lacks keeps its control's value.
-    void WriteChoices(ProfileText& text) const;
-    void RestoreChoices(const ProfileSection& section);
+    // The entries named in leftOut (as in the stored list, without regard to
+    // case) are neither written nor set.
+    void WriteChoices(ProfileText& text, const QStringList& leftOut = {}) const;
+    void RestoreChoices(const ProfileSection& section, const QStringList& leftOut = {});
 
     QString IniFileName() const { return QStringLiteral("Vellumark.ini"); }
     QString IniSection() const;

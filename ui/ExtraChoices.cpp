@@ -24,6 +24,10 @@ constexpr Names<StampCorner> kCorners[] = {
     {StampCorner::TopLeft, "TopLeft"},
     {StampCorner::TopRight, "TopRight"},
     {StampCorner::Center, "Center"},
+    {StampCorner::TopCenter, "TopCenter"},
+    {StampCorner::MiddleLeft, "MiddleLeft"},
+    {StampCorner::MiddleRight, "MiddleRight"},
+    {StampCorner::BottomCenter, "BottomCenter"},
 };
 constexpr Names<TextEffect> kEffects[] = {
     {TextEffect::None, "None"},
@@ -133,6 +137,26 @@ void WriteExtraChoices(ProfileText& text, const ExtraOptions& choices)
         if (value != defaults[i].second || present.HasKey(key))
             text.WriteString(kOptionsSection, key, value);
     }
+}
+
+namespace {
+
+constexpr std::string_view kKeepProportionsKey = "KeepProportions";
+
+} // namespace
+
+bool ReadKeepProportions(const ProfileSection& section)
+{
+    bool keep = false;
+    Decoder {section}.Flag(kKeepProportionsKey, keep);
+    return keep;
+}
+
+void WriteKeepProportions(ProfileText& text, bool keep)
+{
+    const ProfileSection present = ProfileSection::Parse(text.Bytes(), kOptionsSection);
+    if (keep || present.HasKey(kKeepProportionsKey))
+        text.WriteString(kOptionsSection, kKeepProportionsKey, EncodeFlag(keep));
 }
 
 } // namespace vellumark

@@ -34,4 +34,10 @@ ExtraOptions ReadExtraChoices(const ProfileSection& section);
 // read back as it was.
 void WriteExtraChoices(ProfileText& text, const ExtraOptions& choices);
 
+// The preview's "Keep proportions", a choice of the view and not of the
+// stamp: kept in [Options] under "KeepProportions", read and written by the
+// same rules, yet never part of a file of choices. Off by default.
+bool ReadKeepProportions(const ProfileSection& section);
+void WriteKeepProportions(ProfileText& text, bool keep);
+
 } // namespace vellumark

@@ -5,6 +5,7 @@
 #include "settings/FormStorage.h"
 #include "settings/ProfileFile.h"
 #include "ui/ExtraChoices.h"
+#include "ui/StoredChoices.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,7 +38,7 @@ EChoicesFileError::EChoicesFileError(const std::string& path)
 void SaveChoicesFile(const std::string& path, const TFormStorage& storage, const ExtraOptions& options)
 {
     ProfileText text;
-    storage.WriteChoices(text);
+    storage.WriteChoices(text, ChoicesNotInFiles());
     WriteExtraChoices(text, options);
     text.Save(path);
 }
@@ -49,7 +50,8 @@ ExtraOptions LoadChoicesFile(const std::string& path, TFormStorage& storage)
     const ProfileSection options = ProfileSection::Load(path, kOptionsSection);
     if (!choices.Found() && !options.Found())
         throw EChoicesFileError(path);
-    storage.RestoreChoices(choices);
+    // An older file's folder key is passed over as well.
+    storage.RestoreChoices(choices, ChoicesNotInFiles());
     return ReadExtraChoices(options);
 }
 

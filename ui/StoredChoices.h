@@ -1,7 +1,8 @@
 #pragma once
 // The window's choices that are remembered from one start to the next,
 // component and property joined by ".", in the order their keys are read and
-// written. The window hands this list to its form storage.
+// written. The window hands this list to its form storage, and the files of
+// choices take the stamp's part of it.
 
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,14 @@ inline QStringList StoredChoices()
     for (const char* entry : entries)
         list << QString::fromLatin1(entry);
     return list;
+}
+
+// The stored choices that a file of choices leaves out, saving and loading:
+// the folder box (the folder and its mask) says where the photos are and
+// "Stretch Image" how the preview shows them, neither how a photo is stamped.
+inline QStringList ChoicesNotInFiles()
+{
+    return {QStringLiteral("DirectoryEdit1.Text"), QStringLiteral("CheckBox1.Checked")};
 }
 
 } // namespace vellumark

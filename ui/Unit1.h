@@ -149,6 +149,9 @@ private:
     // The window's controls that the dialog's choices change: the size
     // label and the stamp layer.
     void FollowExtras();
+    // The size box's number for the other unit when "Size relative to the
+    // picture" is switched, the text's height on the previewed photo kept.
+    void ConvertSizeBox(bool toPercent);
     // At destruction: the controls outlive the engine by a moment and let go
     // of what they borrow from it; the busy pointer goes back.
     void ReleaseBorrowed();
