@@ -3,6 +3,7 @@
 #include "base/PathParts.h"
 #include "base/SafeFileWriter.h"
 #include "engine/OutputNames.h"
+#include "engine/PathText.h"
 #include "engine/StampEngine.h"
 
 namespace vellumark {
@@ -47,10 +48,18 @@ bool IsOwnOutputName(const std::string& name)
     return std::string_view(name).substr(base.start, base.end - base.start).ends_with(kRenameSuffix);
 }
 
+std::string OutputPathOf(const std::string& name, bool rename, const std::string& folder)
+{
+    std::string path = rename ? RenamedOutputPath(name) : name;
+    if (folder.empty())
+        return path;
+    return JoinPath(folder, BareNameOf(path));
+}
+
 void StampEngine::SaveStamped(const std::string& name)
 {
     const bool rename = options_.RenameOutput();
-    WriteJpeg(rename ? RenamedOutputPath(name) : name);
+    WriteJpeg(OutputPathOf(name, rename, options_.OutputFolder()));
     host_.ProcessEvents();
 }
 
@@ -71,16 +80,23 @@ void StampEngine::WriteJpeg(const std::string& path)
     jpeg.ReplaceImage(workingImage_);
 
     bool write = true;
+    std::string target = path;
     AwaitOutputsTo(path); // a parallel run's earlier outputs to this name first
     if (FileExists(path) && !options_.OverwriteExisting()) {
         AwaitEarlierOutputs(); // the question comes once every earlier file is done
         write = host_.Confirm("File Exists. Overwrite?");
+        if (!write) {
+            // Every earlier output is written, so a name free now stays
+            // free for this one.
+            target = host_.OutputPathInstead(path);
+            write = !target.empty();
+        }
     }
     // A refused overwrite encodes nothing and is no failure.
     if (write && pipeline_) {
-        HandOverSave(path);
+        HandOverSave(target);
     } else if (write) {
-        jpeg.SaveJpegFile(path);
+        jpeg.SaveJpegFile(target);
         if (running_)
             ++runFilesWritten_;
     }

@@ -28,6 +28,14 @@ public:
     virtual void InvalidatePreview() = 0;
     // The modal confirmation dialog; true only for "&Yes".
     virtual bool Confirm(const std::string& message) = 0;
+    // After the overwrite question was answered no: another path, in the
+    // output's folder, to write the output to instead, one that names nothing
+    // yet; or empty, as in the window, to leave the output unwritten.
+    virtual std::string OutputPathInstead(const std::string& path)
+    {
+        (void)path;
+        return {};
+    }
     virtual void SetCaption(const std::string& caption) = 0;
     // The preview control's size at this moment.
     virtual PixelSize PreviewAreaSize() = 0;

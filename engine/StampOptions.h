@@ -46,6 +46,10 @@ public:
     // The Options dialog's choices, as one value; a source without them
     // gives the defaults.
     virtual ExtraOptions Extras() { return {}; }
+    // A folder that outputs go into, under their bare names, in place of the
+    // listed folder; read right after RenameOutput. Empty, as in the window:
+    // the listed folder.
+    virtual std::string OutputFolder() { return {}; }
 };
 
 } // namespace vellumark

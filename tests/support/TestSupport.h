@@ -154,6 +154,8 @@ public:
     // others', only where they fall: the size of reads at each one.
     ExtraOptions extras;
     std::vector<size_t> extrasReadAt;
+    // Not logged either; empty as in the window.
+    std::string outputFolder;
 
     std::vector<std::string> reads;
     // Runs after each read with the option's name, to change options mid-run.
@@ -179,6 +181,7 @@ public:
     int32_t Grayscale() override;
     int32_t CompressionQuality() override;
     ExtraOptions Extras() override;
+    std::string OutputFolder() override { return outputFolder; }
 
 private:
     void Log(const char* name);
@@ -202,6 +205,10 @@ public:
     std::function<uint32_t(int)> systemColor = [](int) { return 0x808080u; };
     std::function<void()> onProcessEvents;
     std::function<void()> onConfirm;
+    // The path to write a refused output to instead; none by default, as in
+    // the window. The paths asked about are kept apart from the calls.
+    std::function<std::string(const std::string&)> pathInstead;
+    std::vector<std::string> askedInstead;
     int processEventsCount = 0;
 
     void ProcessEvents() override;
@@ -209,6 +216,7 @@ public:
     void RepaintPreview() override;
     void InvalidatePreview() override;
     bool Confirm(const std::string& message) override;
+    std::string OutputPathInstead(const std::string& path) override;
     void SetCaption(const std::string& caption) override;
     PointerShape Pointer() override;
     void SetPointer(PointerShape shape) override;
