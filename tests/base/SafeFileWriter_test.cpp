@@ -270,7 +270,9 @@ TEST(SafeFileWriter, CannotCreateSaysWhy)
         {dir.File("missing/x.jpg"), "No such file or directory"},
         {dir.File("photo_New.jpg/x.jpg"), "Not a directory"},
     };
-    for (const auto& [path, reason] : cases) {
+    for (const auto& c : cases) {
+        const std::string& path = c.first;
+        const std::string& reason = c.second;
         SCOPED_TRACE(path);
         for (const auto& attempt : {std::function<void()>([&] { CheckTargetWritable(path); }),
                  std::function<void()>([&] { Write(path, Pattern(10, 1)); })}) {
