@@ -1,6 +1,7 @@
 #include "ui/RunProgress.h"
 
-#include <QEvent>
+#include "ui/StatusText.h"
+
 #include <QKeySequence>
 #include <QLabel>
 #include <QProgressBar>
@@ -88,15 +89,12 @@ QString RunEndDetails(RunEnd end, const RunTally& tally, qint64 milliseconds)
 
 RunProgress::RunProgress(QWidget* window, QStatusBar* bar, std::function<void()> requestStop)
     : QObject(window),
-      label_(new QLabel(bar)),
+      label_(new StatusText(bar)),
       bar_(new QProgressBar(bar)),
       hint_(new QLabel(bar)),
       stop_(new QShortcut(QKeySequence(Qt::Key_Escape), window))
 {
     label_->setObjectName(QStringLiteral("RunProgressLabel"));
-    // A long file name is cut at the bar's end; it must not widen the window.
-    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label_->installEventFilter(this);
     bar->addWidget(label_, 1);
 
     bar_->setObjectName(QStringLiteral("RunProgressBar"));
@@ -117,10 +115,10 @@ RunProgress::RunProgress(QWidget* window, QStatusBar* bar, std::function<void()>
 void RunProgress::started()
 {
     clock_.start();
+    barShown_.invalidate();
     question_.invalidate();
     questionsMs_ = 0;
     passStartMs_ = 0;
-    endText_.clear();
     label_->setToolTip(QString());
     stop_->setEnabled(true);
 }
@@ -133,8 +131,13 @@ void RunProgress::fileStarted(int index, int count, const QString& name)
     // Shown at the run's next processing of events, with the preview and
     // the caption, which names the same file.
     label_->setText(RunProgressText(index, count, name));
-    bar_->setRange(0, count);
-    bar_->setValue(index - 1);
+    // The bar repaints at once at every new value: a few times a second is
+    // as smooth to the eye and costs a run of small photos nothing.
+    if (index == 1 || !barShown_.isValid() || barShown_.elapsed() >= kBarEveryMs) {
+        barShown_.start();
+        bar_->setRange(0, count);
+        bar_->setValue(index - 1);
+    }
     const QString left = TimeLeftText(runningMs() - passStartMs_, index - 1, count);
     hint_->setText(left.isEmpty() ? QStringLiteral("Esc stops") : left + QStringLiteral(" \u00b7 Esc stops"));
     showRunning(true);
@@ -147,10 +150,11 @@ void RunProgress::ended(RunEnd end, const RunTally& tally)
     const qint64 milliseconds = runningMs();
     stop_->setEnabled(false);
     showRunning(false);
-    endText_ = RunEndText(end, tally, milliseconds);
+    const QString text = RunEndText(end, tally, milliseconds);
     const QString details = RunEndDetails(end, tally, milliseconds);
-    label_->setToolTip(details != endText_ ? details : QString());
-    fitEndText();
+    label_->setText(text);
+    // Otherwise the line's own tooltip shows it whole when it is cut.
+    label_->setToolTip(details != text ? details : QString());
 }
 
 void RunProgress::questionOpened() { question_.start(); }
@@ -171,29 +175,10 @@ qint64 RunProgress::runningMs() const
     return clock_.elapsed() - questionsMs_ - open;
 }
 
-bool RunProgress::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == label_ && event->type() == QEvent::Resize && !endText_.isEmpty())
-        fitEndText();
-    return QObject::eventFilter(watched, event);
-}
-
 void RunProgress::showRunning(bool running)
 {
     bar_->setVisible(running);
     hint_->setVisible(running);
-}
-
-void RunProgress::fitEndText()
-{
-    const int width = label_->contentsRect().width();
-    // Before the label has been laid out it has no width to cut to.
-    const bool laidOut = label_->isVisible() && width > 0;
-    const QString shown = laidOut ? label_->fontMetrics().elidedText(endText_, Qt::ElideRight, width) : endText_;
-    if (label_->text() != shown)
-        label_->setText(shown);
-    if (shown != endText_ && label_->toolTip().isEmpty())
-        label_->setToolTip(endText_);
 }
 
 } // namespace vellumark

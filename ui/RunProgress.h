@@ -18,6 +18,8 @@ class QWidget;
 
 namespace vellumark {
 
+class StatusText;
+
 enum class RunEnd { Completed, Stopped, Failed };
 
 // What a run did to the files of its scope.
@@ -49,6 +51,8 @@ public:
     // second has passed: the first files alone say little of the rest.
     static constexpr int kFilesBeforeEstimate = 3;
     static constexpr qint64 kTimeBeforeEstimateMs = 1000;
+    // The bar takes a new value at most this often.
+    static constexpr qint64 kBarEveryMs = 100;
 
     // The label, the bar and the hint go into the bar, left of its size grip;
     // Escape in the window calls requestStop while a run lasts.
@@ -62,30 +66,25 @@ public:
     void questionOpened();
     void questionClosed();
 
-    QLabel* label() const { return label_; }
+    StatusText* label() const { return label_; }
     QProgressBar* bar() const { return bar_; }
     // "about 2 min left · Esc stops" while a run lasts.
     QLabel* hint() const { return hint_; }
     // The run's time so far, the questions left out.
     qint64 runningMs() const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void showRunning(bool running);
-    // The end text cut to the label's width; the tooltip has it whole.
-    void fitEndText();
 
-    QLabel* label_;
+    StatusText* label_;
     QProgressBar* bar_;
     QLabel* hint_;
     QShortcut* stop_;
     QElapsedTimer clock_;
+    QElapsedTimer barShown_;
     QElapsedTimer question_;
     qint64 questionsMs_ = 0;
     qint64 passStartMs_ = 0;
-    QString endText_;
 };
 
 } // namespace vellumark

@@ -10,6 +10,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/FormScaling.h"
 #include "ui/RunProgress.h"
+#include "ui/StatusText.h"
 #include "ui/Unit1.h"
 
 #include <QAction>
@@ -1125,7 +1126,7 @@ void Unit1Test::runProgressInTheStatusBar()
     TForm1& form = *shown.form;
     const QSize size = form.size();
     form.RadioButton4->setChecked(true);
-    QLabel* status = form.Progress()->label();
+    vellumark::StatusText* status = form.Progress()->label();
     QCOMPARE(status->parentWidget(), form.StatusBar1);
     QVERIFY(form.StatusBar1->isSizeGripEnabled());
     QCOMPARE(status->text(), QString());
@@ -1182,8 +1183,10 @@ void Unit1Test::runProgressShowsTheCaptionsFileABarAndTheWayOut()
         const QStringList parts = line.split(QStringLiteral(" | "));
         // The status bar names the file the caption names.
         QVERIFY2(parts[0].endsWith(QStringLiteral(" \u2014 ") + parts[1]), qPrintable(line));
+        // The bar has the pass's count and at most the files done, shown.
         const int index = parts[0].section(QLatin1Char(' '), 0, 0).toInt();
-        QCOMPARE(parts[2], QStringLiteral("%1/6 shown").arg(index - 1));
+        const QRegularExpressionMatch bar = QRegularExpression(QStringLiteral("^(\\d+)/6 shown$")).match(parts[2]);
+        QVERIFY2(bar.hasMatch() && bar.captured(1).toInt() <= index - 1, qPrintable(line));
         QVERIFY2(parts[3].endsWith(QStringLiteral("Esc stops")), qPrintable(line));
     }
     QVERIFY(!form.Progress()->bar()->isVisible());
@@ -1299,19 +1302,20 @@ void Unit1Test::summaryNamesKeptAndDamagedFiles()
     const QString whole = QStringLiteral("13 files stamped; 1 existing file kept; 12 damaged (gray where data was "
                                          "missing): ") +
         damaged.join(QStringLiteral(", "));
-    QLabel* status = form.Progress()->label();
+    vellumark::StatusText* status = form.Progress()->label();
+    QCOMPARE(status->text(), whole);
     // Cut to fit, the tooltip holding every name.
-    QVERIFY2(status->text().endsWith(QStringLiteral("\u2026")), qPrintable(status->text()));
-    QVERIFY2(whole.startsWith(status->text().chopped(1)), qPrintable(status->text() + " / " + whole));
-    QVERIFY(status->fontMetrics().horizontalAdvance(status->text()) <= status->contentsRect().width());
+    const QString shownCut = status->shownText();
+    QVERIFY2(shownCut.endsWith(QStringLiteral("\u2026")), qPrintable(shownCut));
+    QVERIFY(whole.startsWith(shownCut.chopped(1)));
+    QVERIFY(status->fontMetrics().horizontalAdvance(shownCut) <= status->contentsRect().width());
     for (const QString& name : damaged)
         QVERIFY2(status->toolTip().contains(QStringLiteral("\n") + name), qPrintable(name));
     QVERIFY(status->toolTip().startsWith(QStringLiteral("13 files stamped in ")));
     QVERIFY(status->toolTip().contains(QStringLiteral("\n1 existing file kept\n")));
     // A wider window shows more of it.
-    const int shownBefore = status->text().size();
     form.resize(form.width() * 3, form.height());
-    QTRY_VERIFY(status->text().size() > shownBefore);
+    QTRY_VERIFY(status->shownText().size() > shownCut.size());
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
 }
 
