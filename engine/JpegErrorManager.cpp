@@ -13,8 +13,8 @@ namespace {
 // The warnings after which part of the picture is what the library made up
 // for data it could not read: gray, or smeared from the last good rows. The
 // others concern markers (an unknown JFIF revision, a colour transform, a
-// colour profile, stray bytes between segments) and leave every pixel as
-// the file holds it.
+// colour profile, stray bytes between segments, odd but ignored parameters
+// of a sequential scan) and leave every pixel as the file holds it.
 bool DamagesPictureData(int code)
 {
     switch (code) {
@@ -24,7 +24,6 @@ bool DamagesPictureData(int code)
     case JWRN_HUFF_BAD_CODE:
     case JWRN_JPEG_EOF:
     case JWRN_MUST_RESYNC:
-    case JWRN_NOT_SEQUENTIAL:
         return true;
     default:
         return false;

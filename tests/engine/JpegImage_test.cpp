@@ -496,9 +496,9 @@ TEST(JpegImage, TruncatedBaselineFileDecodesAtFullSize)
 }
 
 // A stream whose picture data is damaged or cut short still decodes, but
-// says so; damage outside the picture data (stray bytes before the end
-// marker, bytes after it) leaves every pixel as the file holds it and is no
-// damage.
+// says so; damage outside the picture data (stray bytes between markers,
+// bytes after the end, ignored scan parameters) leaves every pixel as the
+// file holds it and is no damage.
 TEST(JpegImage, TellsWhetherThePictureDataWasDamaged)
 {
     JpegFixture f;
@@ -519,9 +519,15 @@ TEST(JpegImage, TellsWhetherThePictureDataWasDamaged)
     interrupted[scan + 300] = 0xFF;
     interrupted[scan + 301] = 0xD0;
     std::vector<uint8_t> strayBytes = whole;
-    strayBytes.insert(strayBytes.end() - 2, {0x12, 0x34, 0x56});
+    strayBytes.insert(strayBytes.begin() + static_cast<ptrdiff_t>(scan), {0x12, 0x34, 0x56});
     std::vector<uint8_t> trailing = whole;
     trailing.insert(trailing.end(), {0x00, 0x11, 0x22});
+    // A sequential scan's successive-approximation byte (after the marker,
+    // its length, the count and three component entries, Ss and Se) set as
+    // only a progressive one would: the decoder warns and ignores it.
+    std::vector<uint8_t> oddScan = whole;
+    ASSERT_EQ(oddScan[scan + 4], 3);
+    oddScan[scan + 13] = 0x01;
 
     struct Case {
         const char* what;
@@ -533,8 +539,9 @@ TEST(JpegImage, TellsWhetherThePictureDataWasDamaged)
         {"cut inside its scan", cut, true},
         {"progressive, cut before its last scans", cutProgressive, true},
         {"a marker inside the scan", interrupted, true},
-        {"stray bytes before the end marker", strayBytes, false},
+        {"stray bytes between two markers", strayBytes, false},
         {"bytes after the end marker", trailing, false},
+        {"odd parameters of a sequential scan", oddScan, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
