@@ -29,6 +29,9 @@ public:
     // Lists Folder again with Mask. Throws EInOutError when the folder cannot
     // be entered; the entries then stay as they were.
     void Reread();
+    // The same, the focus entry then being the entry of this name when it is
+    // listed (position 0 otherwise).
+    void Reread(const std::string& focusName);
     // Applies a typed or chosen path (the folder box's text).
     void SetFolder(const std::string& text);
     // Folder + "/" + the focus entry when it is selected, else "".

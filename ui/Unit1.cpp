@@ -4,6 +4,7 @@
 #include "base/FileChecks.h"
 #include "base/Rounding.h"
 #include "base/WholeNumber.h"
+#include "engine/PathText.h"
 #include "settings/FormStorage.h"
 #include "settings/ScreenPixels.h"
 #include "ui/ConfirmDialog.h"
@@ -229,7 +230,27 @@ void TForm1::UpdateStampOverlay()
 
 void TForm1::RefreshStampOverlay()
 {
-    RunHandler([this] { UpdateStampOverlay(); });
+    RunHandler([this] {
+        // A choice changed since a run drew the stamp into the shown picture:
+        // the focused file is shown afresh, as a click shows it, so that the
+        // preview never shows a stamp the choices no longer make.
+        if (shownPictureFromRun_ && !afreshLoadFailed_ && !engine_.Running())
+            ShowFocusedFileAfresh();
+        UpdateStampOverlay();
+    });
+}
+
+void TForm1::ShowFocusedFileAfresh()
+{
+    const vellumark::FolderListing& listing = engine_.Listing();
+    const int focus = listing.FocusIndex();
+    if (focus < 0 || focus >= listing.Count())
+        return;
+    const std::string path = vellumark::JoinPath(listing.Folder(), listing.Name(focus));
+    // Cleared by the load's new picture; a failure is not shown at every key.
+    afreshLoadFailed_ = true;
+    ShowSizeOf(path);
+    engine_.LoadWorkingImage(path);
 }
 
 void TForm1::ListStartUpDirectory()
@@ -350,14 +371,20 @@ void TForm1::Button5Click()
 void TForm1::StampRunShowingProgress()
 {
     using vellumark::RunEnd;
+    const auto tally = [this] {
+        vellumark::RunTally counted {engine_.RunFilesWritten(), engine_.RunFilesKept(), {}};
+        for (const std::string& name : engine_.RunDamagedNames())
+            counted.damaged << QFile::decodeName(QByteArray::fromStdString(name));
+        return counted;
+    };
     runProgress_->started();
     try {
         engine_.StampRun();
     } catch (...) {
-        runProgress_->ended(RunEnd::Failed, engine_.RunFilesWritten());
+        runProgress_->ended(RunEnd::Failed, tally());
         throw;
     }
-    runProgress_->ended(engine_.RunStopped() ? RunEnd::Stopped : RunEnd::Completed, engine_.RunFilesWritten());
+    runProgress_->ended(engine_.RunStopped() ? RunEnd::Stopped : RunEnd::Completed, tally());
 }
 
 void TForm1::Button1Click() { close(); }
@@ -400,12 +427,17 @@ void TForm1::FileListBox1Click()
     // the size label and the preview stay as they are.
     if (path.empty())
         return;
-    const int64_t length = vellumark::FileLength(path);
+    ShowSizeOf(path);
+    engine_.LoadWorkingImage(engine_.Listing().SelectedPath());
+    UpdateStampOverlay();
+}
+
+void TForm1::ShowSizeOf(const std::string& path)
+{
+    const int64_t length = vellumark::NamingFile(path, [&] { return vellumark::FileLength(path); });
     const auto kilobytes = static_cast<qint64>(vellumark::RoundHalfEven(static_cast<long double>(length) / 1024));
     Label1->setText(QString::number(kilobytes) + QStringLiteral(" kb"));
     PlaceSizeLabel();
-    engine_.LoadWorkingImage(engine_.Listing().SelectedPath());
-    UpdateStampOverlay();
 }
 
 void TForm1::RxSpeedButton1Click()
@@ -490,6 +522,7 @@ void TForm1::ProcessEvents() { QCoreApplication::processEvents(); }
 void TForm1::PictureChanged()
 {
     shownPictureFromRun_ = engine_.Running();
+    afreshLoadFailed_ = false;
     Image1->pictureChanged();
 }
 
@@ -497,9 +530,23 @@ void TForm1::RepaintPreview() { Image1->repaint(); }
 
 void TForm1::InvalidatePreview() { Image1->update(); }
 
-bool TForm1::Confirm(const std::string& message)
+bool TForm1::Confirm(const std::string& message) { return AskDuringRun(message, std::string()); }
+
+bool TForm1::ConfirmWithDetail(const std::string& message, const std::string& detail)
 {
-    return vellumark::ConfirmDialog::Ask(this, QString::fromStdString(message));
+    return AskDuringRun(message, detail);
+}
+
+bool TForm1::AskDuringRun(const std::string& message, const std::string& detail)
+{
+    struct QuestionTime {
+        vellumark::RunProgress& progress;
+        explicit QuestionTime(vellumark::RunProgress& p) : progress(p) { progress.questionOpened(); }
+        ~QuestionTime() { progress.questionClosed(); }
+    } questionTime(*runProgress_);
+    // The detail names a listed file in the file system's bytes.
+    return vellumark::ConfirmDialog::Ask(
+        this, QString::fromStdString(message), QFile::decodeName(QByteArray::fromStdString(detail)));
 }
 
 void TForm1::SetCaption(const std::string& caption)
