@@ -2,9 +2,9 @@
 
 #include "base/FileCloser.h"
 #include "base/PathParts.h"
+#include "settings/ExtraChoices.h"
 #include "settings/FormStorage.h"
 #include "settings/ProfileFile.h"
-#include "ui/ExtraChoices.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

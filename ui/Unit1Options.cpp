@@ -4,9 +4,9 @@
 
 #include "ui/Unit1.h"
 
+#include "settings/ExtraChoices.h"
 #include "settings/FormStorage.h"
 #include "settings/ProfileFile.h"
-#include "ui/ExtraChoices.h"
 #include "ui/HandlerGuard.h"
 #include "ui/OptionsDialog.h"
 #include "ui/Presets.h"

@@ -1,26 +1,17 @@
 #pragma once
 // The Options dialog's choices in the settings file: one key each in the
-// section [Options], beside the window's [TForm1]. A key is written only
-// once its choice has left the default, so a user who never changes an
-// option has no [Options] section at all.
+// section [Options] (kOptionsSection), beside the window's [TForm1], read and
+// written by their rows of the table of choices. A key is written only once
+// its choice has left the default, so a user who never changes an option
+// has no [Options] section at all.
 
 #include "engine/ExtraOptions.h"
-
-#include <cstdint>
-#include <string_view>
+#include "settings/StampChoices.h"
 
 namespace vellumark {
 
 class ProfileSection;
 class ProfileText;
-
-inline constexpr std::string_view kOptionsSection = "Options";
-
-// The ranges the dialog offers; a stored number outside is clamped to them.
-inline constexpr int32_t kEffectWidthMin = 1;
-inline constexpr int32_t kEffectWidthMax = 50;
-inline constexpr int32_t kBoxOpacityMin = 0;
-inline constexpr int32_t kBoxOpacityMax = 100;
 
 // The choices the section holds. A missing key, or a value that does not
 // decode, gives that choice's default; a number outside its range is
