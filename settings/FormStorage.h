@@ -92,8 +92,9 @@ public:
     // The options the storage is built with; only the window state is stored.
     enum FormPlacementOption { fpState = 0x1 };
 
-    // reportError shows a failure the storage reports itself ("Unable to
-    // write to Vellumark.ini"); it may be empty.
+    // choices are rows of kStampChoices, which the storage keeps pointing
+    // at. reportError shows a failure the storage reports itself ("Unable
+    // to write to Vellumark.ini"); it may be empty.
     TFormStorage(QWidget* window, std::span<const StampChoice> choices, ErrorReporter reportError);
     ~TFormStorage() override;
 

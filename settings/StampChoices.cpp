@@ -22,8 +22,8 @@ bool IsWholeNumber(ChoiceType type) { return type == ChoiceType::WholeNumber || 
 std::span<const StampChoice> ChoicesInSection(std::string_view section)
 {
     const std::span<const StampChoice> all(kStampChoices);
-    const auto first = std::find_if(
-        all.begin(), all.end(), [&](const StampChoice& choice) { return choice.section == section; });
+    const auto first =
+        std::find_if(all.begin(), all.end(), [&](const StampChoice& choice) { return choice.section == section; });
     const auto last =
         std::find_if(first, all.end(), [&](const StampChoice& choice) { return choice.section != section; });
     return all.subspan(static_cast<size_t>(first - all.begin()), static_cast<size_t>(last - first));

@@ -188,7 +188,8 @@ template <auto Member> void SetSpinEdit(StampChoiceValues& values, const ChoiceV
 {
     if (const auto* number = std::get_if<double>(&value)) {
         const long double rounded = RoundHalfEven(*number);
-        const bool whole = rounded >= std::numeric_limits<int32_t>::min() && rounded <= std::numeric_limits<int32_t>::max();
+        const bool whole =
+            rounded >= std::numeric_limits<int32_t>::min() && rounded <= std::numeric_limits<int32_t>::max();
         values.window.*Member = whole ? static_cast<int32_t>(rounded) : 0;
     }
 }
