@@ -5,16 +5,28 @@
 // as one value, through StampOptions::Extras(), once when a run starts
 // (after the run's other start-up reads) and on every preview of the stamp.
 
+#include "engine/TextEffectKind.h"
+
 #include <cstdint>
 
 namespace vellumark {
 
-// The corner (or the centre) that the offsets are measured from; the text's
-// box is aligned to it, so a caption of any length stays in its corner.
-enum class StampCorner { BottomLeft, BottomRight, TopLeft, TopRight, Center };
-
-// What is drawn around the text so that it reads on any photo.
-enum class TextEffect { None, Outline, Shadow };
+// The place of a 3 x 3 grid over the picture that the offsets are measured
+// from: a corner, the middle of an edge or the centre. The text's box is
+// aligned to it, so a caption of any length stays in its place. The first
+// five keep the numbers and stored names they had before the edges' middles
+// were added.
+enum class StampCorner {
+    BottomLeft,
+    BottomRight,
+    TopLeft,
+    TopRight,
+    Center,
+    TopCenter,
+    MiddleLeft,
+    MiddleRight,
+    BottomCenter,
+};
 
 struct ExtraOptions {
     // EXIF, IPTC and XMP copied from the source (Orientation set to 1, the

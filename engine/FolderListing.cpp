@@ -5,7 +5,7 @@
 #include "base/FileChecks.h"
 #include "engine/NameCollation.h"
 #include "engine/PathText.h"
-#include "engine/StampHost.h"
+#include "engine/PointerHost.h"
 #include "engine/Wildcard.h"
 
 #include <algorithm>
@@ -64,7 +64,7 @@ private:
 // pointer however the listing ends.
 class BusyPointerScope {
 public:
-    explicit BusyPointerScope(StampHost& host) : host_(host), noted_(host.Pointer()) {}
+    explicit BusyPointerScope(PointerHost& host) : host_(host), noted_(host.Pointer()) {}
     ~BusyPointerScope()
     {
         if (busy_)
@@ -79,7 +79,7 @@ public:
     }
 
 private:
-    StampHost& host_;
+    PointerHost& host_;
     PointerShape noted_;
     bool busy_ = false;
 };
@@ -102,7 +102,7 @@ bool IsRegularEntry(DIR* dir, const dirent& entry)
 
 } // namespace
 
-FolderListing::FolderListing(StampHost& host, std::string mask) : host_(host), mask_(std::move(mask))
+FolderListing::FolderListing(PointerHost& host, std::string mask) : host_(host), mask_(std::move(mask))
 {
     // Started in a folder that has since been removed, there is no folder to
     // list: nothing is listed until a folder is set.

@@ -11,14 +11,14 @@
 
 namespace vellumark {
 
-class StampHost;
+class PointerHost;
 
 class FolderListing {
 public:
     // Folder starts as the process's current directory, or empty when that
     // has been removed (Reread then lists nothing); nothing is listed until
     // Reread.
-    explicit FolderListing(StampHost& host, std::string mask = "*.*");
+    explicit FolderListing(PointerHost& host, std::string mask = "*.*");
 
     const std::string& Folder() const { return folder_; }
     const std::string& Mask() const { return mask_; }
@@ -65,7 +65,7 @@ private:
     int FindEntry(const std::string& name) const;
     void CheckIndex(int index) const;
 
-    StampHost& host_;
+    PointerHost& host_; // for the busy pointer of a long listing
     std::string folder_;
     std::string mask_;
     std::vector<std::string> entries_;

@@ -1,7 +1,8 @@
-// Loading a file into the working image, placing the text and drawing it.
+// Loading a file into the working image, placing the text and drawing the
+// stamp that StampPlan works out for it.
 
 #include "engine/StampEngine.h"
-#include "engine/StampExtras.h"
+#include "engine/StampPlan.h"
 
 #include <utility>
 
@@ -35,13 +36,10 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
 
     const int32_t height = jpeg.Height();
     const int32_t width = jpeg.Width();
-    const OffsetUnitKind unit = options_.OffsetUnit();
-    const int32_t offsetX = options_.OffsetX();
-    const int32_t offsetY = options_.OffsetY();
-    anchor_ = ComputeTextAnchor(unit, offsetX, offsetY, width, height);
+    offsets_ = ReadStampOffsets(options_);
+    anchor_ = ComputeTextAnchor(offsets_.unit, offsets_.x, offsets_.y, width, height);
     keptHeight_ = height;
     keptWidth_ = width;
-    offsets_ = {unit, offsetX, offsetY};
     loadedPath_ = path;
 
     host_.RepaintPreview();
@@ -51,26 +49,17 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
 void StampEngine::DrawStampText()
 {
     std::string text = options_.StampText();
-    TextAttributes attributes = attributes_;
-    attributes.TextColor = ResolveColor(textColorValue_);
-    attributes.BoxColor = ResolveColor(boxColorValue_);
-    // The Options dialog's choices, per file: fields, relative size, effects, corner.
+    // The run's choices with the Options dialog's, on this file.
     static const std::vector<uint8_t> kNoBytes;
-    const StampedFile file {loadedPath_, workingJpeg_ ? workingJpeg_->Stream() : kNoBytes, keptWidth_, keptHeight_,
+    const StampedFile photo {loadedPath_, workingJpeg_ ? workingJpeg_->Stream() : kNoBytes, keptWidth_, keptHeight_,
         offsets_, anchor_, fileNumber_};
-    const StampBasis basis {fontSize_, ResolveColor(extras_.effectColor)};
-    if (const auto at = ApplyExtras(extras_, basis, file, renderer_, attributes, text)) {
-        if (!text.empty() && workingImage_.Layout() == PixelLayout::Indexed8 && DrawsNonGrayColor(attributes)) {
-            // The output is a colour JPEG unless grayscale output is chosen, so
-            // the asked colours are drawn in full, not as the nearest palette
-            // entries (red text in a blue box on a gray palette is one gray).
-            // Every pixel keeps its colour, so only the text changes what the
-            // encoder reads.
-            workingImage_.PromoteToRgb24();
+    const StampPlan plan(choices_, extras_, photo, std::move(text), host_, renderer_);
+    if (!plan.Empty()) {
+        // A picture turned 24-bit has new pixels for the preview to wrap.
+        if (plan.PreparePicture(workingImage_))
             host_.PictureChanged();
-        }
         const uint8_t* shown = std::as_const(workingImage_).Bits();
-        renderer_.Draw(workingImage_, attributes, at->X, at->Y, text);
+        plan.Draw(workingImage_, renderer_);
         // Drawing on a picture that the codec object shares gives the working
         // image pixels of its own; the preview then has to wrap those.
         if (std::as_const(workingImage_).Bits() != shown)

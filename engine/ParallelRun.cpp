@@ -1,6 +1,7 @@
-// The run's hooks into its workers: the passes run with a pipeline that reads
-// and decodes ahead and encodes and writes behind, and every hook does nothing
-// when the run keeps to the window's thread.
+// The run's hooks into its workers: the passes of a run that may use workers
+// run with a pipeline that reads and decodes ahead and encodes and writes
+// behind. Every hook does nothing without one: in a run kept to the window's
+// thread, and in a pass of one file.
 
 #include "engine/OutputNames.h"
 #include "engine/RunPipeline.h"
@@ -16,11 +17,7 @@ namespace vellumark {
 // thread, and no worker is started for it.
 class StampEngine::PipelineScope {
 public:
-    explicit PipelineScope(StampEngine& engine) : engine_(engine)
-    {
-        if (engine.runWorkers_.count > 1)
-            engine.pipelineScope_ = this;
-    }
+    explicit PipelineScope(StampEngine& engine) : engine_(engine) { engine.pipelineScope_ = this; }
     ~PipelineScope()
     {
         if (engine_.pipeline_) {

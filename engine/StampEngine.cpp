@@ -23,11 +23,4 @@ void StampEngine::ReleaseWorkingJpeg()
     workingJpeg_.reset();
 }
 
-uint32_t StampEngine::ResolveColor(int32_t colorValue)
-{
-    if (colorValue < 0)
-        return host_.SystemColor(colorValue & 0xFF) & 0xFFFFFFu;
-    return static_cast<uint32_t>(colorValue) & 0xFFFFFFu;
-}
-
 } // namespace vellumark

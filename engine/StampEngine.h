@@ -1,8 +1,18 @@
 #pragma once
-// The stamping engine: the working image and its text attributes, the codec
-// object of the last load, the text anchor, the folder listing, and the
-// routines that load, stamp, save and run a batch. It reaches the desktop only
-// through StampOptions and StampHost.
+// The stamping engine: the working image, the codec object of the last load,
+// the text anchor, the folder listing, and the routines that load, stamp, save
+// and run a batch. It reaches the desktop only through StampOptions and
+// StampHost. What is drawn on a photo is StampPlan's; the engine keeps the
+// choices it is drawn from and hands each file's plan its picture.
+//
+// Its jobs, one file each, as the members below are grouped:
+//   StampEngine.cpp    making the engine, releasing the codec object;
+//   ImageStamping.cpp  LoadWorkingImage and DrawStampText;
+//   OutputSaving.cpp   SaveStamped and WriteJpeg, the output's name;
+//   StampRun.cpp       StampRun, its passes, StampFile and stopping;
+//   ParallelRun.cpp    the hooks through which a run that may use workers
+//                      hands them reading, decoding, encoding and writing;
+//                      each does nothing without a pipeline.
 
 #include "engine/Bitmap.h"
 #include "engine/FolderListing.h"
@@ -11,6 +21,7 @@
 #include "engine/StampHost.h"
 #include "engine/StampOptions.h"
 #include "engine/StampPlacement.h"
+#include "engine/StampPlan.h"
 #include "engine/TextDrawing.h"
 
 #include <cstdint>
@@ -32,20 +43,22 @@ public:
     StampEngine(const StampEngine&) = delete;
     StampEngine& operator=(const StampEngine&) = delete;
 
-    // Loads a JPEG file into the working image and computes the text anchor.
-    // A call from outside a run while a run is in progress does nothing.
+    // ImageStamping.cpp. Loads a JPEG file into the working image and
+    // computes the text anchor. A call from outside a run while a run is in
+    // progress does nothing.
     void LoadWorkingImage(const std::string& path);
-    // Draws the stamp text at the anchor with the text attributes. An indexed
+    // Draws the stamp at the anchor with the text attributes. An indexed
     // working image becomes 24-bit first when a colour to draw is not a gray.
     void DrawStampText();
 
-    // Names the output of the listed bare name and writes it.
+    // OutputSaving.cpp. Names the output of the listed bare name and writes it.
     void SaveStamped(const std::string& name);
     // Applies the output options, hands over the picture, applies the
     // existence rule and writes.
     void WriteJpeg(const std::string& path);
 
-    // The "Start" action. A call while a run is in progress does nothing.
+    // StampRun.cpp. The "Start" action. A call while a run is in progress
+    // does nothing.
     void StampRun();
     void StampFile(int index);
     bool Running() const { return running_; }
@@ -58,13 +71,13 @@ public:
     int RunFilesWritten() const { return runFilesWritten_; }
     bool RunStopped() const { return runStopped_; }
 
-    // The threads a run may use beside the window's thread and the memory
-    // they may hold; one per core and a quarter of the memory unless set.
-    // A count of 1 runs every step on the window's thread.
+    // ParallelRun.cpp. The threads a run may use beside the window's thread
+    // and the memory they may hold; one per core and a quarter of the memory
+    // unless set. A count of 1 runs every step on the window's thread.
     void SetRunWorkers(const RunWorkers& workers) { runWorkers_ = workers; }
 
-    // Releases the codec object (window close). While a run is in progress the
-    // release waits until the run has ended.
+    // StampEngine.cpp. Releases the codec object (window close). While a run
+    // is in progress the release waits until the run has ended.
     void ReleaseWorkingJpeg();
 
     FolderListing& Listing() { return listing_; }
@@ -74,7 +87,8 @@ public:
     const Bitmap& WorkingImage() const { return workingImage_; }
     // True once a load has reached its decoding step.
     bool HasHeldPicture() const { return hasHeldPicture_; }
-    const TextAttributes& Attributes() const { return attributes_; }
+    // The text attributes the last run set.
+    const TextAttributes& Attributes() const { return choices_.attributes; }
     // The anchor rule's point; the text goes there from the bottom-left
     // corner, and from it as mirrored for another corner once it is known.
     TextAnchorPoint TextAnchor() const { return anchor_; }
@@ -88,20 +102,25 @@ public:
     const std::string& LoadedPath() const { return loadedPath_; }
 
 private:
-    // Marks a run in progress, holds the listing, and performs a release that
-    // was asked for meanwhile once the run has ended, also on failure.
-    class RunScope;
-
+    // ImageStamping.cpp.
     void LoadWorkingImageNow(const std::string& path);
+
+    // StampRun.cpp. Marks a run in progress, holds the listing, and performs
+    // a release that was asked for meanwhile once the run has ended, also on
+    // failure.
+    class RunScope;
+    // Reads the run's drawing choices, giving the picture a surface first
+    // when none was ever loaded.
     void SetTextAttributes();
+    void StampPasses();
     // StampFile for the ordinal-th of the count files of a pass, told to the host first.
     void StampScopeFile(int position, int ordinal, int count);
     // Checked before each file of a pass: true once a stop was asked for.
     bool StopBeforeNextFile();
-    void StampPasses();
 
-    // The parallel run's hooks (ParallelRun.cpp); each does nothing in a
-    // one-thread run.
+    // ParallelRun.cpp. The passes of a run that may use workers, and the
+    // hooks that the passes, the load and the save call; without a pipeline
+    // each hook does nothing.
     class PipelineScope;
     void StampPassesInParallel();
     // The files of a pass that workers may read ahead; an all-files pass that
@@ -113,13 +132,15 @@ private:
     void AwaitEarlierOutputs();
     // Hands the codec object over to be encoded and written behind.
     void HandOverSave(const std::string& path);
-    uint32_t ResolveColor(int32_t colorValue);
 
     StampOptions& options_;
     StampHost& host_;
     int pixelsPerInch_;
     uint8_t defaultPixelFormat_;
     FolderListing listing_;
+
+    // The loaded file: its picture, its codec object, and what the load read
+    // and worked out for it.
     Bitmap workingImage_;
     // The picture before the working one, whose memory the next load decodes
     // into when it is large enough.
@@ -127,34 +148,33 @@ private:
     bool hasHeldPicture_ = false;
     // Shared with the worker that encodes it, for a file whose save is under way.
     std::shared_ptr<TJPEGImage> workingJpeg_;
-    TextAttributes attributes_;
-    // The colour values as read at the run's start; a system colour is
-    // resolved again at every drawing, as its current value may change.
-    int32_t textColorValue_ = 0x000000;
-    int32_t boxColorValue_ = 0xFFFFFF;
-    TextRenderer renderer_;
     TextAnchorPoint anchor_;
     int32_t keptWidth_ = 0;
     int32_t keptHeight_ = 0;
+    StampOffsets offsets_;
+    std::string loadedPath_;
+
+    // What the stamp is drawn from: the drawing choices and the Options
+    // dialog's choices as read at the last run's start, and the renderer
+    // that keeps the last line laid out.
+    StampChoices choices_;
+    ExtraOptions extras_;
+    TextRenderer renderer_;
+
+    // The run in progress or the last one.
     bool running_ = false;
     bool releasePending_ = false;
     bool stopRequested_ = false;
     bool runStopped_ = false;
     int runFilesWritten_ = 0;
-    // The Options dialog's choices and FontSize as read at the last run's
-    // start, the offsets and the path of the last load, and the running
-    // file's number.
-    ExtraOptions extras_;
-    int32_t fontSize_ = 0;
-    StampOffsets offsets_;
-    std::string loadedPath_;
     int filesStamped_ = 0;
-    int fileNumber_ = 1;
+    int fileNumber_ = 1; // the running file's number
+    std::string runFileName_; // the listed name of the file being stamped
+
     RunWorkers runWorkers_ = RunWorkersForThisMachine();
     // During a run that may use workers; the pipeline once a pass has started them.
     PipelineScope* pipelineScope_ = nullptr;
     RunPipeline* pipeline_ = nullptr;
-    std::string runFileName_; // the listed name of the file being stamped
 };
 
 } // namespace vellumark

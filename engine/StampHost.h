@@ -2,22 +2,21 @@
 // What the engine needs of the desktop. The window implements it; tests give
 // the engine a fake that records what it was asked.
 
+#include "engine/PointerHost.h"
+
 #include <cstdint>
 #include <string>
 
 namespace vellumark {
-
-enum class PointerShape { Normal, Busy };
 
 struct PixelSize {
     int width = 0;
     int height = 0;
 };
 
-class StampHost {
+// The mouse pointer too (PointerHost), which the folder listing uses.
+class StampHost : public PointerHost {
 public:
-    virtual ~StampHost() = default;
-
     // Lets the window handle all pending events (repaints, input).
     virtual void ProcessEvents() = 0;
     // The working image was replaced (new size, layout or pixel buffer): the
@@ -30,8 +29,6 @@ public:
     // The modal confirmation dialog; true only for "&Yes".
     virtual bool Confirm(const std::string& message) = 0;
     virtual void SetCaption(const std::string& caption) = 0;
-    virtual PointerShape Pointer() = 0;
-    virtual void SetPointer(PointerShape shape) = 0;
     // The preview control's size at this moment.
     virtual PixelSize PreviewAreaSize() = 0;
     // The current colour value of the system colour with this index (the

@@ -17,6 +17,16 @@ struct StampOverlay {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
+    // Every pixel the stamp would change before the cut at the picture's
+    // edges, [inkLeft, inkRight) x [inkTop, inkBottom) in the picture's
+    // pixels, and the picture's size: how far the text runs past an edge.
+    // Set whenever there is ink, also when none of it falls on the picture.
+    int64_t inkLeft = 0;
+    int64_t inkTop = 0;
+    int64_t inkRight = 0;
+    int64_t inkBottom = 0;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
     bool Empty() const { return width <= 0 || height <= 0; }
 };
 

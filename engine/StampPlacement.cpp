@@ -37,6 +37,43 @@ long double OffsetPixels(OffsetUnitKind unit, int32_t offset, int32_t side)
 
 } // namespace
 
+namespace {
+
+enum class Column { Left, Centre, Right };
+enum class Row { Top, Middle, Bottom };
+
+struct GridPlace {
+    Column column;
+    Row row;
+};
+
+GridPlace PlaceOnGrid(StampCorner corner)
+{
+    switch (corner) {
+    case StampCorner::BottomLeft:
+        return {Column::Left, Row::Bottom};
+    case StampCorner::BottomRight:
+        return {Column::Right, Row::Bottom};
+    case StampCorner::TopLeft:
+        return {Column::Left, Row::Top};
+    case StampCorner::TopRight:
+        return {Column::Right, Row::Top};
+    case StampCorner::Center:
+        return {Column::Centre, Row::Middle};
+    case StampCorner::TopCenter:
+        return {Column::Centre, Row::Top};
+    case StampCorner::MiddleLeft:
+        return {Column::Left, Row::Middle};
+    case StampCorner::MiddleRight:
+        return {Column::Right, Row::Middle};
+    case StampCorner::BottomCenter:
+        return {Column::Centre, Row::Bottom};
+    }
+    return {Column::Left, Row::Bottom};
+}
+
+} // namespace
+
 TextAnchorPoint PlaceStamp(
     StampCorner corner, const StampOffsets& offsets, int32_t width, int32_t height, const TextExtent& text)
 {
@@ -47,19 +84,18 @@ TextAnchorPoint PlaceStamp(
     // before the final cut to 32 bits.
     const long double roomX = static_cast<long double>(int64_t {width} - text.advanceWidth);
     const long double roomY = static_cast<long double>(int64_t {height} - text.ascent - text.descent);
-    switch (corner) {
-    case StampCorner::BottomLeft:
-        return bottomLeft;
-    case StampCorner::BottomRight:
-        return {RoundHalfEvenToInt32(roomX - px), bottomLeft.Y};
-    case StampCorner::TopLeft:
-        return {bottomLeft.X, RoundHalfEvenToInt32(py)};
-    case StampCorner::TopRight:
-        return {RoundHalfEvenToInt32(roomX - px), RoundHalfEvenToInt32(py)};
-    case StampCorner::Center:
-        return {RoundHalfEvenToInt32(roomX / 2.0L + px), RoundHalfEvenToInt32(roomY / 2.0L - py)};
-    }
-    return bottomLeft;
+    const GridPlace place = PlaceOnGrid(corner);
+    TextAnchorPoint at = bottomLeft;
+    // The left column and the bottom row are the anchor rule itself.
+    if (place.column == Column::Centre)
+        at.X = RoundHalfEvenToInt32(roomX / 2.0L + px);
+    else if (place.column == Column::Right)
+        at.X = RoundHalfEvenToInt32(roomX - px);
+    if (place.row == Row::Middle)
+        at.Y = RoundHalfEvenToInt32(roomY / 2.0L - py);
+    else if (place.row == Row::Top)
+        at.Y = RoundHalfEvenToInt32(py);
+    return at;
 }
 
 std::optional<int32_t> PixelHeightForPercent(int32_t percent, int32_t width, int32_t height)
@@ -71,6 +107,41 @@ std::optional<int32_t> PixelHeightForPercent(int32_t percent, int32_t width, int
         return std::nullopt;
     return static_cast<int32_t>(
         std::clamp<int64_t>(rounded, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+namespace {
+
+// value rounded to the nearest whole number, halves to even, kept away from 0
+// when pixels is not 0 and cut to 32 bits.
+int32_t NearestSize(long double value, int64_t pixels)
+{
+    constexpr long double kLowest = std::numeric_limits<int32_t>::min();
+    constexpr long double kHighest = std::numeric_limits<int32_t>::max();
+    auto rounded = static_cast<int64_t>(std::clamp(RoundHalfEven(value), kLowest, kHighest));
+    if (rounded == 0 && pixels != 0)
+        rounded = pixels > 0 ? 1 : -1;
+    return static_cast<int32_t>(rounded);
+}
+
+int32_t ShorterSide(int32_t width, int32_t height) { return std::max(std::min(width, height), 0); }
+
+} // namespace
+
+std::optional<int32_t> PercentForPoints(int32_t points, int pixelsPerInch, int32_t width, int32_t height)
+{
+    const int32_t side = ShorterSide(width, height);
+    if (side == 0)
+        return std::nullopt;
+    const int32_t pixels = PixelHeightForPoints(points, pixelsPerInch);
+    return NearestSize(static_cast<long double>(pixels) * 100.0L / side, pixels);
+}
+
+std::optional<int32_t> PointsForPercent(int32_t percent, int pixelsPerInch, int32_t width, int32_t height)
+{
+    if (ShorterSide(width, height) == 0 || pixelsPerInch <= 0)
+        return std::nullopt;
+    const int64_t pixels = PixelHeightForPercent(percent, width, height).value_or(0);
+    return NearestSize(static_cast<long double>(pixels) * 72.0L / pixelsPerInch, pixels);
 }
 
 } // namespace vellumark

@@ -1,7 +1,7 @@
 #pragma once
 // Where the text goes on a picture and how tall it is drawn: the anchor rule
-// from the bottom-left corner, its mirror images for the other corners and
-// the centre, and the em height as a share of the picture.
+// from the bottom-left corner, its mirror images for the other places of a
+// 3 x 3 grid, and the em height as a share of the picture.
 
 #include "engine/ExtraOptions.h"
 #include "engine/StampOptions.h"
@@ -29,13 +29,14 @@ struct StampOffsets {
     int32_t y = 0;
 };
 
-// The top-left of the text cell for a corner. BottomLeft is ComputeTextAnchor.
-// The right corners measure from the right edge to the text's right edge, the
-// top corners from the top edge to the cell's top; Center puts the text's
-// centre at the picture's centre moved by the offsets, x rightward and y
-// upward. Percent offsets are shares of the width and the height as in the
-// anchor rule; each result is rounded once, halves to even, and keeps its low
-// 32 bits.
+// The top-left of the text cell for a place of the grid. BottomLeft is
+// ComputeTextAnchor. The right column measures from the right edge to the
+// text's right edge, the top row from the top edge to the cell's top; the
+// centre column puts the text's centre at the picture's middle moved right
+// by the X offset, the middle row puts it at the middle moved up by the Y
+// offset (Center does both). Percent offsets are shares of the width and the
+// height as in the anchor rule; each result is rounded once, halves to even,
+// and keeps its low 32 bits.
 TextAnchorPoint PlaceStamp(
     StampCorner corner, const StampOffsets& offsets, int32_t width, int32_t height, const TextExtent& text);
 
@@ -43,5 +44,14 @@ TextAnchorPoint PlaceStamp(
 // away from zero; a negative size gives the cell height, as negative points
 // do. nullopt when it comes to no pixel at all: nothing is drawn then.
 std::optional<int32_t> PixelHeightForPercent(int32_t percent, int32_t width, int32_t height);
+
+// The size box's number for the other unit when "relative size" is switched
+// on or off: the whole percentage of the picture's shorter side, or the whole
+// number of points at pixelsPerInch, whose pixel height on this picture comes
+// nearest to the one the given size has. The sign (a cell height) is kept, a
+// size that draws something stays at least 1, and 0 stays 0. nullopt for a
+// picture without pixels.
+std::optional<int32_t> PercentForPoints(int32_t points, int pixelsPerInch, int32_t width, int32_t height);
+std::optional<int32_t> PointsForPercent(int32_t percent, int pixelsPerInch, int32_t width, int32_t height);
 
 } // namespace vellumark

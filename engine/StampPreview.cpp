@@ -2,41 +2,15 @@
 
 #include "base/Errors.h"
 #include "engine/StampEngine.h"
-#include "engine/StampExtras.h"
-#include "engine/TypefaceName.h"
+#include "engine/StampPlan.h"
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
-#include <string>
+#include <vector>
 
 namespace vellumark {
 
 namespace {
-
-uint32_t ResolvedColor(StampHost& host, int32_t colorValue)
-{
-    if (colorValue < 0)
-        return host.SystemColor(colorValue & 0xFF) & 0xFFFFFFu;
-    return static_cast<uint32_t>(colorValue) & 0xFFFFFFu;
-}
-
-// The run's attributes step, read from the options at this moment. An empty
-// typeface name keeps the one the last run set, as the next run would.
-TextAttributes NextRunAttributes(StampOptions& options, StampHost& host, const StampEngine& engine, int32_t& fontSize)
-{
-    TextAttributes attributes = engine.Attributes();
-    fontSize = options.FontSize();
-    attributes.PixelHeight = PixelHeightForPoints(fontSize, engine.PixelsPerInch());
-    const std::string fontName = options.FontName();
-    if (!fontName.empty())
-        attributes.FontName = UsedTypefaceName(fontName);
-    attributes.Clipped = true;
-    attributes.TextColor = ResolvedColor(host, options.TextColor());
-    attributes.BoxColor = ResolvedColor(host, options.BackgroundColor());
-    attributes.Opaque = options.OpaqueBackground();
-    return attributes;
-}
 
 // A copy of the picture's pixels in [left, right) x [top, bottom), with its palette.
 Bitmap CopyRegion(const Bitmap& picture, const PixelBounds& region)
@@ -86,11 +60,6 @@ std::vector<uint32_t> ChangedPixels(const Bitmap& unstamped, const Bitmap& stamp
     return layer;
 }
 
-bool FitsInt32(int64_t v)
-{
-    return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
-}
-
 } // namespace
 
 StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const StampEngine& engine)
@@ -99,34 +68,36 @@ StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const 
     if (engine.Running() || !engine.HasHeldPicture() || picture.Empty())
         return {};
 
-    TextAttributes attributes;
-    int32_t fontSize = 0;
+    // As the next run would read its choices and load and draw this file, as
+    // the first of the run.
+    StampChoices choices;
     try {
-        attributes = NextRunAttributes(options, host, engine, fontSize);
+        const int32_t fontSize = options.FontSize();
+        choices = ReadStampChoices(options, host, fontSize, engine.Attributes(), engine.PixelsPerInch());
     } catch (const EConvertError&) {
         // The run will report the size box; the preview only shows no stamp.
         return {};
     }
     const ExtraOptions extras = options.Extras();
-    const StampOffsets offsets {options.OffsetUnit(), options.OffsetX(), options.OffsetY()};
-    std::string text = options.StampText();
-
-    // As the next run would draw on this file, as the first of the run.
+    const StampOffsets offsets = ReadStampOffsets(options);
     static const std::vector<uint8_t> kNoBytes;
     const TJPEGImage* jpeg = engine.WorkingJpeg();
     const int32_t width = engine.KeptWidth();
     const int32_t height = engine.KeptHeight();
-    const StampedFile file {engine.LoadedPath(), jpeg ? jpeg->Stream() : kNoBytes, width, height, offsets,
+    const StampedFile photo {engine.LoadedPath(), jpeg ? jpeg->Stream() : kNoBytes, width, height, offsets,
         ComputeTextAnchor(offsets.unit, offsets.x, offsets.y, width, height), 1};
-    const StampBasis basis {fontSize, ResolvedColor(host, extras.effectColor)};
-    const std::optional<TextAnchorPoint> placed = ApplyExtras(extras, basis, file, renderer_, attributes, text);
-    if (!placed)
-        return {};
-    const TextAnchorPoint anchor = *placed;
+    const StampPlan plan(choices, extras, photo, options.StampText(), host, renderer_);
 
-    PixelBounds region = renderer_.InkBounds(attributes, anchor.X, anchor.Y, text);
+    PixelBounds region = plan.InkBounds(renderer_);
     if (region.Empty())
         return {};
+    StampOverlay overlay;
+    overlay.inkLeft = region.left;
+    overlay.inkTop = region.top;
+    overlay.inkRight = region.right;
+    overlay.inkBottom = region.bottom;
+    overlay.pictureWidth = picture.Width();
+    overlay.pictureHeight = picture.Height();
     // One clear pixel around the ink where the picture goes on, so that a
     // scaled display fades the layer's edges into the picture just as it
     // smooths the stamped picture.
@@ -135,25 +106,16 @@ StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const 
     region.right = std::min<int64_t>(region.right + 1, picture.Width());
     region.bottom = std::min<int64_t>(region.bottom + 1, picture.Height());
     if (region.Empty())
-        return {};
-    // The anchor relative to the region; beyond 32 bits only for a line
-    // billions of pixels long, which no preview can show anyway.
-    const int64_t x = static_cast<int64_t>(anchor.X) - region.left;
-    const int64_t y = static_cast<int64_t>(anchor.Y) - region.top;
-    if (!FitsInt32(x) || !FitsInt32(y))
-        return {};
+        return overlay;
 
-    // Drawn on a copy of the region alone: glyphs moved by whole pixels
-    // rasterise to the same coverage, so the copy gets the run's very pixels.
-    // Coloured text turns an indexed picture 24-bit before the run draws, so
-    // the copy does too.
+    // Drawn on a copy of the region alone, which the plan prepares as the run
+    // prepares the picture.
     Bitmap unstamped = CopyRegion(picture, region);
-    if (unstamped.Layout() == PixelLayout::Indexed8 && !text.empty() && DrawsNonGrayColor(attributes))
-        unstamped.PromoteToRgb24();
+    plan.PreparePicture(unstamped);
     Bitmap stamped = unstamped;
-    renderer_.Draw(stamped, attributes, static_cast<int32_t>(x), static_cast<int32_t>(y), text);
+    if (!plan.DrawOnPart(stamped, renderer_, region.left, region.top))
+        return overlay; // a place no preview can show anyway
 
-    StampOverlay overlay;
     overlay.left = static_cast<int>(region.left);
     overlay.top = static_cast<int>(region.top);
     overlay.width = stamped.Width();

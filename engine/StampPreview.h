@@ -1,9 +1,9 @@
 #pragma once
 // The stamp as the next run would draw it on the picture the preview shows,
-// as a layer for the display alone. It reads the options a run reads, works
-// out the attributes and the anchor by the run's rules and draws with the
-// engine's text renderer, yet changes nothing of the engine: the working
-// image, the codec object and the text attributes stay as they are.
+// as a layer for the display alone. It reads the options a run reads, has
+// StampPlan work out what the run would draw and draws that with a text
+// renderer of its own, yet changes nothing of the engine: the working image,
+// the codec object and the text attributes stay as they are.
 
 #include "engine/StampHost.h"
 #include "engine/StampOptions.h"

@@ -3,7 +3,7 @@
 
 #include "engine/OutputNames.h"
 #include "engine/StampEngine.h"
-#include "engine/TypefaceName.h"
+#include "engine/StampPlan.h"
 
 namespace vellumark {
 
@@ -40,23 +40,13 @@ private:
 void StampEngine::SetTextAttributes()
 {
     const int32_t points = options_.FontSize();
-    fontSize_ = points;
     if (!hasHeldPicture_) {
         // The attributes need a surface; the preview shows it until the first load.
         const PixelSize size = host_.PreviewAreaSize();
         workingImage_.ResetWhite(size.width, size.height);
         host_.PictureChanged();
     }
-    attributes_.PixelHeight = PixelHeightForPoints(points, pixelsPerInch_);
-    const std::string fontName = options_.FontName();
-    if (!fontName.empty())
-        attributes_.FontName = UsedTypefaceName(fontName);
-    attributes_.Clipped = true;
-    textColorValue_ = options_.TextColor();
-    attributes_.TextColor = ResolveColor(textColorValue_);
-    boxColorValue_ = options_.BackgroundColor();
-    attributes_.BoxColor = ResolveColor(boxColorValue_);
-    attributes_.Opaque = options_.OpaqueBackground();
+    choices_ = ReadStampChoices(options_, host_, points, choices_.attributes, pixelsPerInch_);
 }
 
 void StampEngine::StampRun()
@@ -70,7 +60,12 @@ void StampEngine::StampRun()
     // The Options dialog's choices hold for the whole run.
     extras_ = options_.Extras();
     filesStamped_ = 0;
-    StampPassesInParallel();
+    // A run kept to the window's thread starts no pipeline, so every hook of
+    // the parallel run does nothing in it.
+    if (runWorkers_.count > 1)
+        StampPassesInParallel();
+    else
+        StampPasses();
     scope.ReleaseListing();
     listing_.Reread();
 }

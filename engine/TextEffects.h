@@ -3,8 +3,8 @@
 // soft shadow in a colour of its own under the glyphs, and the opacity of the
 // box behind them; and the coverage mask that the shadow is blurred in.
 
-#include "engine/ExtraOptions.h"
 #include "engine/GlyphPainter.h"
+#include "engine/TextEffectKind.h"
 
 #include <cstdint>
 #include <vector>

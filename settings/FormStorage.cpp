@@ -315,11 +315,11 @@ void TFormStorage::WriteKeys(ProfileText& text) const
         extra.write(text);
 }
 
-void TFormStorage::WriteChoices(ProfileText& text) const
+void TFormStorage::WriteChoices(ProfileText& text, ChoicesFile file) const
 {
     const std::string section = IniSection().toStdString();
     for (const StoredProperty& entry : properties_) {
-        if (!entry.component)
+        if (!entry.component || !entry.choice->KeptIn(file))
             continue;
         const std::string value = entry.StoredForm();
         if (value.empty() && entry.choice->type != ChoiceType::Text)
@@ -328,12 +328,14 @@ void TFormStorage::WriteChoices(ProfileText& text) const
     }
 }
 
-void TFormStorage::RestoreChoices(const ProfileSection& section)
+void TFormStorage::RestoreChoices(const ProfileSection& section, ChoicesFile file)
 {
     const bool wasRestoring = restoring_;
     restoring_ = true;
-    for (const StoredProperty& entry : properties_)
-        RestoreProperty(entry, section);
+    for (const StoredProperty& entry : properties_) {
+        if (entry.choice->KeptIn(file))
+            RestoreProperty(entry, section);
+    }
     restoring_ = wasRestoring;
 }
 

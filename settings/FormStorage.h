@@ -124,8 +124,10 @@ public:
     // loads: written under the window's section as a save writes them, and
     // set through the controls' setters as a restore sets them (Restoring()
     // is true meanwhile). A key the section lacks keeps its control's value.
-    void WriteChoices(ProfileText& text) const;
-    void RestoreChoices(const ProfileSection& section);
+    // Only the choices the file keeps are written and set: a file of choices
+    // (ChoicesFile::OfChoices) passes over the rows it leaves out.
+    void WriteChoices(ProfileText& text, ChoicesFile file = ChoicesFile::Settings) const;
+    void RestoreChoices(const ProfileSection& section, ChoicesFile file = ChoicesFile::Settings);
 
     QString IniFileName() const { return QStringLiteral("Vellumark.ini"); }
     QString IniSection() const;

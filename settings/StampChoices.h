@@ -1,15 +1,17 @@
 #pragma once
 // Every stamp choice in one table: its section and key in the settings file,
-// its type, its range and how a stored text is read back, bound to the place
-// of its value in StampChoiceValues, whose initial values are the defaults.
-// The window binds its stored controls to the rows of [TForm1] and the
-// Options dialog to those of [Options]; the settings file and the files of
-// choices are read and written through the rows; a front end without the
+// its type, its range, how a stored text is read back and whether the files
+// of choices keep it, bound to the place of its value in StampChoiceValues,
+// whose initial values are the defaults. The window binds its stored
+// controls to the rows of [TForm1], and the Options dialog and the preview's
+// "Keep proportions" to those of [Options]; the settings file and the files
+// of choices are read and written through the rows; a front end without the
 // window reads a settings file into StampChoiceValues by the same rules
 // (StoredChoices.h) and hands them to the engine (ChoicesOptions.h).
 //
 // A new choice is a field with its default in WindowChoices or ExtraOptions
-// and one row of kStampChoices, placed where its key is to be written.
+// and one row of kStampChoices, placed where its key is to be written; the
+// row says whether the files of choices keep it.
 
 #include "base/Rounding.h"
 #include "engine/ExtraOptions.h"
@@ -37,7 +39,7 @@ struct WindowChoices {
     bool progressiveDisplay = false; // CheckBox3
     bool progressiveEncoding = false; // CheckBox4
     bool overwriteExisting = false; // CheckBox5 "Overwrite"
-    std::string folder; // DirectoryEdit1, the folder box
+    std::string folder; // DirectoryEdit1, the folder box and its mask
     std::string stampText = "Vellumark"; // Edit1
     // Edit3, the size in points as typed; the engine reads it by the
     // whole-number rule.
@@ -63,6 +65,9 @@ struct WindowChoices {
     int32_t textColor = 0; // ColorComboBox1, a colour value: black
     int32_t backgroundColor = 0xFFFFFF; // ColorComboBox2: white
     bool opaqueBackground = false; // CheckBox6 "Background"
+
+    // Kept in [Options], beside the Options dialog's choices.
+    bool keepProportions = false; // the preview's "Keep proportions"
 
     // Not kept: every start begins with these.
     bool selectedFiles = true; // RadioButton3 "Selected files"
@@ -108,6 +113,17 @@ struct ChoiceRange {
     constexpr bool Holds(int32_t value) const { return value >= low && value <= high; }
 };
 
+// The files that keep choices.
+enum class ChoicesFile {
+    Settings, // the settings file, which keeps every choice
+    OfChoices, // a file of choices the user saves ("Save choices as…") and loads
+};
+
+// Whether the files of choices keep a choice. They leave out the choices that
+// say where the photos are or how the preview shows them, not how a photo is
+// stamped: loading a file of choices leaves those as they are.
+enum class InChoicesFiles { Kept, LeftOut };
+
 // A choice's value: a flag, a whole number, a colour or a named value's
 // index, a number, a text.
 using ChoiceValue = std::variant<bool, int32_t, double, std::string>;
@@ -130,9 +146,17 @@ struct StampChoice {
     ChoiceField field;
     ChoiceRange range {};
     OddValue odd = OddValue::Kept;
+    InChoicesFiles files = InChoicesFiles::Kept;
+
+    // True when the file keeps this choice.
+    constexpr bool KeptIn(ChoicesFile file) const
+    {
+        return file == ChoicesFile::Settings || files == InChoicesFiles::Kept;
+    }
 };
 
-inline constexpr std::string_view kCornerNames[] = {"BottomLeft", "BottomRight", "TopLeft", "TopRight", "Center"};
+inline constexpr std::string_view kCornerNames[] = {"BottomLeft", "BottomRight", "TopLeft", "TopRight", "Center",
+    "TopCenter", "MiddleLeft", "MiddleRight", "BottomCenter"};
 inline constexpr std::string_view kEffectNames[] = {"None", "Outline", "Shadow"};
 
 // The fields behind the rows.
@@ -221,7 +245,7 @@ inline constexpr StampChoice kStampChoices[] = {
     {kWindowSection, "CheckBox3_Checked", ChoiceType::Flag, Field<&WindowChoices::progressiveDisplay>},
     {kWindowSection, "CheckBox4_Checked", ChoiceType::Flag, Field<&WindowChoices::progressiveEncoding>},
     {kWindowSection, "CheckBox5_Checked", ChoiceType::Flag, Field<&WindowChoices::overwriteExisting>},
-    {kWindowSection, "DirectoryEdit1_Text", ChoiceType::Text, Field<&WindowChoices::folder>},
+    {kWindowSection, "DirectoryEdit1_Text", ChoiceType::Text, Field<&WindowChoices::folder>, {}, OddValue::Kept, InChoicesFiles::LeftOut},
     {kWindowSection, "Edit1_Text", ChoiceType::Text, Field<&WindowChoices::stampText>},
     {kWindowSection, "Edit2_Text", ChoiceType::Text, Field<&WindowChoices::qualityText, &SetQualityBox>},
     {kWindowSection, "Edit3_Text", ChoiceType::Text, Field<&WindowChoices::fontSize>},
@@ -231,11 +255,11 @@ inline constexpr StampChoice kStampChoices[] = {
     {kWindowSection, "RxSlider1_Value", ChoiceType::WholeNumber, Field<&WindowChoices::quality, &SetQualitySlider>, {1, 100}, OddValue::Zero},
     {kWindowSection, "RxSpinEdit1_Value", ChoiceType::Number, SpinEditField<&WindowChoices::offsetX>},
     {kWindowSection, "RxSpinEdit2_Value", ChoiceType::Number, SpinEditField<&WindowChoices::offsetY>},
-    {kWindowSection, "CheckBox1_Checked", ChoiceType::Flag, Field<&WindowChoices::stretchImage>},
+    {kWindowSection, "CheckBox1_Checked", ChoiceType::Flag, Field<&WindowChoices::stretchImage>, {}, OddValue::Kept, InChoicesFiles::LeftOut},
     {kWindowSection, "ColorComboBox1_ColorValue", ChoiceType::Colour, Field<&WindowChoices::textColor>, {}, OddValue::Zero},
     {kWindowSection, "ColorComboBox2_ColorValue", ChoiceType::Colour, Field<&WindowChoices::backgroundColor>, {}, OddValue::Zero},
     {kWindowSection, "CheckBox6_Checked", ChoiceType::Flag, Field<&WindowChoices::opaqueBackground>},
-    // [Options]: the Options dialog's, each written once it has left its default.
+    // [Options]: the Options dialog's, then the preview's, each written once it has left its default.
     {kOptionsSection, "KeepInformation", ChoiceType::Flag, Field<&ExtraOptions::keepMetadata>},
     {kOptionsSection, "DropLocation", ChoiceType::Flag, Field<&ExtraOptions::dropLocation>},
     {kOptionsSection, "KeepModificationTime", ChoiceType::Flag, Field<&ExtraOptions::keepModificationTime>},
@@ -247,6 +271,7 @@ inline constexpr StampChoice kStampChoices[] = {
     {kOptionsSection, "EffectWidth", ChoiceType::WholeNumber, Field<&ExtraOptions::effectWidth>, {1, 50}},
     {kOptionsSection, "BoxOpacity", ChoiceType::WholeNumber, Field<&ExtraOptions::boxOpacity>, {0, 100}},
     {kOptionsSection, "StampOnce", ChoiceType::Flag, Field<&ExtraOptions::stampOnce>},
+    {kOptionsSection, "KeepProportions", ChoiceType::Flag, Field<&WindowChoices::keepProportions>, {}, OddValue::Kept, InChoicesFiles::LeftOut},
 };
 // clang-format on
 

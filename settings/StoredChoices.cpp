@@ -6,27 +6,32 @@
 
 namespace vellumark {
 
-void ReadStampChoices(const ProfileSection& window, const ProfileSection& options, StampChoiceValues& values)
+void ReadStoredChoices(
+    const ProfileSection& window, const ProfileSection& options, StampChoiceValues& values, ChoicesFile file)
 {
     for (const StampChoice& choice : ChoicesInSection(kWindowSection)) {
+        if (!choice.KeptIn(file))
+            continue;
         // Read with the value held as the default, as the restore reads each
         // key with its control's value: a missing key gives it back decoded.
         const std::string text = window.ReadString(choice.key, StoredText(choice, choice.field.get(values)));
         if (const auto value = ReadStoredText(choice, text))
             choice.field.set(values, *value);
     }
-    values.extras = ReadExtraChoices(options);
+    ReadOptionsChoices(options, values, file);
 }
 
-void WriteStampChoices(ProfileText& text, const StampChoiceValues& values)
+void WriteStoredChoices(ProfileText& text, const StampChoiceValues& values, ChoicesFile file)
 {
     for (const StampChoice& choice : ChoicesInSection(kWindowSection)) {
+        if (!choice.KeptIn(file))
+            continue;
         const std::string value = StoredText(choice, choice.field.get(values));
         if (value.empty() && choice.type != ChoiceType::Text)
             continue;
         text.WriteString(kWindowSection, choice.key, value);
     }
-    WriteExtraChoices(text, values.extras);
+    WriteOptionsChoices(text, values, file);
 }
 
 StampChoiceValues ReadSettingsChoices(const std::string& path)
@@ -34,7 +39,7 @@ StampChoiceValues ReadSettingsChoices(const std::string& path)
     StampChoiceValues values;
     const ProfileSection window = ProfileSection::Load(path, kWindowSection);
     if (DecodeWholeNumber(window.ReadString("FormVersion", "")) >= kFormVersion)
-        ReadStampChoices(window, ProfileSection::Load(path, kOptionsSection), values);
+        ReadStoredChoices(window, ProfileSection::Load(path, kOptionsSection), values, ChoicesFile::Settings);
     return values;
 }
 

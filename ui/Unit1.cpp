@@ -14,6 +14,7 @@
 #include "ui/HandlerGuard.h"
 #include "ui/OptionsDialog.h"
 #include "ui/RunProgress.h"
+#include "ui/StampOverrun.h"
 #include "ui/SystemColors.h"
 #include "ui/controls/Pictures.h"
 
@@ -146,6 +147,7 @@ void TForm1::SetDefaultChoices()
     const vellumark::WindowChoices defaults;
     RadioButton3->setChecked(defaults.selectedFiles);
     RadioButton4->setChecked(defaults.allFiles);
+    Image1->setKeepProportions(defaults.keepProportions);
 }
 
 void TForm1::SetUpLooks()
@@ -212,6 +214,15 @@ void TForm1::ConnectStampOverlay()
     connect(RadioButton1, &QRadioButton::toggled, this, update);
     connect(RadioButton2, &QRadioButton::toggled, this, update);
     connect(Image1->showStampAction(), &QAction::toggled, this, update);
+    // The run cuts a text that leaves the picture; the status bar says so
+    // while the layer shows it.
+    connect(Image1, &vellumark::PreviewImage::stampOverlayChanged, this, [this] {
+        const QString overrun = vellumark::StampOverrunText(Image1->stampOverlay());
+        if (overrun.isEmpty())
+            StatusBar1->clearMessage();
+        else
+            StatusBar1->showMessage(overrun);
+    });
 }
 
 void TForm1::UpdateStampOverlay()

@@ -124,8 +124,8 @@ private:
     // Runs the handler of a change typed into the box, which holds a failure
     // back until the user is done; false for any other change.
     template <class Handler> bool RunTypedChange(vellumark::TypedEdit* box, Handler&& handler);
-    // The stored choices' controls and the file scope at their defaults
-    // (settings/StampChoices.h), as the layout leaves them unset.
+    // The stored choices' controls, the file scope and "Keep proportions" at
+    // their defaults (settings/StampChoices.h), as the layout leaves them unset.
     void SetDefaultChoices();
     void SetUpLooks();
     void ConnectHandlers();
@@ -150,6 +150,9 @@ private:
     // The window's controls that the dialog's choices change: the size
     // label and the stamp layer.
     void FollowExtras();
+    // The size box's number for the other unit when "Size relative to the
+    // picture" is switched, the text's height on the previewed photo kept.
+    void ConvertSizeBox(bool toPercent);
     // At destruction: the controls outlive the engine by a moment and let go
     // of what they borrow from it; the busy pointer goes back.
     void ReleaseBorrowed();

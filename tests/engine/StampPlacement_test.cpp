@@ -106,6 +106,47 @@ TEST(PlaceStamp, OtherCornersMirrorTheRuleAndKeepTheTextInside)
     }
 }
 
+// Every place of the 3 x 3 grid on one picture and one text: each row and
+// column measures as its corner does, the middles centre the text on that
+// axis and move it right and up by the offsets.
+TEST(PlaceStamp, NinePlacesOfTheGrid)
+{
+    // 640 x 480, a text 100 wide and 20 high: 540 x 460 of room.
+    const TextExtent text {100, 16, 4};
+    const struct {
+        StampCorner place;
+        StampOffsets offsets;
+        TextAnchorPoint expected;
+    } cases[] = {
+        {StampCorner::TopLeft, {X, 10, 20}, {10, 20}},
+        {StampCorner::TopCenter, {X, 10, 20}, {280, 20}},
+        {StampCorner::TopRight, {X, 10, 20}, {530, 20}},
+        {StampCorner::MiddleLeft, {X, 10, 20}, {10, 210}},
+        {StampCorner::Center, {X, 10, 20}, {280, 210}},
+        {StampCorner::MiddleRight, {X, 10, 20}, {530, 210}},
+        {StampCorner::BottomLeft, {X, 10, 20}, {10, 460}},
+        {StampCorner::BottomCenter, {X, 10, 20}, {280, 460}},
+        {StampCorner::BottomRight, {X, 10, 20}, {530, 460}},
+        // Percent: 5 % is 32 x 24; the bottom row measures to the cell's top.
+        {StampCorner::TopCenter, {P, 5, 5}, {302, 24}},
+        {StampCorner::MiddleLeft, {P, 5, 5}, {32, 206}},
+        {StampCorner::MiddleRight, {P, 5, 5}, {508, 206}},
+        {StampCorner::BottomCenter, {P, 5, 5}, {302, 456}},
+        // Negative offsets move left and down from the middles.
+        {StampCorner::BottomCenter, {X, -10, -7}, {260, 487}},
+        {StampCorner::MiddleRight, {X, -10, -7}, {550, 237}},
+        {StampCorner::TopCenter, {X, 0, 0}, {270, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.place) << ": " << c.offsets.x << "," << c.offsets.y);
+        EXPECT_EQ(PlaceStamp(c.place, c.offsets, 640, 480, text), c.expected);
+    }
+    // Halves to even, rounded once: (641 - 100) / 2, (481 - 20) / 2, (483 - 20) / 2.
+    EXPECT_EQ(PlaceStamp(StampCorner::TopCenter, {X, 0, 0}, 641, 480, text), (TextAnchorPoint {270, 0}));
+    EXPECT_EQ(PlaceStamp(StampCorner::MiddleLeft, {X, 0, 0}, 640, 481, text), (TextAnchorPoint {0, 230}));
+    EXPECT_EQ(PlaceStamp(StampCorner::MiddleLeft, {X, 0, 0}, 640, 483, text), (TextAnchorPoint {0, 232}));
+}
+
 TEST(PixelHeightForPercent, ShareOfTheShorterSideHalvesAwayFromZero)
 {
     const struct {
@@ -135,4 +176,51 @@ TEST(PixelHeightForPercent, ShareOfTheShorterSideHalvesAwayFromZero)
     for (const auto& c : cases)
         EXPECT_EQ(PixelHeightForPercent(c.percent, c.width, c.height), c.pixels)
             << c.percent << " % of " << c.width << "x" << c.height;
+}
+
+// Switching the size between points and per cent keeps the text's height on
+// the previewed picture, to the nearest whole number.
+TEST(SizeUnits, ConvertKeepingThePixelHeight)
+{
+    const struct {
+        int32_t points;
+        int pixelsPerInch;
+        int32_t width, height;
+        std::optional<int32_t> percent;
+    } toPercent[] = {
+        // 36 pt at 96 dpi is 48 pixels: 10 % of 480, not 36 %.
+        {36, 96, 640, 480, 10},
+        {36, 96, 480, 640, 10},
+        {36, 192, 6000, 4000, 2}, // 96 of 4000 is 2.4 %
+        {12, 96, 6000, 4000, 1}, // 16 pixels: less than 1 %, yet drawn
+        {-12, 96, 6000, 4000, -1},
+        {-36, 96, 640, 480, -10},
+        {0, 96, 640, 480, 0},
+        {15, 96, 200, 100, 20}, // 20 pixels of 100
+        {7, 96, 400, 200, 4}, // 9 pixels: 4.5 % goes to even
+        {36, 96, 0, 480, std::nullopt},
+        {INT32_MAX, 96, 1, 1, INT32_MAX},
+    };
+    for (const auto& c : toPercent)
+        EXPECT_EQ(PercentForPoints(c.points, c.pixelsPerInch, c.width, c.height), c.percent)
+            << c.points << " pt at " << c.pixelsPerInch << " on " << c.width << "x" << c.height;
+
+    const struct {
+        int32_t percent;
+        int pixelsPerInch;
+        int32_t width, height;
+        std::optional<int32_t> points;
+    } toPoints[] = {
+        {10, 96, 640, 480, 36},
+        {10, 192, 640, 480, 18},
+        {1, 96, 6000, 4000, 30}, // 40 pixels
+        {-10, 96, 640, 480, -36},
+        {0, 96, 640, 480, 0},
+        {1, 96, 60, 40, 0}, // 0.4 pixels draw nothing
+        {10, 96, 0, 0, std::nullopt},
+        {10, 0, 640, 480, std::nullopt},
+    };
+    for (const auto& c : toPoints)
+        EXPECT_EQ(PointsForPercent(c.percent, c.pixelsPerInch, c.width, c.height), c.points)
+            << c.percent << " % at " << c.pixelsPerInch << " on " << c.width << "x" << c.height;
 }

@@ -260,6 +260,20 @@ TEST_F(StampPreviewTest, DefaultOffsetsShowALargeTextCutAtTheBottomEdge)
     EXPECT_GE(inkLeft, 32);
     EXPECT_GE(inkTop, 456);
     EXPECT_EQ(inkBottom, 480);
+    // The layer says how far the ink goes on below the edge, and only there.
+    EXPECT_EQ(overlay.pictureWidth, 640);
+    EXPECT_EQ(overlay.pictureHeight, 480);
+    EXPECT_GT(overlay.inkBottom, 480 + 8);
+    EXPECT_LE(overlay.inkTop, inkTop);
+    EXPECT_GE(overlay.inkLeft, 0);
+    EXPECT_LE(overlay.inkRight, 640);
+
+    // Wholly below the picture: no layer, yet the ink's place is known.
+    options.offsetY = -50;
+    const StampOverlay below = preview.Render(options, host, Engine());
+    EXPECT_TRUE(below.Empty());
+    EXPECT_GE(below.inkTop, 480 + 24);
+    EXPECT_GT(below.inkBottom, below.inkTop);
 }
 
 TEST_F(StampPreviewTest, EmptyTypefaceKeepsTheLastRunsFaceAsTheNextRunDoes)

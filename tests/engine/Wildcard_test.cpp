@@ -14,6 +14,7 @@ TEST(Wildcard, MatchesWithoutRegardToCaseInEveryScript)
         const char* name;
         bool matches;
     };
+    // clang-format off
     const Case cases[] = {
         {"*.jpg", "a.jpg", true},
         {"*.jpg", "A.JPG", true},
@@ -23,18 +24,9 @@ TEST(Wildcard, MatchesWithoutRegardToCaseInEveryScript)
         {"*.jpg", ".jpg", true},
         {"a?c", "abc", true},
         {"a?c", "ac", false},
-        {"a?c",
-            "a\xC3\xA9"
-            "c",
-            true}, // "?" takes a whole UTF-8 character
-        {"a??c",
-            "a\xC3\xA9"
-            "c",
-            false},
-        {"a?c",
-            "a\xFF"
-            "c",
-            true}, // or one byte that is not UTF-8
+        {"a?c", "a\xC3\xA9" "c", true}, // "?" takes a whole UTF-8 character
+        {"a??c", "a\xC3\xA9" "c", false},
+        {"a?c", "a\xFF" "c", true}, // or one byte that is not UTF-8
         {"\xC3\xA9*", "\xC3\xA9t\xC3\xA9", true},
         {"\xC3\x89*", "\xC3\xA9t\xC3\xA9", true}, // "É" and "é"
         {"\xD0\x90*.jpg", "\xD0\xB0\xD0\xB1.jpg", true}, // Cyrillic "А" and "а"
@@ -43,34 +35,14 @@ TEST(Wildcard, MatchesWithoutRegardToCaseInEveryScript)
         {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3.jpg", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82.jpg", true}, // final sigma
         {"e*", "\xC3\xA9.jpg", false}, // accents count
         {"k*", "\xE2\x84\xAA.jpg", true}, // the Kelvin sign folds to "k"
-        {"STRASSE.jpg",
-            "stra\xC3\x9F"
-            "e.jpg",
-            true}, // "ß" folds to "ss"
-        {"stra\xC3\x9F"
-         "e.jpg",
-            "STRASSE.JPG", true},
+        {"STRASSE.jpg", "stra\xC3\x9F" "e.jpg", true}, // "ß" folds to "ss"
+        {"stra\xC3\x9F" "e.jpg", "STRASSE.JPG", true},
         {"\xE1\xBA\x9E*", "\xC3\x9F.jpg", true}, // capital "ẞ"
-        {"stra?e.jpg",
-            "stra\xC3\x9F"
-            "e.jpg",
-            true}, // "?" takes the one "ß"
-        {"stra??e.jpg",
-            "stra\xC3\x9F"
-            "e.jpg",
-            false},
-        {"*SSE.jpg",
-            "stra\xC3\x9F"
-            "e.jpg",
-            true},
-        {"*SE.jpg",
-            "stra\xC3\x9F"
-            "e.jpg",
-            false}, // and is never split
-        {"stras*",
-            "stra\xC3\x9F"
-            "e.jpg",
-            false},
+        {"stra?e.jpg", "stra\xC3\x9F" "e.jpg", true}, // "?" takes the one "ß"
+        {"stra??e.jpg", "stra\xC3\x9F" "e.jpg", false},
+        {"*SSE.jpg", "stra\xC3\x9F" "e.jpg", true},
+        {"*SE.jpg", "stra\xC3\x9F" "e.jpg", false}, // and is never split
+        {"stras*", "stra\xC3\x9F" "e.jpg", false},
         {"\xFF*", "\xFF.jpg", true},
         {"\xFF*", "\xFE.jpg", false},
         {"\xC3*", "\xC3\x83.jpg", false}, // a loose byte is not the start of "Ã"
@@ -85,6 +57,7 @@ TEST(Wildcard, MatchesWithoutRegardToCaseInEveryScript)
         {"what?.jpg", "what?.jpg", true},
         {"r1.jpg", "R1.JPG", true},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " vs " << c.name;
 }

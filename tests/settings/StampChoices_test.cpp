@@ -41,6 +41,21 @@ TEST(StampChoices, SectionsAreWholeAndKeysUnique)
     EXPECT_THROW(StampChoiceOf(kWindowSection, "Sparkle"), std::logic_error);
 }
 
+// The files of choices keep how a photo is stamped: they leave out the
+// folder box, "Stretch Image" and "Keep proportions", which the settings file
+// keeps.
+TEST(StampChoices, FilesOfChoicesLeaveOutTheViewAndTheFolder)
+{
+    std::vector<std::string> leftOut;
+    for (const StampChoice& choice : kStampChoices) {
+        EXPECT_TRUE(choice.KeptIn(ChoicesFile::Settings)) << choice.key;
+        if (!choice.KeptIn(ChoicesFile::OfChoices))
+            leftOut.emplace_back(choice.key);
+    }
+    const std::vector<std::string> expected {"DirectoryEdit1_Text", "CheckBox1_Checked", "KeepProportions"};
+    EXPECT_EQ(leftOut, expected);
+}
+
 // Written and read back, every default is itself; a named value's names are
 // the field's.
 TEST(StampChoices, DefaultsReadBackAsThemselves)
@@ -95,7 +110,11 @@ TEST(StampChoices, StoredTextsReadBackByType)
         {kOptionsSection, "EffectWidth", "wide", std::nullopt},
         {kOptionsSection, "BoxOpacity", "-5", Whole(0)},
         {kOptionsSection, "Corner", "center", Whole(static_cast<int32_t>(StampCorner::Center))},
+        {kOptionsSection, "Corner", "middleright", Whole(static_cast<int32_t>(StampCorner::MiddleRight))},
+        {kOptionsSection, "Corner", "BOTTOMCENTER", Whole(static_cast<int32_t>(StampCorner::BottomCenter))},
         {kOptionsSection, "Corner", "Middle", std::nullopt},
+        {kOptionsSection, "KeepProportions", "true", yes},
+        {kOptionsSection, "KeepProportions", "on", std::nullopt},
         {kOptionsSection, "Effect", "SHADOW", Whole(static_cast<int32_t>(TextEffect::Shadow))},
         // clang-format on
     };
@@ -120,6 +139,8 @@ TEST(StampChoices, ValuesWrittenByType)
     EXPECT_EQ(StoredText(StampChoiceOf(kWindowSection, "ColorComboBox2_ColorValue"), Whole(16777215)), "16777215");
     const StampChoice& corner = StampChoiceOf(kOptionsSection, "Corner");
     EXPECT_EQ(StoredText(corner, Whole(static_cast<int32_t>(StampCorner::TopRight))), "TopRight");
+    EXPECT_EQ(StoredText(corner, Whole(static_cast<int32_t>(StampCorner::TopCenter))), "TopCenter");
+    EXPECT_EQ(StoredText(corner, Whole(static_cast<int32_t>(StampCorner::MiddleLeft))), "MiddleLeft");
     // A value without a name, or of another type, writes nothing.
     EXPECT_EQ(StoredText(corner, Whole(99)), "");
     EXPECT_EQ(StoredText(kQualityChoice, Text("90")), "");

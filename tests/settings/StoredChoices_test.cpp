@@ -64,6 +64,8 @@ const FileCase kFileCases[] = {
     {"older version restores nothing", "[TForm1]\r\nFormVersion=-1\r\nEdit1_Text=Other\r\n[Options]\r\nStampOnce=True\r\n", ""},
     {"newer version restores", "[TForm1]\r\nFormVersion=1\r\nEdit1_Text=Other\r\n", "Edit1_Text=Other|"},
     {"options beside", "[Options]\r\ncorner=center\r\nEffectWidth=0\r\nBoxOpacity=half\r\n", "Corner=Center|EffectWidth=1|"},
+    {"an edge's middle", "[Options]\r\nCorner=middleLeft\r\n", "Corner=MiddleLeft|"},
+    {"keep proportions", "[Options]\r\nkeepproportions=TRUE\r\n", "KeepProportions=True|"},
     {"unknown keys and sections", "[TForm1]\r\nSparkle=1\r\n[Other]\r\nEdit1_Text=Other\r\n", ""},
 };
 // clang-format on
@@ -82,31 +84,75 @@ TEST(StoredChoices, SettingsFileReadAsTheWindowRestoresIt)
 }
 
 // Over values already held, as "Load choices…" sets the window: a key the
-// file lacks keeps its value, while [Options] starts from its defaults.
-TEST(StoredChoices, KeysReadOverTheValuesHeld)
+// file lacks keeps its value, while [Options] starts from its defaults; the
+// folder, "Stretch Image" and "Keep proportions" stay as they are even when
+// an older file names them.
+TEST(StoredChoices, FileOfChoicesReadOverTheValuesHeld)
 {
     StampChoiceValues values;
     values.window.stampText = "Held";
     values.window.fontSize = "20";
+    values.window.folder = "/photos/here";
+    values.window.keepProportions = true;
     values.extras.stampOnce = true;
-    const std::string file = "[TForm1]\r\nEdit3_Text=30\r\n[Options]\r\nTextFields=True\r\n";
-    ReadStampChoices(ProfileSection::Parse(file, kWindowSection), ProfileSection::Parse(file, kOptionsSection), values);
-    EXPECT_EQ(values.window.stampText, "Held");
-    EXPECT_EQ(values.window.fontSize, "30");
-    EXPECT_FALSE(values.extras.stampOnce);
-    EXPECT_TRUE(values.extras.textFields);
+    const std::string file = "[TForm1]\r\nEdit3_Text=30\r\nDirectoryEdit1_Text=/photos/there\r\n"
+                             "CheckBox1_Checked=True\r\n[Options]\r\nTextFields=True\r\nKeepProportions=False\r\n";
+    StampChoiceValues read = values;
+    ReadStoredChoices(ProfileSection::Parse(file, kWindowSection), ProfileSection::Parse(file, kOptionsSection), read,
+        ChoicesFile::OfChoices);
+    EXPECT_EQ(read.window.stampText, "Held");
+    EXPECT_EQ(read.window.fontSize, "30");
+    EXPECT_EQ(read.window.folder, "/photos/here");
+    EXPECT_FALSE(read.window.stretchImage);
+    EXPECT_TRUE(read.window.keepProportions);
+    EXPECT_FALSE(read.extras.stampOnce);
+    EXPECT_TRUE(read.extras.textFields);
+
+    // The settings file sets them all, "Keep proportions" from its default.
+    read = values;
+    ReadStoredChoices(ProfileSection::Parse(file, kWindowSection), ProfileSection::Parse("", kOptionsSection), read,
+        ChoicesFile::Settings);
+    EXPECT_EQ(read.window.folder, "/photos/there");
+    EXPECT_TRUE(read.window.stretchImage);
+    EXPECT_FALSE(read.window.keepProportions);
 }
 
 TEST(StoredChoices, FirstRunChoicesWrittenAsTheWindowWritesThem)
 {
     ProfileText text;
-    WriteStampChoices(text, StampChoiceValues {});
+    WriteStoredChoices(text, StampChoiceValues {}, ChoicesFile::Settings);
     EXPECT_EQ(text.Bytes(),
         "[TForm1]\r\nCheckBox2_Checked=True\r\nCheckBox3_Checked=False\r\nCheckBox4_Checked=False\r\n"
         "CheckBox5_Checked=False\r\nDirectoryEdit1_Text=\r\nEdit1_Text=Vellumark\r\nEdit2_Text=90\r\nEdit3_Text=12\r\n"
         "FontComboBox1_FontName=Arial\r\nRadioButton1_Checked=True\r\nRadioButton2_Checked=False\r\n"
         "RxSlider1_Value=90\r\nRxSpinEdit1_Value=5\r\nRxSpinEdit2_Value=5\r\nCheckBox1_Checked=False\r\n"
         "ColorComboBox1_ColorValue=0\r\nColorComboBox2_ColorValue=16777215\r\nCheckBox6_Checked=False\r\n");
+}
+
+// "Keep proportions" is written once it is on, and again while the settings
+// file holds it; a file of choices holds neither it, the folder nor
+// "Stretch Image".
+TEST(StoredChoices, KeepProportionsAndTheFolderWrittenToTheSettingsFileAlone)
+{
+    StampChoiceValues values;
+    values.window.folder = "/photos/*.jpg";
+    values.window.stretchImage = true;
+    values.window.keepProportions = true;
+    ProfileText settings;
+    WriteStoredChoices(settings, values, ChoicesFile::Settings);
+    EXPECT_NE(settings.Bytes().find("DirectoryEdit1_Text=/photos/*.jpg\r\n"), std::string::npos);
+    EXPECT_NE(settings.Bytes().find("CheckBox1_Checked=True\r\n"), std::string::npos);
+    EXPECT_TRUE(settings.Bytes().ends_with("[Options]\r\nKeepProportions=True\r\n"));
+    values.window.keepProportions = false;
+    WriteStoredChoices(settings, values, ChoicesFile::Settings);
+    EXPECT_TRUE(settings.Bytes().ends_with("[Options]\r\nKeepProportions=False\r\n"));
+
+    ProfileText file;
+    values.window.keepProportions = true;
+    WriteStoredChoices(file, values, ChoicesFile::OfChoices);
+    for (const char* key : {"DirectoryEdit1", "CheckBox1_", "KeepProportions", "[Options]"})
+        EXPECT_EQ(file.Bytes().find(key), std::string::npos) << key;
+    EXPECT_NE(file.Bytes().find("Edit1_Text=Vellumark\r\n"), std::string::npos);
 }
 
 // Every choice off its default comes back from a written file, so each row
@@ -133,9 +179,10 @@ TEST(StoredChoices, EveryChoiceRoundTrips)
     w.textColor = 255;
     w.backgroundColor = -2147483647 - 1;
     w.opaqueBackground = true;
+    w.keepProportions = true;
     ExtraOptions& o = values.extras;
     o.keepMetadata = o.dropLocation = o.keepModificationTime = o.relativeSize = o.textFields = o.stampOnce = true;
-    o.corner = StampCorner::TopRight;
+    o.corner = StampCorner::BottomCenter;
     o.effect = TextEffect::Outline;
     o.effectColor = 65280;
     o.effectWidth = 7;
@@ -144,11 +191,21 @@ TEST(StoredChoices, EveryChoiceRoundTrips)
         EXPECT_NE(StoredText(choice, choice.field.get(values)), StoredText(choice, DefaultOf(choice))) << choice.key;
 
     ProfileText text;
-    WriteStampChoices(text, values);
+    WriteStoredChoices(text, values, ChoicesFile::Settings);
     StampChoiceValues read;
-    ReadStampChoices(ProfileSection::Parse(text.Bytes(), kWindowSection),
-        ProfileSection::Parse(text.Bytes(), kOptionsSection), read);
+    ReadStoredChoices(ProfileSection::Parse(text.Bytes(), kWindowSection),
+        ProfileSection::Parse(text.Bytes(), kOptionsSection), read, ChoicesFile::Settings);
     EXPECT_EQ(read, values);
+
+    // A file of choices brings back the Options dialog's choices whole, and
+    // nothing of the window's kept in [Options].
+    ProfileText file;
+    WriteStoredChoices(file, values, ChoicesFile::OfChoices);
+    StampChoiceValues loaded;
+    ReadStoredChoices(ProfileSection::Parse(file.Bytes(), kWindowSection),
+        ProfileSection::Parse(file.Bytes(), kOptionsSection), loaded, ChoicesFile::OfChoices);
+    EXPECT_EQ(loaded.extras, values.extras);
+    EXPECT_EQ(loaded.window.keepProportions, WindowChoices {}.keepProportions);
 }
 
 } // namespace

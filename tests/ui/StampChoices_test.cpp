@@ -99,7 +99,9 @@ void StampChoicesTest::windowAndReaderAgree_data()
         "Edit2_Text=abc\r\nRxSlider1_Value=250\r\nRxSpinEdit1_Value=6.5\r\nRxSpinEdit2_Value=3e9\r\n"
         "ColorComboBox1_ColorValue=clRed\r\nColorComboBox2_ColorValue=12345\r\n"
         "RadioButton1_Checked=True\r\nRadioButton2_Checked=True\r\nCheckBox6_Checked=true\r\n"
-        "[Options]\r\nCorner=center\r\nEffectWidth=0\r\nEffect=outline\r\nBoxOpacity=half\r\n");
+        "[Options]\r\nCorner=center\r\nEffectWidth=0\r\nEffect=outline\r\nBoxOpacity=half\r\n"
+        "KeepProportions=true\r\n");
+    QTest::newRow("an edge's middle") << QByteArray("[Options]\r\nCorner=TopCenter\r\n");
     QTest::newRow("quality from the box") << QByteArray("[TForm1]\r\nEdit2_Text=050\r\n");
     QTest::newRow("neither offset button")
         << QByteArray("[TForm1]\r\nRadioButton1_Checked=False\r\nRadioButton2_Checked=False\r\n");
@@ -143,12 +145,13 @@ void StampChoicesTest::windowAndReaderAgree()
     QCOMPARE(read.Grayscale(), form.Grayscale());
     QCOMPARE(read.CompressionQuality(), form.CompressionQuality());
     QVERIFY(read.Extras() == form.Extras());
+    QCOMPARE(read.choices.window.keepProportions, form.Image1->keepsProportions());
 
     // Written back, the two give the same file of choices.
     const QString saved = config_->filePath(QStringLiteral("saved.ini"));
     form.SaveChoicesFile(saved);
     vellumark::ProfileText text;
-    vellumark::WriteStampChoices(text, read.choices);
+    vellumark::WriteStoredChoices(text, read.choices, vellumark::ChoicesFile::OfChoices);
     QCOMPARE(QString::fromStdString(text.Bytes()), QString::fromUtf8(ReadFile(saved)));
     form.close();
 }

@@ -10,7 +10,9 @@
 #include "ui/ErrorBox.h"
 #include "ui/FormScaling.h"
 #include "ui/RunProgress.h"
+#include "ui/StampOverrun.h"
 #include "ui/Unit1.h"
+#include "ui/controls/ColorComboBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -221,6 +223,10 @@ private slots:
     void previewShowsTheStampTheRunDraws_data();
     void previewShowsTheStampTheRunDraws();
     void stampLayerFollowsEveryStampChoice();
+    void statusBarSaysWhereTheTextRunsOff_data();
+    void statusBarSaysWhereTheTextRunsOff();
+    void stampOverrunText_data();
+    void stampOverrunText();
 
     void runAnswersOverwriteQuestion_data();
     void runAnswersOverwriteQuestion();
@@ -232,6 +238,7 @@ private slots:
     void closeDuringRunStopsAfterTheCurrentFile();
     void closeReleasesWorkingJpeg();
     void remembersChoicesAcrossStarts();
+    void customColoursAreRememberedAsSwatches();
     void firstCloseWritesEveryKey();
     void unwritableSettingsAreReportedTwice();
     void restoreShowsOnlyTheFolderError();
@@ -969,6 +976,100 @@ void Unit1Test::stampLayerFollowsEveryStampChoice()
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
 }
 
+// The run cuts a text that leaves the picture where the offsets put it; while
+// the preview's layer shows it, the status bar says which edge and how far.
+void Unit1Test::statusBarSaysWhereTheTextRunsOff_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("offsetX");
+    QTest::addColumn<QString>("offsetY");
+    QTest::addColumn<QString>("said"); // a regular expression; empty: nothing
+    QTest::newRow("inside") << "12"
+                            << "5"
+                            << "50" << QString();
+    // 5 % of 300 up is 15 pixels for a cell of about 56.
+    QTest::newRow("bottom") << "36"
+                            << "5"
+                            << "5"
+                            << "^The text runs \\d+ px past the bottom edge$";
+    QTest::newRow("left and top") << "12"
+                                  << "-3"
+                                  << "110"
+                                  << "^The text runs \\d+ px past the top edge and \\d+ px past the left edge$";
+    QTest::newRow("right") << "12"
+                           << "95"
+                           << "50"
+                           << "^The text runs \\d+ px past the right edge$";
+    QTest::newRow("wholly below") << "12"
+                                  << "5"
+                                  << "-20"
+                                  << "^The text runs \\d+ px past the bottom edge$";
+}
+
+void Unit1Test::statusBarSaysWhereTheTextRunsOff()
+{
+    QFETCH(QString, size);
+    QFETCH(QString, offsetX);
+    QFETCH(QString, offsetY);
+    QFETCH(QString, said);
+    TempDir dir;
+    WriteJpegFile(dir, "a.jpg", 400, 300);
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    ClickListItem(form, "a.jpg");
+    form.Edit3->setText(size);
+    form.RxSpinEdit1->setText(offsetX);
+    form.RxSpinEdit2->setText(offsetY);
+    const QString message = form.StatusBar1->currentMessage();
+    if (said.isEmpty())
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+    else
+        QVERIFY2(QRegularExpression(said).match(message).hasMatch(), qPrintable(message));
+    if (said.isEmpty())
+        return;
+    // Moved back inside, or the layer off, the bar says nothing more.
+    form.Image1->showStampAction()->trigger();
+    QCOMPARE(form.StatusBar1->currentMessage(), QString());
+    form.Image1->showStampAction()->trigger();
+    QCOMPARE(form.StatusBar1->currentMessage(), message);
+    form.Edit3->setText(QStringLiteral("8"));
+    form.RxSpinEdit1->setText(QStringLiteral("5"));
+    form.RxSpinEdit2->setText(QStringLiteral("50"));
+    QCOMPARE(form.StatusBar1->currentMessage(), QString());
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+}
+
+void Unit1Test::stampOverrunText_data()
+{
+    QTest::addColumn<QList<qint64>>("ink"); // left, top, right, bottom
+    QTest::addColumn<QString>("text");
+    // On a 400 x 300 picture.
+    QTest::newRow("inside") << QList<qint64> {10, 10, 390, 290} << QString();
+    QTest::newRow("touching the edges") << QList<qint64> {0, 0, 400, 300} << QString();
+    QTest::newRow("bottom") << QList<qint64> {10, 280, 200, 318} << "The text runs 18 px past the bottom edge";
+    QTest::newRow("two edges") << QList<qint64> {-4, 200, 430, 250}
+                               << "The text runs 4 px past the left edge and 30 px past the right edge";
+    QTest::newRow("three edges")
+        << QList<qint64> {-1, -2, 401, 250}
+        << "The text runs 2 px past the top edge, 1 px past the left edge and 1 px past the right edge";
+    QTest::newRow("no ink") << QList<qint64> {0, 0, 0, 0} << QString();
+}
+
+void Unit1Test::stampOverrunText()
+{
+    QFETCH(QList<qint64>, ink);
+    QFETCH(QString, text);
+    vellumark::StampOverlay overlay;
+    overlay.inkLeft = ink[0];
+    overlay.inkTop = ink[1];
+    overlay.inkRight = ink[2];
+    overlay.inkBottom = ink[3];
+    overlay.pictureWidth = 400;
+    overlay.pictureHeight = 300;
+    QCOMPARE(vellumark::StampOverrunText(overlay), text);
+}
+
 void Unit1Test::runAnswersOverwriteQuestion_data()
 {
     QTest::addColumn<bool>("answer");
@@ -1247,6 +1348,33 @@ void Unit1Test::remembersChoicesAcrossStarts()
     QCOMPARE(form.RxSlider1->value(), 42);
     QCOMPARE(form.Edit2->text(), QStringLiteral("42"));
     QVERIFY(form.Image1->stretch());
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+}
+
+// "Custom colour…" sets any colour, which is stored as any colour value is
+// and comes back at the next start as the list's swatch entry.
+void Unit1Test::customColoursAreRememberedAsSwatches()
+{
+    DialogRecorder dialogs;
+    vellumark::ColorComboBox::colorDialogInterceptor = [](int) { return std::optional<int>(0x3366CC); };
+    {
+        ShownForm shown;
+        TForm1& form = *shown.form;
+        for (vellumark::ColorComboBox* list : {form.ColorComboBox1, form.ColorComboBox2})
+            QCOMPARE(list->itemText(list->count() - 1), QStringLiteral("Custom colour…"));
+        form.ColorComboBox2->setCurrentIndex(form.ColorComboBox2->customChoiceIndex());
+        QTRY_COMPARE(form.BackgroundColor(), 0x3366CC);
+        form.close();
+    }
+    vellumark::ColorComboBox::colorDialogInterceptor = nullptr;
+    QFile ini(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Vellumark.ini"));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY(ini.readAll().contains("\r\nColorComboBox2_ColorValue=3368652\r\n"));
+    ShownForm again;
+    QCOMPARE(again.form->BackgroundColor(), 0x3366CC);
+    QCOMPARE(again.form->ColorComboBox2->currentIndex(), again.form->ColorComboBox2->customColorIndex());
+    QCOMPARE(again.form->ColorComboBox2->currentText(), QStringLiteral("Custom"));
+    QCOMPARE(again.form->ColorComboBox1->currentText(), QStringLiteral("Black"));
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
 }
 

@@ -1,6 +1,7 @@
-// The Options dialog's choices in a run: read once at its start, then applied
-// to every file: the corner, the size relative to each picture, the fields of
-// the text, the outline, shadow and box opacity, and stamping each photo once.
+// What the stamp plan draws for the Options dialog's choices in a run: read
+// once at its start, then applied to every file: the corner, the size relative
+// to each picture, the fields of the text, the outline, shadow and box
+// opacity; and stamping each photo once.
 
 #include "tests/engine/StampEngineFixture.h"
 
