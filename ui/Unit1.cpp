@@ -7,6 +7,7 @@
 #include "engine/PathText.h"
 #include "settings/FormStorage.h"
 #include "settings/ScreenPixels.h"
+#include "settings/StampChoices.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/EditableChoice.h"
 #include "ui/FormScaling.h"
@@ -15,7 +16,6 @@
 #include "ui/OptionsDialog.h"
 #include "ui/RunProgress.h"
 #include "ui/StampOverrun.h"
-#include "ui/StoredChoices.h"
 #include "ui/SystemColors.h"
 #include "ui/controls/Pictures.h"
 
@@ -91,13 +91,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), pixelsPerInch_(PrimaryScreenP
 {
     setFont(vellumark::WindowFont(pixelsPerInch_));
     setupUi(this);
+    SetDefaultChoices();
     setWindowIcon(vellumark::QuillIcon());
     SetUpLooks();
 
     pixelFormatChoice_ = new vellumark::EditableChoice(ComboBox1);
     performanceChoice_ = new vellumark::EditableChoice(ComboBox3);
     grayscaleChoice_ = new vellumark::EditableChoice(ComboBox4);
-    ColorComboBox2->setColorValue(kWhiteColorValue);
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
 
@@ -121,8 +121,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), pixelsPerInch_(PrimaryScreenP
 
     ConnectHandlers();
     ConnectStampOverlay();
-    storage_ = new vellumark::TFormStorage(
-        this, vellumark::StoredChoices(), [this](const QString& message) { vellumark::ShowErrorBox(this, message); });
+    storage_ = new vellumark::TFormStorage(this, vellumark::ChoicesInSection(vellumark::kWindowSection),
+        [this](const QString& message) { vellumark::ShowErrorBox(this, message); });
     // A close refused during a run (closeEvent) writes nothing; the settings
     // are written once, at the close that follows the run.
     storage_->SetCloseQuery([this] { return !engine_.Running(); });
@@ -140,6 +140,15 @@ void TForm1::ReleaseBorrowed()
     Image1->setBitmap(nullptr);
     if (pointer_ == PointerShape::Busy)
         QApplication::restoreOverrideCursor();
+}
+
+void TForm1::SetDefaultChoices()
+{
+    vellumark::TFormStorage::SetDefaults(this, vellumark::ChoicesInSection(vellumark::kWindowSection));
+    const vellumark::WindowChoices defaults;
+    RadioButton3->setChecked(defaults.selectedFiles);
+    RadioButton4->setChecked(defaults.allFiles);
+    Image1->setKeepProportions(defaults.keepProportions);
 }
 
 void TForm1::SetUpLooks()
@@ -391,9 +400,10 @@ void TForm1::Button1Click() { close(); }
 
 void TForm1::FormCreate()
 {
-    pixelFormatChoice_->select(0);
-    performanceChoice_->select(0);
-    grayscaleChoice_->select(0);
+    const vellumark::WindowChoices defaults;
+    pixelFormatChoice_->select(defaults.pixelFormat);
+    performanceChoice_->select(defaults.performance);
+    grayscaleChoice_->select(defaults.grayscale);
     Edit2->setText(QString::number(RxSlider1->value()));
 }
 

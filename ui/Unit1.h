@@ -39,8 +39,6 @@ public:
     static constexpr int kDesignedSizeLabelRight = 197;
     static constexpr int kDesignedPreviewPaneWidth = 477;
     static constexpr int kDesignedChoicesPaneWidth = 216;
-    // The background colour list starts at white (red + 256 green + 65536 blue).
-    static constexpr int kWhiteColorValue = 0xFFFFFF;
 
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
@@ -127,6 +125,9 @@ private:
     // Runs the handler of a change typed into the box, which holds a failure
     // back until the user is done; false for any other change.
     template <class Handler> bool RunTypedChange(vellumark::TypedEdit* box, Handler&& handler);
+    // The stored choices' controls, the file scope and "Keep proportions" at
+    // their defaults (settings/StampChoices.h), as the layout leaves them unset.
+    void SetDefaultChoices();
     void SetUpLooks();
     void ConnectHandlers();
     void ListStartUpDirectory();
