@@ -1,5 +1,6 @@
 #include "engine/EncodeBehind.h"
 
+#include "base/Errors.h"
 #include "base/SafeFileWriter.h"
 
 namespace vellumark {
@@ -95,11 +96,13 @@ void EncodeOutput(OutputJob& job)
 void WriteOutput(OutputJob& job)
 {
     try {
-        if (job.encodeError) {
-            CheckTargetWritable(job.path, LinkHandling::ReplaceLink);
-            std::rethrow_exception(job.encodeError);
-        }
-        job.jpeg->SaveJpegFile(job.path);
+        NamingFile(job.path, [&] {
+            if (job.encodeError) {
+                CheckTargetWritable(job.path, LinkHandling::ReplaceLink);
+                std::rethrow_exception(job.encodeError);
+            }
+            job.jpeg->SaveJpegFile(job.path);
+        });
     } catch (...) {
         job.error = std::current_exception();
     }

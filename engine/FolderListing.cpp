@@ -164,7 +164,9 @@ void FolderListing::ReplaceEntries(std::vector<std::string> entries)
     focus_ = 0;
 }
 
-void FolderListing::Reread()
+void FolderListing::Reread() { Reread(std::string()); }
+
+void FolderListing::Reread(const std::string& focusName)
 {
     if (held_)
         return;
@@ -174,6 +176,8 @@ void FolderListing::Reread()
         EnterFolder(folder_);
         ReplaceEntries(ListCurrentDirectory(mask_));
     }
+    if (!focusName.empty())
+        focus_ = std::max(FindEntry(focusName), 0);
     if (entriesChanged_)
         entriesChanged_();
 }

@@ -32,6 +32,9 @@ public:
     // Lists Folder again with Mask. Throws EInOutError when the folder cannot
     // be entered; the entries then stay as they were.
     void Reread();
+    // The same, the focus entry then being the entry of this name when it is
+    // listed (position 0 otherwise).
+    void Reread(const std::string& focusName);
     // Applies a typed or chosen path (the folder box's text).
     void SetFolder(const std::string& text);
     // For a front end that names its folder and files itself, without the

@@ -1,6 +1,7 @@
 // Loading a file into the working image, placing the text and drawing the
 // stamp that StampPlan works out for it.
 
+#include "base/Errors.h"
 #include "engine/StampEngine.h"
 #include "engine/StampPlan.h"
 
@@ -24,13 +25,16 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
     const bool wasReadAhead = readAhead != nullptr;
     workingJpeg_ = wasReadAhead ? std::move(readAhead) : std::make_unique<TJPEGImage>(defaultPixelFormat_);
     TJPEGImage& jpeg = *workingJpeg_;
-    if (!wasReadAhead)
-        jpeg.LoadJpegFile(path);
-    hasHeldPicture_ = true;
-    // Decoded into the picture not on show, so that a failure leaves the
-    // preview as it was; the two then change places. The codec object keeps
-    // the stream rather than a second copy of the pixels.
-    jpeg.DecodeJpegInto(spareImage_);
+    NamingFile(path, [&] {
+        if (!wasReadAhead)
+            jpeg.LoadJpegFile(path);
+        hasHeldPicture_ = true;
+        // Decoded into the picture not on show, so that a failure leaves the
+        // preview as it was; the two then change places. The codec object
+        // keeps the stream rather than a second copy of the pixels.
+        jpeg.DecodeJpegInto(spareImage_);
+    });
+    loadedDamaged_ = jpeg.DecodedDamaged();
     std::swap(workingImage_, spareImage_);
     host_.PictureChanged();
 

@@ -37,6 +37,7 @@ struct DecodeJob {
     size_t size;
     bool eightBit;
     Bitmap& picture;
+    DecodedData outcome = DecodedData::Intact;
     std::vector<JSAMPROW> rows;
     std::vector<uint8_t> samples; // one library row, when it cannot go straight into the picture
 };
@@ -214,6 +215,7 @@ void Decode(DecodeJob& job)
         ThrowFailure(err, kDecodeMemoryMessage);
     jpeg_create_decompress(&cinfo);
     DecodeSteps(cinfo, scanLimit, job);
+    job.outcome = err.dataDamaged ? DecodedData::Damaged : DecodedData::Intact;
 }
 
 } // namespace
@@ -230,14 +232,15 @@ void ParseJpegHeader(const uint8_t* data, size_t size, JpegMetadata* metadata)
     ParseHeaderSteps(cinfo, data, size, metadata);
 }
 
-void DecodeJpegBytes(const uint8_t* data, size_t size, bool eightBit, Bitmap& picture)
+DecodedData DecodeJpegBytes(const uint8_t* data, size_t size, bool eightBit, Bitmap& picture)
 {
-    DecodeJob job {data, size, eightBit, picture, {}, {}};
+    DecodeJob job {data, size, eightBit, picture, DecodedData::Intact, {}, {}};
     try {
         Decode(job);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory(kDecodeMemoryMessage);
     }
+    return job.outcome;
 }
 
 } // namespace vellumark

@@ -18,6 +18,11 @@ namespace vellumark {
 // there. size must not be 0. Throws EJPEG or EOutOfMemory.
 void ParseJpegHeader(const uint8_t* data, size_t size, JpegMetadata* metadata = nullptr);
 
+// How the stream's picture data was: whole, or damaged or cut short, the
+// missing parts filled in by the library (gray, or smeared from the rows
+// before) while the decode went on without an error.
+enum class DecodedData { Intact, Damaged };
+
 // Decodes the stream into picture: 24-bit for a colour or CMYK source; 8-bit
 // indexed, at most 236 colours, for a grayscale source or when eightBit is
 // set. The picture's memory is reused when it alone holds enough. On failure
@@ -25,6 +30,6 @@ void ParseJpegHeader(const uint8_t* data, size_t size, JpegMetadata* metadata = 
 // empty). Throws EJPEG (a picture above kMaxJpegPixels: number 40; more scans
 // than MaxJpegScansFor allows: "Damaged JPEG file: more than %d scans") or
 // EOutOfMemory.
-void DecodeJpegBytes(const uint8_t* data, size_t size, bool eightBit, Bitmap& picture);
+DecodedData DecodeJpegBytes(const uint8_t* data, size_t size, bool eightBit, Bitmap& picture);
 
 } // namespace vellumark

@@ -9,7 +9,34 @@ namespace vellumark::jpeg {
 namespace {
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) { Abandon(cinfo, Failure::Library); }
-void EmitMessage(j_common_ptr, int) {}
+
+// The warnings after which part of the picture is what the library made up
+// for data it could not read: gray, or smeared from the last good rows. The
+// others concern markers (an unknown JFIF revision, a colour transform, a
+// colour profile, stray bytes between segments, odd but ignored parameters
+// of a sequential scan) and leave every pixel as the file holds it.
+bool DamagesPictureData(int code)
+{
+    switch (code) {
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void EmitMessage(j_common_ptr cinfo, int level)
+{
+    // Level -1 is a warning; the others are trace messages.
+    if (level < 0 && DamagesPictureData(cinfo->err->msg_code))
+        ErrorsOf(cinfo).dataDamaged = true;
+}
+
 void OutputMessage(j_common_ptr) {}
 void FormatNothing(j_common_ptr, char*) {}
 
@@ -56,6 +83,7 @@ jpeg_error_mgr* InitErrors(ErrorManager& err)
     err.pub.output_message = OutputMessage;
     err.pub.format_message = FormatNothing;
     err.failure = Failure::Library;
+    err.dataDamaged = false;
     return &err.pub;
 }
 

@@ -23,11 +23,14 @@ struct ErrorManager {
     jmp_buf jump;
     Failure failure;
     int scanLimit; // the allowance that a TooManyScans failure exceeded
+    // The library met damaged or missing picture data and filled it in.
+    bool dataDamaged;
 };
 
 // Installs the handlers: errors longjmp to err.jump; warnings and trace
-// messages are neither shown nor counted, so a damaged or cut-off stream
-// decodes as far as the library can take it.
+// messages are never shown, so a damaged or cut-off stream decodes as far as
+// the library can take it, and a warning that picture data was damaged or
+// missing sets err.dataDamaged.
 jpeg_error_mgr* InitErrors(ErrorManager& err);
 
 ErrorManager& ErrorsOf(j_common_ptr cinfo);

@@ -79,6 +79,7 @@ void TJPEGImage::LoadJpegBytes(std::vector<uint8_t> bytes)
     imageElsewhere_ = false;
     hasImage_ = false;
     imageWidth_ = imageHeight_ = 0;
+    decodedDamaged_ = false;
     stream_ = std::move(bytes);
     hasStream_ = true;
     expectedStreamSize_ = stream_.size();
@@ -95,8 +96,9 @@ const Bitmap& TJPEGImage::DecodeJpeg()
         return Image();
     const bool eightBit = pixelFormat_ == 1;
     Bitmap picture;
-    DecodeJpegBytes(stream_.data(), stream_.size(), eightBit, picture);
+    const DecodedData data = DecodeJpegBytes(stream_.data(), stream_.size(), eightBit, picture);
     image_ = std::move(picture);
+    decodedDamaged_ = data == DecodedData::Damaged;
     hasImage_ = true;
     imageWidth_ = image_.Width();
     imageHeight_ = image_.Height();
@@ -118,7 +120,8 @@ void TJPEGImage::DecodeJpegInto(Bitmap& picture)
     }
     // Decoded before with the options of then, or now with today's.
     const bool eightBit = hasImage_ ? decodedEightBit_ : pixelFormat_ == 1;
-    DecodeJpegBytes(stream_.data(), stream_.size(), eightBit, picture);
+    const DecodedData data = DecodeJpegBytes(stream_.data(), stream_.size(), eightBit, picture);
+    decodedDamaged_ = data == DecodedData::Damaged;
     image_.Clear();
     imageElsewhere_ = true;
     hasImage_ = true;
@@ -133,7 +136,7 @@ const Bitmap& TJPEGImage::Image() const
     if (imageElsewhere_) {
         // The same stream and the same settings decode to the same pixels.
         Bitmap again;
-        DecodeJpegBytes(stream_.data(), stream_.size(), decodedEightBit_, again);
+        (void)DecodeJpegBytes(stream_.data(), stream_.size(), decodedEightBit_, again);
         image_ = std::move(again);
         imageElsewhere_ = false;
     }
@@ -150,6 +153,7 @@ void TJPEGImage::ReplaceImage(const Bitmap& image)
         image_ = image.SharedCopy();
     imageElsewhere_ = false;
     hasImage_ = true;
+    decodedDamaged_ = false;
     imageWidth_ = image_.Width();
     imageHeight_ = image_.Height();
     stream_.clear();

@@ -46,6 +46,10 @@ public:
     // from the stream, which gives the same pixels. On failure the object is
     // as it was and picture's pixels are undefined. Throws as DecodeJpeg.
     void DecodeJpegInto(Bitmap& picture);
+    // The last decode found the picture data damaged or cut short and went on
+    // with the missing parts filled in (see DecodedData); false until a
+    // decode, and again after a load or ReplaceImage.
+    bool DecodedDamaged() const { return decodedDamaged_; }
     // The image's size; 0 without an image.
     int Width() const;
     int Height() const;
@@ -110,6 +114,7 @@ private:
     int imageWidth_ = 0;
     int imageHeight_ = 0;
     bool decodedEightBit_ = false;
+    bool decodedDamaged_ = false;
     // About how large an encoded stream will be: the size of the last one held.
     size_t expectedStreamSize_ = 0;
     JpegState state_ = JpegState::New;

@@ -1,5 +1,6 @@
 // Naming the output of a stamped file and writing it under the overwrite rule.
 
+#include "base/Errors.h"
 #include "base/PathParts.h"
 #include "base/SafeFileWriter.h"
 #include "engine/OutputNames.h"
@@ -19,6 +20,15 @@ bool FileExists(const std::string& path)
 }
 
 constexpr std::string_view kRenameSuffix = "_New";
+
+constexpr const char* kOverwriteQuestion = "File Exists. Overwrite?";
+
+std::string DamagedSourceDetail(const std::string& path)
+{
+    return BareNameOf(path) +
+        " is damaged: parts of the picture could not be read and show gray. Replacing it keeps only what "
+        "could be read.";
+}
 
 // The bare name's base: from after the last "/" up to its last ".", or to
 // the end when it has no "." of its own.
@@ -82,9 +92,14 @@ void StampEngine::WriteJpeg(const std::string& path)
     bool write = true;
     std::string target = path;
     AwaitOutputsTo(path); // a parallel run's earlier outputs to this name first
-    if (FileExists(path) && !options_.OverwriteExisting()) {
+    // A photo decoded from damaged data would lose for good what a better
+    // reader might still get from it: its original is replaced only when the
+    // user says so, whatever "Overwrite" says.
+    const bool replacesDamagedSource = loadedDamaged_ && path == loadedPath_;
+    if (FileExists(path) && (!options_.OverwriteExisting() || replacesDamagedSource)) {
         AwaitEarlierOutputs(); // the question comes once every earlier file is done
-        write = host_.Confirm("File Exists. Overwrite?");
+        write = replacesDamagedSource ? host_.ConfirmWithDetail(kOverwriteQuestion, DamagedSourceDetail(path))
+                                      : host_.Confirm(kOverwriteQuestion);
         if (!write) {
             // Every earlier output is written, so a name free now stays
             // free for this one.
@@ -92,11 +107,17 @@ void StampEngine::WriteJpeg(const std::string& path)
             write = !target.empty();
         }
     }
+    if (running_) {
+        if (write && loadedDamaged_)
+            runDamaged_.emplace_back(runWritesDecided_, runFileName_);
+        runWritesDecided_ += write ? 1 : 0;
+        runFilesKept_ += write ? 0 : 1;
+    }
     // A refused overwrite encodes nothing and is no failure.
     if (write && pipeline_) {
         HandOverSave(target);
     } else if (write) {
-        jpeg.SaveJpegFile(target);
+        NamingFile(target, [&] { jpeg.SaveJpegFile(target); });
         if (running_)
             ++runFilesWritten_;
     }

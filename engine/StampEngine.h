@@ -27,6 +27,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vellumark {
 
@@ -66,10 +68,15 @@ public:
     // files are left alone and the folder is re-listed. Outside a run it does
     // nothing.
     void RequestStop();
-    // Of the latest run: the outputs it wrote, and whether a stop request
-    // left files of its scope unstamped.
+    // Of the latest run: the outputs it wrote, the existing files it kept as
+    // they were (an overwrite refused), and whether a stop request left files
+    // of its scope unstamped.
     int RunFilesWritten() const { return runFilesWritten_; }
+    int RunFilesKept() const { return runFilesKept_; }
     bool RunStopped() const { return runStopped_; }
+    // The listed names of the latest run's written files whose photos were
+    // damaged or cut short, gray where data was missing, in the run's order.
+    std::vector<std::string> RunDamagedNames() const;
 
     // ParallelRun.cpp. The threads a run may use beside the window's thread
     // and the memory they may hold; one per core and a quarter of the memory
@@ -167,6 +174,15 @@ private:
     bool stopRequested_ = false;
     bool runStopped_ = false;
     int runFilesWritten_ = 0;
+    int runFilesKept_ = 0;
+    // Outputs are written in the order the run decided to write them, and
+    // none after the first failure, so the written ones are the first
+    // runFilesWritten_ of them: each damaged photo's place in that order,
+    // with its name.
+    int runWritesDecided_ = 0;
+    std::vector<std::pair<int, std::string>> runDamaged_;
+    // The picture loaded last was decoded from damaged or cut-off data.
+    bool loadedDamaged_ = false;
     int filesStamped_ = 0;
     int fileNumber_ = 1; // the running file's number
     std::string runFileName_; // the listed name of the file being stamped

@@ -28,6 +28,13 @@ public:
     virtual void InvalidatePreview() = 0;
     // The modal confirmation dialog; true only for "&Yes".
     virtual bool Confirm(const std::string& message) = 0;
+    // The same with a line below the message that says why it is asked; a
+    // host without room for it asks the plain question.
+    virtual bool ConfirmWithDetail(const std::string& message, const std::string& detail)
+    {
+        (void)detail;
+        return Confirm(message);
+    }
     // After the overwrite question was answered no: another path, in the
     // output's folder, to write the output to instead, one that names nothing
     // yet; or empty, as in the window, to leave the output unwritten.

@@ -15,6 +15,10 @@ public:
         engine_.stopRequested_ = false;
         engine_.runStopped_ = false;
         engine_.runFilesWritten_ = 0;
+        engine_.runFilesKept_ = 0;
+        engine_.runWritesDecided_ = 0;
+        engine_.runDamaged_.clear();
+        engine_.runFileName_.clear();
         // The run addresses entries by position and opens them by bare name.
         engine_.listing_.SetHeld(true);
     }
@@ -67,7 +71,19 @@ void StampEngine::StampRun()
     else
         StampPasses();
     scope.ReleaseListing();
-    listing_.Reread();
+    // The focus stays on the photo the caption and the preview show, so
+    // that "Start" again stamps that one.
+    listing_.Reread(runFileName_);
+}
+
+std::vector<std::string> StampEngine::RunDamagedNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [place, name] : runDamaged_) {
+        if (place < runFilesWritten_)
+            names.push_back(name);
+    }
+    return names;
 }
 
 void StampEngine::StampPasses()

@@ -185,6 +185,27 @@ TEST_F(ListingTest, SelectionAndFocusAreResetByEveryReread)
     EXPECT_EQ(listing.FocusIndex(), 0);
 }
 
+// A re-read that names a focus entry (the run's last file) puts the focus
+// there when the name is listed; the selection is empty all the same.
+TEST_F(ListingTest, RereadCanKeepTheFocusOnANamedEntry)
+{
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        Touch(At(name));
+    FolderListing listing = MakeListing();
+    listing.SetSelected(0, true);
+    Touch(At("b_New.jpg"));
+    int focusHeard = -1;
+    listing.SetEntriesChangedCallback([&] { focusHeard = listing.FocusIndex(); });
+    listing.Reread("c.jpg");
+    EXPECT_EQ(listing.FocusIndex(), 3);
+    EXPECT_EQ(focusHeard, 3); // the list hears of it with the focus in place
+    EXPECT_EQ(listing.SelectedCount(), 0);
+    listing.Reread("gone.jpg");
+    EXPECT_EQ(listing.FocusIndex(), 0);
+    listing.Reread("");
+    EXPECT_EQ(listing.FocusIndex(), 0);
+}
+
 TEST_F(ListingTest, PositionsWithoutEntryFail)
 {
     Touch(At("a.jpg"));

@@ -495,6 +495,76 @@ TEST(JpegImage, TruncatedBaselineFileDecodesAtFullSize)
     EXPECT_EQ(image.Height(), 90);
 }
 
+// A stream whose picture data is damaged or cut short still decodes, but
+// says so; damage outside the picture data (stray bytes between markers,
+// bytes after the end, ignored scan parameters) leaves every pixel as the
+// file holds it and is no damage.
+TEST(JpegImage, TellsWhetherThePictureDataWasDamaged)
+{
+    JpegFixture f;
+    f.width = 120;
+    f.height = 90;
+    const std::vector<uint8_t> whole = MakeJpeg(f);
+    JpegFixture p = f;
+    p.progressive = true;
+    const std::vector<uint8_t> progressive = MakeJpeg(p);
+    const size_t scan = FindMarker(whole, 0xDA);
+
+    std::vector<uint8_t> cut = whole;
+    cut.resize(scan + 200);
+    std::vector<uint8_t> cutProgressive = progressive;
+    cutProgressive.resize(progressive.size() * 2 / 3);
+    // A marker in the middle of the entropy-coded data.
+    std::vector<uint8_t> interrupted = whole;
+    interrupted[scan + 300] = 0xFF;
+    interrupted[scan + 301] = 0xD0;
+    std::vector<uint8_t> strayBytes = whole;
+    strayBytes.insert(strayBytes.begin() + static_cast<ptrdiff_t>(scan), {0x12, 0x34, 0x56});
+    std::vector<uint8_t> trailing = whole;
+    trailing.insert(trailing.end(), {0x00, 0x11, 0x22});
+    // A sequential scan's successive-approximation byte (after the marker,
+    // its length, the count and three component entries, Ss and Se) set as
+    // only a progressive one would: the decoder warns and ignores it.
+    std::vector<uint8_t> oddScan = whole;
+    ASSERT_EQ(oddScan[scan + 4], 3);
+    oddScan[scan + 13] = 0x01;
+
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"whole", whole, false},
+        {"cut inside its scan", cut, true},
+        {"progressive, cut before its last scans", cutProgressive, true},
+        {"a marker inside the scan", interrupted, true},
+        {"stray bytes between two markers", strayBytes, false},
+        {"bytes after the end marker", trailing, false},
+        {"odd parameters of a sequential scan", oddScan, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TJPEGImage j;
+        j.LoadJpegBytes(c.bytes);
+        EXPECT_FALSE(j.DecodedDamaged());
+        const Bitmap& image = j.DecodeJpeg();
+        EXPECT_EQ(image.Width(), 120);
+        EXPECT_EQ(j.DecodedDamaged(), c.damaged);
+        // Decoded into a picture of the caller's, it says the same.
+        TJPEGImage again;
+        again.LoadJpegBytes(c.bytes);
+        Bitmap picture;
+        again.DecodeJpegInto(picture);
+        EXPECT_EQ(again.DecodedDamaged(), c.damaged);
+        // A new stream, or a picture of its own, says nothing of the old one.
+        again.ReplaceImage(picture);
+        EXPECT_FALSE(again.DecodedDamaged());
+        j.LoadJpegBytes(whole);
+        EXPECT_FALSE(j.DecodedDamaged());
+    }
+}
+
 TEST(JpegImage, GrayscaleSourceDecodesToAnIndexedPictureOf236Grays)
 {
     TempDir dir;

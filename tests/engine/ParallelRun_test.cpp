@@ -72,8 +72,11 @@ struct RunRecord {
     Strings captions;
     Strings progress;
     Strings questions;
+    Strings questionDetails;
     std::vector<Strings> namesAtQuestions; // what the folder held while each question was open
     std::string error;
+    std::string errorFile;
+    std::string errorReason;
     std::map<std::string, std::vector<uint8_t>> files;
     Strings listed;
     int pictureWidth = 0;
@@ -85,6 +88,8 @@ struct RunRecord {
     int keptHeight = 0;
     int jpegWidth = -1; // the codec object's picture
     int written = 0;
+    int kept = 0;
+    Strings damaged;
     bool stopped = false;
     int threadsLeft = 0; // beyond those before the run
 };
@@ -151,12 +156,15 @@ RunRecord RunScenario(const Scenario& scenario, const RunWorkers& workers)
             engine.StampRun();
         } catch (const Exception& e) {
             record.error = e.Message();
+            record.errorFile = e.FilePath();
+            record.errorReason = e.Reason();
         }
         record.threadsLeft = ThreadCount() - threadsBefore;
         record.calls = host.calls;
         record.captions = host.captions;
         record.progress = host.progress;
         record.questions = host.questions;
+        record.questionDetails = host.questionDetails;
         for (int i = 0; i < engine.Listing().Count(); ++i)
             record.listed.push_back(engine.Listing().Name(i));
         const Bitmap& picture = engine.WorkingImage();
@@ -170,6 +178,8 @@ RunRecord RunScenario(const Scenario& scenario, const RunWorkers& workers)
         if (const TJPEGImage* jpeg = engine.WorkingJpeg())
             record.jpegWidth = jpeg->HasImage() ? jpeg->Image().Width() : 0;
         record.written = engine.RunFilesWritten();
+        record.kept = engine.RunFilesKept();
+        record.damaged = engine.RunDamagedNames();
         record.stopped = engine.RunStopped();
     }
     for (const std::string& name : NamesIn(dir.Path())) {
@@ -184,11 +194,16 @@ RunRecord RunScenario(const Scenario& scenario, const RunWorkers& workers)
 void ExpectSame(const RunRecord& one, const RunRecord& parallel, bool sameCalls)
 {
     EXPECT_EQ(parallel.error, one.error);
+    // The folder differs from run to run; the file's name within it does not.
+    EXPECT_EQ(fs::path(parallel.errorFile).filename(), fs::path(one.errorFile).filename());
+    EXPECT_EQ(parallel.errorFile.empty(), one.errorFile.empty());
+    EXPECT_EQ(parallel.errorReason, one.errorReason);
     if (sameCalls) {
         EXPECT_EQ(parallel.calls, one.calls);
         EXPECT_EQ(parallel.captions, one.captions);
         EXPECT_EQ(parallel.progress, one.progress);
         EXPECT_EQ(parallel.questions, one.questions);
+        EXPECT_EQ(parallel.questionDetails, one.questionDetails);
         EXPECT_EQ(parallel.namesAtQuestions, one.namesAtQuestions);
     }
     EXPECT_EQ(parallel.captions.back(), one.captions.back());
@@ -214,6 +229,8 @@ void ExpectSame(const RunRecord& one, const RunRecord& parallel, bool sameCalls)
     EXPECT_EQ(parallel.keptHeight, one.keptHeight);
     EXPECT_EQ(parallel.jpegWidth, one.jpegWidth);
     EXPECT_EQ(parallel.written, one.written);
+    EXPECT_EQ(parallel.kept, one.kept);
+    EXPECT_EQ(parallel.damaged, one.damaged);
     EXPECT_EQ(parallel.stopped, one.stopped);
     EXPECT_EQ(parallel.threadsLeft, 0);
 }
@@ -222,6 +239,17 @@ void MixedFolder()
 {
     for (const auto& [name, bytes] : MixedPhotos())
         WriteBytes(name, bytes);
+}
+
+// The mixed photos with these cut short inside their picture data.
+void MixedFolderCut(std::initializer_list<const char*> names)
+{
+    MixedFolder();
+    for (const char* name : names) {
+        std::vector<uint8_t> bytes = MixedPhotos().at(name);
+        bytes.resize(bytes.size() / 2);
+        WriteBytes(name, bytes);
+    }
 }
 
 void Select(Setup& s, std::initializer_list<int> positions)
@@ -346,6 +374,22 @@ const Scenario kScenarios[] = {
                 if (s.host.captions.back() == "d.jpg")
                     s.engine.RequestStop();
             };
+        }},
+    {"damaged photos are named, the workers having decoded them ahead",
+        [] {
+            MixedFolderCut({"d.jpg", "g.jpg"});
+        },
+        nullptr},
+    // Each damaged original brings the question, however "Overwrite" is set;
+    // the answers tell written from kept.
+    {"damaged originals are replaced only when the user says so",
+        [] {
+            MixedFolderCut({"a.jpg", "f.jpg", "g.jpg"});
+        },
+        [](Setup& s) {
+            s.options.renameOutput = false;
+            s.options.overwriteExisting = true;
+            s.host.answers = {true, false, true};
         }},
     {"a damaged file ends the run at it",
         [] {

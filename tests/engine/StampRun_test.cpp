@@ -3,6 +3,7 @@
 #include "tests/support/ExpectThrowMessage.h"
 
 #include <algorithm>
+#include <functional>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -340,6 +341,171 @@ TEST_F(StampRunTest, RefusedOverwriteIsNoFailure)
     EXPECT_EQ(ReadBytes("a_New.jpg"), std::vector<uint8_t> {1});
     EXPECT_TRUE(Exists("b_New.jpg"));
     EXPECT_EQ(Engine().RunFilesWritten(), 1);
+}
+
+// A refused overwrite keeps the existing file and is counted as kept, not
+// as written.
+TEST_F(StampRunTest, KeptFilesAreCountedApartFromWrittenOnes)
+{
+    Files({"a.jpg", "b.jpg", "c.jpg"});
+    options.selectedFiles = false;
+    options.allFiles = true;
+    options.renameOutput = false;
+    host.answers = {false, true, false};
+    Engine().StampRun();
+    EXPECT_EQ(host.questions.size(), 3u);
+    EXPECT_EQ(Engine().RunFilesWritten(), 1);
+    EXPECT_EQ(Engine().RunFilesKept(), 2);
+    // The next run counts afresh.
+    host.answer = false;
+    options.selectedFiles = true;
+    options.allFiles = false;
+    Engine().StampRun();
+    EXPECT_EQ(Engine().RunFilesWritten(), 0);
+    EXPECT_EQ(Engine().RunFilesKept(), 1);
+}
+
+// After the run's re-read the focus is on the file the caption names, so that
+// "Start" again with "Selected files" stamps that one, not the first listed.
+TEST_F(StampRunTest, ReReadKeepsTheFocusOnTheLastFileStamped)
+{
+    Files({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+    options.selectedFiles = false;
+    options.allFiles = true;
+    host.onProcessEvents = [&] {
+        if (host.captions.back() == "c.jpg")
+            Engine().RequestStop();
+    };
+    Engine().StampRun();
+    host.onProcessEvents = nullptr;
+    ASSERT_EQ(Listed(), (Strings {"a.jpg", "a_New.jpg", "b.jpg", "b_New.jpg", "c.jpg", "c_New.jpg", "d.jpg"}));
+    EXPECT_EQ(Engine().Listing().FocusIndex(), 4);
+    EXPECT_EQ(Engine().Listing().SelectedCount(), 0);
+
+    options.selectedFiles = true;
+    options.allFiles = false;
+    options.stampText = "Again";
+    options.overwriteExisting = true;
+    Engine().StampRun();
+    EXPECT_EQ(host.captions.back(), "c.jpg");
+    EXPECT_EQ(Engine().Listing().FocusIndex(), 4);
+}
+
+// A photo whose data is damaged or cut short is stamped and written as
+// before (gray where data is missing), and the run names it. Its original
+// is replaced only when the user says so, whatever "Overwrite" says.
+TEST_F(StampRunTest, DamagedPhotosAreNamedAndTheirOriginalsReplacedOnlyWhenTheUserSays)
+{
+    std::vector<uint8_t> cut = MakeJpeg(Photo(320, 240));
+    cut.resize(FindMarker(cut, 0xDA) + 400);
+    const auto makeFiles = [&] {
+        WriteJpeg("a.jpg", Photo());
+        WriteBytes("b.jpg", cut);
+        WriteJpeg("c.jpg", Photo());
+        List();
+    };
+    options.selectedFiles = false;
+    options.allFiles = true;
+
+    // Renamed: nothing to ask, the output as a fresh engine writes it alone.
+    makeFiles();
+    Engine().StampRun();
+    EXPECT_TRUE(host.questions.empty());
+    EXPECT_EQ(Engine().RunFilesWritten(), 3);
+    EXPECT_EQ(Engine().RunDamagedNames(), Strings {"b.jpg"});
+    const std::vector<uint8_t> stampedFromCut = ReadBytes("b_New.jpg");
+    EXPECT_EQ(DecodeJpegStream(stampedFromCut).width, 320);
+
+    // Over the originals with "Overwrite": only the damaged one is asked for.
+    for (bool answer : {false, true}) {
+        SCOPED_TRACE(answer ? "yes" : "no");
+        for (const char* name : {"a_New.jpg", "b_New.jpg", "c_New.jpg"})
+            fs::remove(name);
+        makeFiles();
+        options.renameOutput = false;
+        options.overwriteExisting = true;
+        host.questions.clear();
+        host.questionDetails.clear();
+        host.captions.clear();
+        host.answer = answer;
+        Engine().StampRun();
+        EXPECT_EQ(host.questions, Strings {"File Exists. Overwrite?"});
+        EXPECT_EQ(host.questionDetails,
+            Strings {"b.jpg is damaged: parts of the picture could not be read and show gray. Replacing it keeps "
+                     "only what could be read."});
+        EXPECT_EQ(ReadBytes("b.jpg"), answer ? stampedFromCut : cut);
+        EXPECT_EQ(Engine().RunFilesWritten(), answer ? 3 : 2);
+        EXPECT_EQ(Engine().RunFilesKept(), answer ? 0 : 1);
+        EXPECT_EQ(Engine().RunDamagedNames(), answer ? Strings {"b.jpg"} : Strings {});
+        options.renameOutput = true;
+        options.overwriteExisting = false;
+    }
+}
+
+// A damaged photo whose output then fails to be written is no damaged output.
+TEST_F(StampRunTest, DamagedPhotoWhoseOutputFailsIsNotNamed)
+{
+    std::vector<uint8_t> cut = MakeJpeg(Photo(320, 240));
+    cut.resize(FindMarker(cut, 0xDA) + 400);
+    WriteBytes("a.jpg", cut);
+    WriteBytes("b.jpg", cut);
+    fs::create_directory("b_New.jpg");
+    List();
+    options.selectedFiles = false;
+    options.allFiles = true;
+    options.overwriteExisting = true;
+    EXPECT_THROW(Engine().StampRun(), EFCreateError);
+    EXPECT_EQ(Engine().RunFilesWritten(), 1);
+    EXPECT_EQ(Engine().RunDamagedNames(), Strings {"a.jpg"});
+}
+
+// A failure of the run names the file it concerns, in full, and for an
+// output that cannot be created why not.
+TEST_F(StampRunTest, FailuresNameTheirFileInFull)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> makeFiles;
+        std::string file;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a source that is no JPEG",
+            [] {
+                WriteBytes("b.jpg", {'n', 'o'});
+            },
+            "b.jpg", ""},
+        {"a folder where the output goes", [] { fs::create_directory("a_New.jpg"); }, "a_New.jpg", "Is a directory"},
+        {"an output marked read-only",
+            [] {
+                WriteBytes("a_New.jpg", {1});
+                fs::permissions("a_New.jpg", fs::perms::owner_read);
+            },
+            "a_New.jpg", "The file is marked read-only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        fs::current_path(folder.Path());
+        WriteJpeg("a.jpg", Photo());
+        c.makeFiles();
+        Engine().Listing().SetFolder(folder.Path().string());
+        List();
+        options.selectedFiles = false;
+        options.allFiles = true;
+        options.overwriteExisting = true;
+        std::string file;
+        std::string reason;
+        try {
+            Engine().StampRun();
+        } catch (const Exception& e) {
+            file = e.FilePath();
+            reason = e.Reason();
+        }
+        EXPECT_EQ(file, fs::canonical(folder.Path()).string() + "/" + c.file);
+        EXPECT_EQ(reason, c.reason);
+        BackToOwnFolder();
+    }
 }
 
 TEST_F(StampRunTest, ScopeSwitchedToAllFilesDuringSelectedPassContinuesWithAllFiles)

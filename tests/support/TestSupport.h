@@ -192,6 +192,8 @@ class FakeHost : public StampHost {
 public:
     std::vector<std::string> calls;
     std::vector<std::string> questions;
+    // The line below each question that has one ("" for the others).
+    std::vector<std::string> questionDetails;
     std::vector<std::string> captions;
     // "index/count name" for each file a run starts.
     std::vector<std::string> progress;
@@ -216,6 +218,7 @@ public:
     void RepaintPreview() override;
     void InvalidatePreview() override;
     bool Confirm(const std::string& message) override;
+    bool ConfirmWithDetail(const std::string& message, const std::string& detail) override;
     std::string OutputPathInstead(const std::string& path) override;
     void SetCaption(const std::string& caption) override;
     PointerShape Pointer() override;
