@@ -90,8 +90,12 @@ public:
             else
                 ReadShort(argument, i);
         }
-        if (command_.action == Command::Action::Stamp)
-            Check();
+        if (command_.action == Command::Action::Help || command_.action == Command::Action::Version) {
+            Command answer;
+            answer.action = command_.action;
+            return answer;
+        }
+        Check();
         return std::move(command_);
     }
 

@@ -78,12 +78,13 @@ int Stamp(const Command& command, const CommandChoices& choices, const Filing& f
         return status;
     }
 
+    // Every path is resolved from the directory the command was started in,
+    // before standard input's photo is stamped in a folder of its own.
+    const PhotoInputs inputs = ResolvePhotoInputs(paths, host);
     if (standardInput && !command.dryRun)
         StampStandardStreams(choices.values, host, report, signals, command.jobs);
     if (standardInput && command.dryRun)
         report.Outcome(PlannedOutcome("-", "-"));
-
-    const PhotoInputs inputs = ResolvePhotoInputs(paths, host);
     for (const InputProblem& problem : inputs.problems)
         report.Outcome(UnwrittenOutcome(problem.input, FileStatus::Failed, problem.message));
     for (const std::string& folder : inputs.emptyFolders)
