@@ -20,6 +20,8 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick libjpeg-turbo-progs
+  # the command line program's recipes for many photos and machines
+  parallel rsync
   # the icon's sizes, rendered from its SVG
   librsvg2-bin
   # the Debian package and the checks of what it installs
