@@ -14,7 +14,7 @@
 // row says whether the files of choices keep it.
 
 #include "base/Rounding.h"
-#include "engine/ExtraOptions.h"
+#include "engine/run/ExtraOptions.h"
 
 #include <cstdint>
 #include <limits>

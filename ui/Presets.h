@@ -8,7 +8,7 @@
 // the window to another folder.
 
 #include "base/Errors.h"
-#include "engine/ExtraOptions.h"
+#include "engine/run/ExtraOptions.h"
 
 #include <string>
 

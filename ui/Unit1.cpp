@@ -4,7 +4,7 @@
 #include "base/FileChecks.h"
 #include "base/Rounding.h"
 #include "base/WholeNumber.h"
-#include "engine/PathText.h"
+#include "engine/listing/PathText.h"
 #include "settings/FormStorage.h"
 #include "settings/ScreenPixels.h"
 #include "settings/StampChoices.h"
