@@ -5,6 +5,7 @@
 #include "base/FileCloser.h"
 #include "base/PathParts.h"
 #include "base/SafeFileWriter.h"
+#include "base/TemporaryFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -421,6 +422,8 @@ void ProfileText::Save(const std::string& path) const
         const EntryKind kind = KindOfPath(path);
         if (kind != EntryKind::Missing && kind != EntryKind::RegularFile)
             throw EProfileWriteError(path);
+        // What a save killed on a file system without unnamed files left.
+        RemoveStaleTemporaries(folder);
         // A settings file that the user linked elsewhere stays linked.
         WriteFileSafely(path, reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size(), LinkHandling::FollowLink);
     } catch (const EProfileWriteError&) {

@@ -181,6 +181,18 @@ TEST_F(ProfileFileOnDisk, WritingCreatesFolderAndFile)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+// A save killed where the folder takes no unnamed files leaves a hidden
+// temporary; the next save removes it.
+TEST_F(ProfileFileOnDisk, SaveRemovesStaleTemporaries)
+{
+    ASSERT_EQ(mkdir(dir.File("config").c_str(), 0700), 0);
+    const std::string stale = dir.File("config/.Vellumark.ini.vellumark-Ab12Cd");
+    WriteText(stale, "[TForm1]\r\n");
+    WriteProfileString(path, "TForm1", "A", "1");
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_EQ(ReadText(path), "[TForm1]\r\nA=1\r\n");
+}
+
 TEST_F(ProfileFileOnDisk, UnwritableFileReportedAndKept)
 {
     WriteProfileString(path, "TForm1", "A", "1");
