@@ -69,6 +69,15 @@ std::string FourNumbers(int a, int b, int c, int d)
     return QStringLiteral("%1,%2,%3,%4").arg(a).arg(b).arg(c).arg(d).toStdString();
 }
 
+// A control whose stored text is a file-system path says so with
+// Q_CLASSINFO("StoredText", "path").
+bool StoresPath(const QObject* component)
+{
+    const QMetaObject* meta = component->metaObject();
+    const int index = meta->indexOfClassInfo("StoredText");
+    return index >= 0 && qstrcmp(meta->classInfo(index).value(), "path") == 0;
+}
+
 } // namespace
 
 struct TFormStorage::StoredProperty {
@@ -76,6 +85,8 @@ struct TFormStorage::StoredProperty {
     QPointer<QObject> component;
     QMetaProperty property;
     ValueKind kind;
+    // A path is stored so that any folder's name comes back (StoredValue.h).
+    bool path = false;
 
     // The control's current value as it is written to the file.
     std::string StoredForm() const
@@ -85,7 +96,7 @@ struct TFormStorage::StoredProperty {
         case ValueKind::Flag:
             return EncodeFlag(value.toBool());
         case ValueKind::Text:
-            return value.toString().toStdString();
+            return path ? EncodePathText(value.toString().toStdString()) : value.toString().toStdString();
         case ValueKind::WholeNumber:
             return EncodeWholeNumber(value.toInt());
         case ValueKind::Number:
@@ -104,7 +115,7 @@ struct TFormStorage::StoredProperty {
                 return QVariant(*flag);
             return std::nullopt;
         case ValueKind::Text:
-            return QVariant(QString::fromStdString(text));
+            return QVariant(QString::fromStdString(path ? DecodePathText(text) : text));
         case ValueKind::WholeNumber:
             return QVariant(static_cast<int>(DecodeWholeNumber(text)));
         case ValueKind::Number:
@@ -155,8 +166,8 @@ void TFormStorage::Bind()
         const auto kind = KindOf(*property);
         if (!kind)
             continue;
-        properties_.push_back(
-            {(componentName + QLatin1Char('_') + propertyName).toStdString(), component, *property, *kind});
+        properties_.push_back({(componentName + QLatin1Char('_') + propertyName).toStdString(), component, *property,
+            *kind, *kind == ValueKind::Text && StoresPath(component)});
     }
 }
 

@@ -400,6 +400,31 @@ private slots:
         QCOMPARE(window->edit1->text(), restored);
     }
 
+    // The folder box's text is a path: one whose name holds a line break or
+    // ends in a blank comes back as it was, written on one line.
+    void folderNamesComeBackWhateverTheyHold_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("plain") << "/photos/2024" << QByteArray("DirectoryEdit1_Text=/photos/2024");
+        QTest::newRow("line break") << "/photos/a\nb" << QByteArray("DirectoryEdit1_Text=file:///photos/a%0Ab");
+        QTest::newRow("closing blank") << "/photos/x " << QByteArray("DirectoryEdit1_Text=file:///photos/x%20");
+    }
+    void folderNamesComeBackWhateverTheyHold()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QByteArray, line);
+        {
+            auto window = Open();
+            window->directoryEdit1->setText(folder);
+            QCOMPARE(window->directoryEdit1->text(), folder);
+            window->close();
+        }
+        QVERIFY2(ReadIni().contains("\r\n" + line + "\r\n"), ReadIni().constData());
+        auto window = Open();
+        QCOMPARE(window->directoryEdit1->text(), folder);
+    }
+
     void unlistedTypefaceWrittenEmpty()
     {
         WriteIni("[TForm1]\r\nFontComboBox1_FontName=dejavu sans\r\n");

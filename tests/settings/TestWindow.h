@@ -15,9 +15,10 @@
 
 namespace vellumark::test {
 
-// The folder box: a line edit whose "text" is stored.
+// The folder box: a line edit whose "text" is stored as a path.
 class DirectoryEditStandIn : public QLineEdit {
     Q_OBJECT
+    Q_CLASSINFO("StoredText", "path")
 public:
     using QLineEdit::QLineEdit;
 };

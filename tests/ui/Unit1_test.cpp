@@ -232,6 +232,7 @@ private slots:
     void closeDuringRunStopsAfterTheCurrentFile();
     void closeReleasesWorkingJpeg();
     void remembersChoicesAcrossStarts();
+    void remembersAFolderWhoseNameHoldsALineBreak();
     void firstCloseWritesEveryKey();
     void unwritableSettingsAreReportedTwice();
     void restoreShowsOnlyTheFolderError();
@@ -1247,6 +1248,27 @@ void Unit1Test::remembersChoicesAcrossStarts()
     QCOMPARE(form.RxSlider1->value(), 42);
     QCOMPARE(form.Edit2->text(), QStringLiteral("42"));
     QVERIFY(form.Image1->stretch());
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+}
+
+// The folder box's text is kept as a path: a folder whose name holds a line
+// break is listed again at the next start.
+void Unit1Test::remembersAFolderWhoseNameHoldsALineBreak()
+{
+    TempDir dir;
+    const std::filesystem::path folder = dir.Path() / "two\nlines";
+    std::filesystem::create_directory(folder);
+    vellumark::test::WriteJpeg((folder / "a.jpg").string(), {});
+    DialogRecorder dialogs;
+    {
+        ShownForm shown(Native(folder));
+        QCOMPARE(shown.form->Engine().Listing().Count(), 1);
+        shown.form->close();
+    }
+    ShownForm again;
+    QCOMPARE(again.form->DirectoryEdit1->text(), Native(folder));
+    QCOMPARE(again.form->Engine().Listing().Folder(), folder.string());
+    QCOMPARE(again.form->Engine().Listing().Count(), 1);
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
 }
 
