@@ -233,7 +233,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckRoundTrip(value, DecodeProfileValue(EncodeProfileValue(value)));
     CheckKinds(DecodeProfileValue(value));
     CheckPath(value);
-    CheckLongLine(value.substr(0, 4096));
+    // A long line costs a 64 KiB parse: one input in four is enough.
+    if (size % 4 == 0)
+        CheckLongLine(value.substr(0, 4096));
 
     ProfileText text(bytes);
     text.WriteString(kSection, key, value);

@@ -64,8 +64,8 @@ bool ResolveStartPaths(
         const QString shown = QFile::decodeName(given);
         // Worked on as bytes, so that a name that is not UTF-8 still names
         // its file.
-        const std::string path =
-            CleanPath((given.startsWith('/') ? given : startDirectory + '/' + given).toStdString());
+        const std::string path = CleanPath(
+            (given.startsWith('/') || startDirectory.isEmpty() ? given : startDirectory + '/' + given).toStdString());
         const EntryKind kind = KindOfPath(path);
         const auto fail = [&](const QString& reason) {
             start.failures << QStringLiteral("Cannot open '%1': %2").arg(shown, reason);
