@@ -1,8 +1,8 @@
 #include "cli/BatchStamper.h"
 
 #include "cli/StopSignals.h"
-#include "engine/OutputNames.h"
-#include "engine/RunWorkers.h"
+#include "engine/run/OutputNames.h"
+#include "engine/run/RunWorkers.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include "cli/CommandOptions.h"
 #include "cli/FileTracker.h"
 #include "cli/PhotoBatches.h"
-#include "engine/StampEngine.h"
+#include "engine/run/StampEngine.h"
 
 #include <optional>
 #include <string>

@@ -6,8 +6,8 @@
 // engine tells of a run goes to the file tracker.
 
 #include "cli/FileTracker.h"
-#include "engine/StampEngine.h"
-#include "engine/StampHost.h"
+#include "engine/run/StampEngine.h"
+#include "engine/run/StampHost.h"
 
 namespace vellumark::cli {
 

@@ -14,7 +14,7 @@
 #include "cli/StandardStreams.h"
 #include "cli/StopSignals.h"
 #include "cli/UsageError.h"
-#include "engine/PathText.h"
+#include "engine/listing/PathText.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,8 +3,8 @@
 #include "base/Errors.h"
 #include "base/SafeFileWriter.h"
 #include "cli/OutputPolicy.h"
-#include "engine/OutputNames.h"
-#include "engine/PathText.h"
+#include "engine/listing/PathText.h"
+#include "engine/run/OutputNames.h"
 
 namespace vellumark::cli {
 

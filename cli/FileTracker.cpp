@@ -2,8 +2,8 @@
 
 #include "base/PathParts.h"
 #include "cli/OutputPolicy.h"
-#include "engine/OutputNames.h"
-#include "engine/PathText.h"
+#include "engine/listing/PathText.h"
+#include "engine/run/OutputNames.h"
 
 namespace vellumark::cli {
 

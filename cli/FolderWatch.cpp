@@ -6,10 +6,10 @@
 #include "cli/BatchStamper.h"
 #include "cli/RunReport.h"
 #include "cli/StopSignals.h"
-#include "engine/FileIdentity.h"
-#include "engine/FolderListing.h"
-#include "engine/PathText.h"
-#include "engine/Wildcard.h"
+#include "engine/listing/FolderListing.h"
+#include "engine/listing/PathText.h"
+#include "engine/listing/Wildcard.h"
+#include "engine/run/FileIdentity.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -2,8 +2,8 @@
 
 #include "base/Errors.h"
 #include "base/PathParts.h"
-#include "engine/FolderListing.h"
-#include "engine/PathText.h"
+#include "engine/listing/FolderListing.h"
+#include "engine/listing/PathText.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -5,7 +5,7 @@
 // as a selection of their folder, in the order given. Each group is one
 // folder; the same photo named twice is stamped once.
 
-#include "engine/PointerHost.h"
+#include "engine/listing/PointerHost.h"
 
 #include <string>
 #include <vector>

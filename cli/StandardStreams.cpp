@@ -4,7 +4,7 @@
 #include "base/FileCloser.h"
 #include "cli/BatchStamper.h"
 #include "cli/StopSignals.h"
-#include "engine/PathText.h"
+#include "engine/listing/PathText.h"
 
 #include <cerrno>
 #include <cstdlib>

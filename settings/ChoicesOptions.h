@@ -4,7 +4,7 @@
 // takes the value held at that moment, so a change between reads takes
 // effect at the next, as a change in the window does.
 
-#include "engine/StampOptions.h"
+#include "engine/run/StampOptions.h"
 #include "settings/StampChoices.h"
 
 #include <utility>

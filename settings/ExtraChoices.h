@@ -5,7 +5,7 @@
 // choices. A key is written only once its choice has left the default, so a
 // user who never changes an option has no [Options] section at all.
 
-#include "engine/ExtraOptions.h"
+#include "engine/run/ExtraOptions.h"
 #include "settings/StampChoices.h"
 
 namespace vellumark {

@@ -7,7 +7,7 @@
 // window's state and placement are left out, so loading a file never moves
 // the window to another folder.
 
-#include "engine/ExtraOptions.h"
+#include "engine/run/ExtraOptions.h"
 #include "settings/ChoicesFileLoad.h"
 
 #include <string>

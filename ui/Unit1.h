@@ -4,10 +4,10 @@
 // desktop services the engine needs, and runs every event handler through
 // one guard that shows failures in the error box.
 
-#include "engine/StampEngine.h"
-#include "engine/StampHost.h"
-#include "engine/StampOptions.h"
-#include "engine/StampPreview.h"
+#include "engine/run/StampEngine.h"
+#include "engine/run/StampHost.h"
+#include "engine/run/StampOptions.h"
+#include "engine/run/StampPreview.h"
 #include "settings/FormStorage.h"
 #include "ui/CommandLine.h"
 #include "ui_Unit1.h"

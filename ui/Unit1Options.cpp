@@ -5,7 +5,7 @@
 #include "ui/Unit1.h"
 
 #include "base/WholeNumber.h"
-#include "engine/StampPlacement.h"
+#include "engine/run/StampPlacement.h"
 #include "settings/ExtraChoices.h"
 #include "settings/FormStorage.h"
 #include "settings/ProfileFile.h"

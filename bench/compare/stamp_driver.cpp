@@ -13,8 +13,8 @@
 
 #include "bench/QuietHost.h"
 #include "bench/compare/FixedOptions.h"
-#include "engine/RunWorkers.h"
-#include "engine/StampEngine.h"
+#include "engine/run/RunWorkers.h"
+#include "engine/run/StampEngine.h"
 #include "settings/StampChoices.h"
 
 #include <cstdio>

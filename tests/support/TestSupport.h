@@ -4,8 +4,8 @@
 // interfaces. It needs no GoogleTest, so that the benchmarks use it too; the
 // assertions of the tests are in ExpectThrowMessage.h.
 
-#include "engine/StampHost.h"
-#include "engine/StampOptions.h"
+#include "engine/run/StampHost.h"
+#include "engine/run/StampOptions.h"
 
 #include <cstdint>
 #include <filesystem>
