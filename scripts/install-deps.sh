@@ -25,7 +25,7 @@ packages=(
   # the icon's sizes, rendered from its SVG
   librsvg2-bin
   # the Debian package and the checks of what it installs
-  desktop-file-utils appstream lintian dpkg-dev fakeroot man-db
+  desktop-file-utils appstream lintian dpkg-dev fakeroot man-db bash-completion
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
   # the layout and naming checks
