@@ -7,7 +7,6 @@
 #include "cli/CommandLine.h"
 #include "settings/ChoicesOptions.h"
 
-#include <optional>
 #include <string>
 
 namespace vellumark::cli {
@@ -28,9 +27,10 @@ public:
     void SetAllFiles(bool allFiles) { allFiles_ = allFiles; }
     const Filing& Filings() const { return filing_; }
 
-    // The installed family the window's list would select, looked up once
-    // for a name.
-    std::string FontName() override;
+    // The name as given, which the run looks up among the installed
+    // families as the window's list would select it, once fontconfig has
+    // loaded while the first photo decodes.
+    bool FontNameAsTyped() override { return true; }
     // "_New" names beside the originals unless the originals are replaced
     // or the outputs go into a folder of their own, under the originals'
     // names.
@@ -45,7 +45,6 @@ public:
 private:
     Filing filing_;
     bool allFiles_ = false;
-    std::optional<std::pair<std::string, std::string>> listedFamily_; // name, family
 };
 
 } // namespace vellumark::cli

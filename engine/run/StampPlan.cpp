@@ -1,5 +1,6 @@
 #include "engine/run/StampPlan.h"
 
+#include "engine/drawing/InstalledFamilies.h"
 #include "engine/run/TextFields.h"
 #include "engine/run/TypefaceName.h"
 
@@ -33,8 +34,14 @@ StampChoices ReadStampChoices(
     attributes = kept;
     attributes.PixelHeight = PixelHeightForPoints(fontSize, pixelsPerInch);
     const std::string fontName = options.FontName();
-    if (!fontName.empty())
-        attributes.FontName = UsedTypefaceName(fontName);
+    if (!fontName.empty()) {
+        // A name as typed waits for fontconfig, which loads while the first
+        // photo is decoded.
+        if (options.FontNameAsTyped())
+            choices.typedFontName = fontName;
+        else
+            attributes.FontName = UsedTypefaceName(fontName);
+    }
     attributes.Clipped = true;
     choices.textColorValue = options.TextColor();
     attributes.TextColor = ResolveColor(host, choices.textColorValue);
@@ -42,6 +49,16 @@ StampChoices ReadStampChoices(
     attributes.BoxColor = ResolveColor(host, choices.boxColorValue);
     attributes.Opaque = options.OpaqueBackground();
     return choices;
+}
+
+void SettleTypedFontName(StampChoices& choices)
+{
+    if (choices.typedFontName.empty())
+        return;
+    const std::string listed = ListedFamily(choices.typedFontName, InstalledFamilies());
+    if (!listed.empty())
+        choices.attributes.FontName = UsedTypefaceName(listed);
+    choices.typedFontName.clear();
 }
 
 StampOffsets ReadStampOffsets(StampOptions& options)

@@ -7,7 +7,7 @@
 //
 // usage: WindowBytes_test <dots per inch of the screen> [QtTest options]
 
-#include "cli/InstalledFamilies.h"
+#include "engine/drawing/InstalledFamilies.h"
 #include "tests/support/MetadataFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/WindowTestMain.h"
@@ -247,15 +247,15 @@ void WindowBytesTest::typefaceListAgreesWithTheWindows()
             window << family;
     }
     QStringList command;
-    const std::vector<std::string> families = vellumark::cli::InstalledFamilies();
+    const std::vector<std::string> families = vellumark::InstalledFamilies();
     for (const std::string& family : families)
         command << QString::fromStdString(family);
     window.sort();
     command.sort();
     QCOMPARE(command.join('|'), window.join('|'));
-    QCOMPARE(vellumark::cli::ListedFamily("dejavu SANS", families), std::string("DejaVu Sans"));
-    QCOMPARE(vellumark::cli::ListedFamily("Arial", families), std::string(window.contains("Arial") ? "Arial" : ""));
-    QCOMPARE(vellumark::cli::ListedFamily("", families), std::string());
+    QCOMPARE(vellumark::ListedFamily("dejavu SANS", families), std::string("DejaVu Sans"));
+    QCOMPARE(vellumark::ListedFamily("Arial", families), std::string(window.contains("Arial") ? "Arial" : ""));
+    QCOMPARE(vellumark::ListedFamily("", families), std::string());
 }
 
 int main(int argc, char** argv)

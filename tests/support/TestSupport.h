@@ -154,8 +154,9 @@ public:
     // others', only where they fall: the size of reads at each one.
     ExtraOptions extras;
     std::vector<size_t> extrasReadAt;
-    // Not logged either; empty as in the window.
+    // Not logged either; empty and false as in the window.
     std::string outputFolder;
+    bool fontNameAsTyped = false;
 
     std::vector<std::string> reads;
     // Runs after each read with the option's name, to change options mid-run.
@@ -182,6 +183,7 @@ public:
     int32_t CompressionQuality() override;
     ExtraOptions Extras() override;
     std::string OutputFolder() override { return outputFolder; }
+    bool FontNameAsTyped() override { return fontNameAsTyped; }
 
 private:
     void Log(const char* name);

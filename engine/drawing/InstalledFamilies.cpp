@@ -1,4 +1,4 @@
-#include "cli/InstalledFamilies.h"
+#include "engine/drawing/InstalledFamilies.h"
 
 #include "base/CaseFolding.h"
 
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace vellumark::cli {
+namespace vellumark {
 
 namespace {
 
@@ -74,4 +74,4 @@ std::string ListedFamily(const std::string& name, const std::vector<std::string>
     return {};
 }
 
-} // namespace vellumark::cli
+} // namespace vellumark
