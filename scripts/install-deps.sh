@@ -38,7 +38,7 @@ fi
 if [ "${1:-}" = "--bench" ]; then
   packages+=(
     # the tools bench/compare measures the engine against, and the timer
-    libjpeg-turbo-progs imagemagick graphicsmagick libvips-tools time
+    libjpeg-turbo-progs imagemagick graphicsmagick libvips-tools time parallel
     # the photographs its pictures are made from, the page's plots, the scripts
     plasma-workspace-wallpapers gnuplot-nox python3
   )

@@ -53,12 +53,12 @@ TEST(ReadChoicesFile, RefusesWhatCannotBeReadOrHoldsNoChoicesAndSetsNothing)
     StampChoiceValues values;
     EXPECT_THROW_MESSAGE(ReadChoicesFile(notes, values), EChoicesFileError,
         "notes.ini holds no saved choices (no [TForm1] or [Options] section)");
-    EXPECT_THROW_MESSAGE(ReadChoicesFile(dir.File("none.ini"), values), EFOpenError,
-        "Cannot open file " + dir.File("none.ini"));
+    EXPECT_THROW_MESSAGE(
+        ReadChoicesFile(dir.File("none.ini"), values), EFOpenError, "Cannot open file " + dir.File("none.ini"));
     // A pipe would hang a reader that waits for a writer.
     EXPECT_THROW_MESSAGE(ReadChoicesFile(pipe, values), EFOpenError, "Cannot open file " + pipe);
-    EXPECT_THROW_MESSAGE(ReadChoicesFile(dir.Path().string(), values), EFOpenError,
-        "Cannot open file " + dir.Path().string());
+    EXPECT_THROW_MESSAGE(
+        ReadChoicesFile(dir.Path().string(), values), EFOpenError, "Cannot open file " + dir.Path().string());
     EXPECT_EQ(values, before);
 }
 
