@@ -154,13 +154,16 @@ std::optional<size_t> FileTracker::RunFailed(int written, const Exception& failu
     if (failed->state == State::Settled) {
         // Its output was written: the failure came after every file, at the
         // re-list of the folder.
+        report_.FilesBegunAgain(static_cast<int>(std::distance(std::next(failed), files_.end())));
         files_.erase(std::next(failed), files_.end());
         Emit();
         report_.RunFailure(FailureText(failure));
         return next;
     }
     Settle(*failed, FileStatus::Failed, FailureText(failure));
-    // Outputs after it were never written; they are stamped again.
+    // Outputs after it were never written; they are stamped again, and
+    // counted again as they begin.
+    report_.FilesBegunAgain(static_cast<int>(std::distance(std::next(failed), files_.end())));
     files_.erase(std::next(failed), files_.end());
     for (Tracked& file : files_) {
         if (file.state != State::Settled)

@@ -54,6 +54,8 @@ public:
     void AddToTotal(int files) { total_ += files; }
     // A file begins: the progress line shows it, a few times a second at most.
     void FileBegins(const std::string& input);
+    // Files that began are to begin once more, after a failure before them.
+    void FilesBegunAgain(int files) { begun_ -= files; }
     void Outcome(const FileOutcome& outcome);
     // A message that concerns no single file, on standard error.
     void Message(const std::string& text);
