@@ -114,7 +114,10 @@ void RunReport::Outcome(const FileOutcome& outcome)
         Flush(out_);
         return;
     }
-    if (outcome.status == FileStatus::Written || (outcome.status == FileStatus::Skipped && style_.quiet))
+    // Files a stop left are told together at the end; a skipped file only
+    // when the user does not want quiet.
+    if (outcome.status == FileStatus::Written || (outcome.status == FileStatus::Skipped && !outcome.skippedAsAsked) ||
+        (outcome.status == FileStatus::Skipped && style_.quiet))
         return;
     ClearProgress();
     std::fprintf(err_, "%s: %s: %s\n", kProgramName, outcome.input.c_str(), outcome.message.c_str());
@@ -136,6 +139,8 @@ void RunReport::RunFailure(const std::string& text)
 
 void RunReport::Finish(bool stopped)
 {
+    if (undone_ > 0 && !style_.json)
+        Message(Files(undone_) + " not stamped: the command was asked to stop");
     if (!progressShown_)
         return;
     ClearProgress();

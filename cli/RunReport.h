@@ -61,7 +61,8 @@ public:
     void Message(const std::string& text);
     // The same for a failure, which makes the command fail.
     void RunFailure(const std::string& text);
-    // The summary line on a terminal; with stopped, the run was asked to stop.
+    // How many files a stop left unstamped, and the summary line on a
+    // terminal; with stopped, the run was asked to stop.
     void Finish(bool stopped);
 
     // True while every file was written, or passed over as asked.
