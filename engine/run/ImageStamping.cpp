@@ -53,7 +53,7 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
 void StampEngine::DrawStampText()
 {
     std::string text = options_.StampText();
-    SettleTypedFontName(choices_);
+    SettleTypedFontName(choices_, renderer_);
     // The run's choices with the Options dialog's, on this file.
     static const std::vector<uint8_t> kNoBytes;
     const StampedFile photo {loadedPath_, workingJpeg_ ? workingJpeg_->Stream() : kNoBytes, keptWidth_, keptHeight_,

@@ -1,6 +1,5 @@
 #include "engine/run/StampPlan.h"
 
-#include "engine/drawing/InstalledFamilies.h"
 #include "engine/run/TextFields.h"
 #include "engine/run/TypefaceName.h"
 
@@ -51,11 +50,11 @@ StampChoices ReadStampChoices(
     return choices;
 }
 
-void SettleTypedFontName(StampChoices& choices)
+void SettleTypedFontName(StampChoices& choices, TextRenderer& renderer)
 {
     if (choices.typedFontName.empty())
         return;
-    const std::string listed = ListedFamily(choices.typedFontName, InstalledFamilies());
+    const std::string listed = renderer.ListedFamily(choices.typedFontName);
     if (!listed.empty())
         choices.attributes.FontName = UsedTypefaceName(listed);
     choices.typedFontName.clear();

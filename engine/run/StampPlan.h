@@ -53,7 +53,7 @@ StampChoices ReadStampChoices(
 // Looks a typed typeface name up among the installed families, as the
 // window's list selects a name: the family's own name becomes the typeface,
 // and a name that none has leaves the typeface as it was.
-void SettleTypedFontName(StampChoices& choices);
+void SettleTypedFontName(StampChoices& choices, TextRenderer& renderer);
 
 // Reads OffsetUnit, then OffsetX, then OffsetY: a load reads them right after
 // the picture is decoded.
