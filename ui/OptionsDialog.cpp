@@ -167,11 +167,18 @@ void OptionsDialog::buildTextSection(QWidget* section)
         QStringLiteral("Replaces the fields below in the stamp text by each photo's own values. Off, braces "
                        "are drawn as typed."));
     auto* fieldList = new QLabel(
-        QStringLiteral("{name} the file's name, {date} and {time} the photo was taken (else the file's time), "
-                       "{camera} the camera, {n} the photo's number in the run, {{ a brace; an unknown field "
-                       "stays as typed. For example \"Lake {n}\" stamps \"Lake 1\", \"Lake 2\" and so on."));
+        QStringLiteral("{name} {date} {time} {camera} {n} {exposure} {aperture} {iso} {focal} {lens} {artist} "
+                       "{copyright} {width} {height}, {date:%d.%m.%Y}, {n:1:3}, {{ a brace. \"Lake {n}\" stamps "
+                       "\"Lake 1\", \"Lake 2\" and so on."));
     fieldList->setWordWrap(true);
-    fieldList->setToolTip(textFields_->toolTip());
+    fieldList->setToolTip(textFields_->toolTip() +
+        QStringLiteral("\n{name} the file's name, {date} and {time} when the photo was taken (else the file's "
+                       "time), {camera} the camera, {n} the photo's number in the run, {n:START:WIDTH} that "
+                       "number counted from START with leading zeros ({n:1:3} is 001), {exposure} (1/125 s), "
+                       "{aperture} (f/2.8), {iso}, {focal} (35 mm), {lens}, {artist} and {copyright} from the "
+                       "photo's EXIF data, {width} and {height} in pixels, {date:FORMAT} and {time:FORMAT} with "
+                       "strftime's conversions (%Y %m %d %H %M %S %b %B %a %A ...). A field the photo lacks is "
+                       "empty; an unknown field stays as typed."));
     fields->addWidget(fieldList);
     layout->addRow(fields);
 

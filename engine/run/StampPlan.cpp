@@ -62,7 +62,8 @@ StampPlan::StampPlan(const StampChoices& choices, const ExtraOptions& extras, co
     const uint32_t effectColor = ResolveColor(host, extras.effectColor);
     // A text without a brace has no field, so the file is not looked at.
     if (extras.textFields && text_.find('{') != std::string::npos)
-        text_ = ExpandTextFields(text_, FieldValuesOf(photo.path, photo.jpeg.data(), photo.jpeg.size(), photo.number));
+        text_ = ExpandTextFields(text_,
+            FieldValuesOf(photo.path, photo.jpeg.data(), photo.jpeg.size(), photo.number, photo.width, photo.height));
     if (extras.relativeSize) {
         const std::optional<int32_t> height = PixelHeightForPercent(choices.fontSize, photo.width, photo.height);
         if (!height)

@@ -108,6 +108,16 @@ struct CameraExifFixture {
     std::string model;
     std::string dateTimeOriginal;
     bool bigEndian = false;
+    // IFD0's Artist and Copyright; the EXIF directory's LensModel, and its
+    // rationals and ISO when their denominator (or value) is not 0. Any of
+    // these in the EXIF directory makes one even without DateTimeOriginal.
+    std::string artist {};
+    std::string copyright {};
+    std::string lens {};
+    uint32_t exposure[2] = {0, 0};
+    uint32_t fNumber[2] = {0, 0};
+    uint32_t focal[2] = {0, 0};
+    uint16_t iso = 0;
 };
 std::vector<uint8_t> MakeCameraExif(const CameraExifFixture& fixture);
 
