@@ -6,27 +6,13 @@
 // (after the run's other start-up reads) and on every preview of the stamp.
 
 #include "engine/drawing/TextEffectKind.h"
+#include "engine/run/AddedStamp.h"
+#include "engine/run/StampCorner.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vellumark {
-
-// The place of a 3 x 3 grid over the picture that the offsets are measured
-// from: a corner, the middle of an edge or the centre. The text's box is
-// aligned to it, so a caption of any length stays in its place. The first
-// five keep the numbers and stored names they had before the edges' middles
-// were added.
-enum class StampCorner {
-    BottomLeft,
-    BottomRight,
-    TopLeft,
-    TopRight,
-    Center,
-    TopCenter,
-    MiddleLeft,
-    MiddleRight,
-    BottomCenter,
-};
 
 struct ExtraOptions {
     // EXIF, IPTC and XMP copied from the source (Orientation set to 1, the
@@ -50,6 +36,8 @@ struct ExtraOptions {
     int32_t boxOpacity = 100;
     // "All files" passes over names that this program wrote (name_New.jpg).
     bool stampOnce = false;
+    // Drawn after the text, in this order; none unless the user adds them.
+    std::vector<AddedStamp> stamps;
 
     bool operator==(const ExtraOptions&) const = default;
 };

@@ -57,7 +57,7 @@ void StampEngine::DrawStampText()
     static const std::vector<uint8_t> kNoBytes;
     const StampedFile photo {loadedPath_, workingJpeg_ ? workingJpeg_->Stream() : kNoBytes, keptWidth_, keptHeight_,
         offsets_, anchor_, fileNumber_};
-    const StampPlan plan(choices_, extras_, photo, std::move(text), host_, renderer_);
+    const StampPlan plan(choices_, extras_, photo, std::move(text), host_, renderer_, &stampImages_);
     if (!plan.Empty()) {
         // A picture turned 24-bit has new pixels for the preview to wrap.
         if (plan.PreparePicture(workingImage_))

@@ -3,9 +3,12 @@
 #include "base/WholeNumber.h"
 #include "tests/support/BareJpeg.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -235,6 +238,18 @@ std::vector<uint8_t> IccProfileOf(const std::vector<uint8_t>& jpeg)
         free(data);
         return profile;
     });
+}
+
+void WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr))
+        throw std::runtime_error("cannot write " + path);
 }
 
 std::vector<uint8_t> MakeCameraExif(const CameraExifFixture& f)

@@ -100,6 +100,10 @@ std::vector<uint8_t> WithFrame(std::vector<uint8_t> jpeg, int precision, int wid
 // repeat is lawful on its own and costs the decoder a pass over the picture.
 std::vector<uint8_t> WithRepeatedLastScan(const std::vector<uint8_t>& progressive, int scans);
 
+// Writes a PNG of width x height pixels, rgba holding red, green, blue and
+// alpha (not premultiplied) row after row.
+void WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+
 // An APP1 payload ("Exif\0\0" and a TIFF structure) whose IFD0 holds Make and
 // Model and points to an EXIF directory holding DateTimeOriginal; an empty
 // text leaves its tag out. Texts of up to three characters sit in the entry.
