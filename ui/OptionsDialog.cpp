@@ -1,6 +1,7 @@
 #include "ui/OptionsDialog.h"
 
 #include "settings/StampChoices.h"
+#include "ui/StampsDialog.h"
 #include "ui/controls/ColorComboBox.h"
 
 #include <QCheckBox>
@@ -168,8 +169,7 @@ void OptionsDialog::buildTextSection(QWidget* section)
                        "are drawn as typed."));
     auto* fieldList = new QLabel(
         QStringLiteral("{name} {date} {time} {camera} {n} {exposure} {aperture} {iso} {focal} {lens} {artist} "
-                       "{copyright} {width} {height}, {date:%d.%m.%Y}, {n:1:3}, {{ a brace. \"Lake {n}\" stamps "
-                       "\"Lake 1\", \"Lake 2\" and so on."));
+                       "{copyright} {width} {height} {date:%d.%m.%Y} {n:1:3}, {{ a brace."));
     fieldList->setWordWrap(true);
     fieldList->setToolTip(textFields_->toolTip() +
         QStringLiteral("\n{name} the file's name, {date} and {time} when the photo was taken (else the file's "
@@ -212,6 +212,25 @@ void OptionsDialog::buildTextSection(QWidget* section)
     boxOpacity_->setToolTip(QStringLiteral("How much the box behind the text (\"Background\") covers the "
                                            "photo: 100 % hides it, less lets it show through."));
     layout->addRow(QStringLiteral("Box o&pacity:"), boxOpacity_);
+
+    stampsDialog_ = new StampsDialog(this);
+    stampsButton_ = new QPushButton(QStringLiteral("Stamps…"));
+    stampsButton_->setObjectName(QStringLiteral("stamps"));
+    stampsButton_->setAutoDefault(false);
+    stampsButton_->setToolTip(QStringLiteral("More texts and images on each photo after the window's text: a "
+                                             "logo, a copyright line, a repeated proof mark."));
+    stampCount_ = new QLabel;
+    stampCount_->setObjectName(QStringLiteral("stampCount"));
+    auto* stampsRow = new QHBoxLayout;
+    stampsRow->addWidget(stampsButton_);
+    stampsRow->addWidget(stampCount_, 1);
+    layout->addRow(QStringLiteral("More stamps:"), stampsRow);
+    connect(stampsButton_, &QPushButton::clicked, this, [this] {
+        stampsDialog_->show();
+        stampsDialog_->raise();
+        stampsDialog_->activateWindow();
+    });
+    connect(stampsDialog_, &StampsDialog::stampsChanged, this, &OptionsDialog::choiceChanged);
 }
 
 void OptionsDialog::buildFilesSection(QWidget* section)
@@ -270,6 +289,7 @@ ExtraOptions OptionsDialog::choices() const
     choices.effectWidth = effectWidth_->value();
     choices.boxOpacity = boxOpacity_->value();
     choices.stampOnce = stampOnce_->isChecked();
+    choices.stamps = stampsDialog_->stamps();
     return choices;
 }
 
@@ -287,6 +307,7 @@ void OptionsDialog::setChoices(const ExtraOptions& choices)
     effectWidth_->setValue(choices.effectWidth);
     boxOpacity_->setValue(choices.boxOpacity);
     stampOnce_->setChecked(choices.stampOnce);
+    stampsDialog_->setStamps(choices.stamps);
     showing_ = false;
     followChoices();
 }
@@ -338,6 +359,10 @@ void OptionsDialog::followChoices()
     const bool effect = SelectedData<TextEffect>(effect_) != TextEffect::None;
     effectColor_->setEnabled(effect);
     effectWidth_->setEnabled(effect);
+    const size_t added = stampsDialog_->stamps().size();
+    stampCount_->setText(added == 0 ? QStringLiteral("none added")
+            : added == 1            ? QStringLiteral("1 added")
+                                    : QStringLiteral("%1 added").arg(added));
 }
 
 void OptionsDialog::restoreDefaults()

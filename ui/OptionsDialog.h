@@ -15,12 +15,14 @@
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
+class QLabel;
 class QPushButton;
 class QSpinBox;
 
 namespace vellumark {
 
 class ColorComboBox;
+class StampsDialog;
 
 class OptionsDialog : public QDialog {
     Q_OBJECT
@@ -37,6 +39,8 @@ public:
     QPushButton* saveButton() const { return save_; }
     QPushButton* loadButton() const { return load_; }
     QPushButton* restoreDefaultsButton() const { return restoreDefaults_; }
+    QPushButton* stampsButton() const { return stampsButton_; }
+    StampsDialog* stampsDialog() const { return stampsDialog_; }
 
     // When set, gives the file name in place of the file dialog (tests);
     // saving tells which of the two asks. An empty name cancels.
@@ -74,6 +78,10 @@ private:
     QSpinBox* effectWidth_ = nullptr;
     QSpinBox* boxOpacity_ = nullptr;
     QCheckBox* stampOnce_ = nullptr;
+    // The added stamps, edited in a dialog of their own.
+    StampsDialog* stampsDialog_ = nullptr;
+    QPushButton* stampsButton_ = nullptr;
+    QLabel* stampCount_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* load_ = nullptr;
     QPushButton* restoreDefaults_ = nullptr;
