@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace vellumark {
 
@@ -87,6 +89,117 @@ PixelBounds LayerBounds(const StampLayer& layer, const LayerPlacement& placement
         static_cast<int64_t>(std::ceil(maxX)) + 1, static_cast<int64_t>(std::ceil(maxY)) + 1};
 }
 
+namespace {
+
+constexpr int kFraction = 16;
+constexpr int64_t kOne = int64_t {1} << kFraction;
+
+// Floor modulo for a positive period.
+int64_t Wrapped(int64_t value, int64_t period)
+{
+    const int64_t r = value % period;
+    return r < 0 ? r + period : r;
+}
+
+// Where the layer lies, in fixed point: the layer point under a picture
+// pixel's centre is (u0 + x * du - y * dv, v0 + x * dv + y * du) in 1/65536
+// of a layer pixel, exact in whole numbers, so that any part of the picture
+// maps each of its pixels just as the whole picture does.
+struct FixedMapping {
+    int64_t u0 = 0, v0 = 0, du = 0, dv = 0;
+    bool tiled = false;
+    int64_t periodU = 0, periodV = 0; // the repeat, and where its cell starts
+    int64_t cellU = 0, cellV = 0;
+};
+
+// For each pair of layer rows y and y + 1 from y = -1 on, the columns x whose
+// taps (x .. x + 1) may hold coverage: [first, end), empty when first >= end.
+std::vector<std::pair<int, int>> CoveredSpans(const StampLayer& layer)
+{
+    const int width = layer.Width(), height = layer.Height();
+    std::vector<std::pair<int, int>> rows(static_cast<size_t>(height + 2), {width + 1, -1});
+    for (int y = 0; y < height; ++y) {
+        int first = width, last = -1;
+        for (int x = 0; x < width; ++x)
+            if (layer.Pixel(x, y)[3] != 0) {
+                first = std::min(first, x);
+                last = x;
+            }
+        if (last < 0)
+            continue;
+        // Row y is tapped by the pairs from y - 1 and y, column x by x - 1 and x.
+        for (const int pair : {y - 1, y}) {
+            auto& span = rows[static_cast<size_t>(pair + 1)];
+            span.first = std::min(span.first, first - 1);
+            span.second = std::max(span.second, last + 1);
+        }
+    }
+    return rows;
+}
+
+template <bool Tiled>
+void LayRows(Bitmap& target, int64_t left, int64_t top, const StampLayer& layer, const FixedMapping& m, int scale,
+    const PixelBounds& reach, int64_t firstRow, int64_t endRow, const std::vector<std::pair<int, int>>& spans)
+{
+    const int width = layer.Width(), height = layer.Height();
+    for (int64_t py = firstRow; py < endRow; ++py) {
+        uint8_t* out = target.Row(static_cast<int>(py - top)) + (reach.left - left) * 3;
+        int64_t u = m.u0 + reach.left * m.du - py * m.dv;
+        int64_t v = m.v0 + reach.left * m.dv + py * m.du;
+        if constexpr (Tiled) {
+            u = Wrapped(u - m.cellU, m.periodU);
+            v = Wrapped(v - m.cellV, m.periodV);
+        }
+        for (int64_t px = reach.left; px < reach.right; ++px, out += 3) {
+            int64_t su = u, sv = v;
+            u += m.du;
+            v += m.dv;
+            if constexpr (Tiled) {
+                // Steps are below one period, so one turn wraps them.
+                if (u >= m.periodU)
+                    u -= m.periodU;
+                else if (u < 0)
+                    u += m.periodU;
+                if (v >= m.periodV)
+                    v -= m.periodV;
+                else if (v < 0)
+                    v += m.periodV;
+                su += m.cellU;
+                sv += m.cellV;
+            }
+            const int64_t x0 = su >> kFraction, y0 = sv >> kFraction;
+            // Taps beyond the clear border add nothing.
+            if (x0 < -1 || y0 < -1 || x0 >= width || y0 >= height)
+                continue;
+            const std::pair<int, int>& span = spans[static_cast<size_t>(y0 + 1)];
+            if (x0 < span.first || x0 >= span.second)
+                continue;
+            const uint8_t* p00 = layer.Pixel(static_cast<int>(x0), static_cast<int>(y0));
+            const uint8_t* p10 = p00 + 4;
+            const uint8_t* p01 = layer.Pixel(static_cast<int>(x0), static_cast<int>(y0) + 1);
+            const uint8_t* p11 = p01 + 4;
+            if ((p00[3] | p10[3] | p01[3] | p11[3]) == 0)
+                continue;
+            const int wx = static_cast<int>((su & (kOne - 1)) >> 8), wy = static_cast<int>((sv & (kOne - 1)) >> 8);
+            int sample[4];
+            for (int i = 0; i < 4; ++i) {
+                const int upper = p00[i] * (256 - wx) + p10[i] * wx;
+                const int lower = p01[i] * (256 - wx) + p11[i] * wx;
+                sample[i] = (upper * (256 - wy) + lower * wy + 32768) >> 16;
+            }
+            if (sample[3] == 0)
+                continue;
+            const int alpha = sample[3] * scale >> 8;
+            for (int i = 0; i < 3; ++i) {
+                const int colour = sample[i] * scale >> 8;
+                out[i] = static_cast<uint8_t>(std::min(255, colour + (out[i] * (255 - alpha) + 127) / 255));
+            }
+        }
+    }
+}
+
+} // namespace
+
 void LayLayer(Bitmap& target, int64_t left, int64_t top, const StampLayer& layer, const LayerPlacement& placement,
     int pictureWidth, int pictureHeight)
 {
@@ -104,48 +217,71 @@ void LayLayer(Bitmap& target, int64_t left, int64_t top, const StampLayer& layer
     double c = 1, s = 0;
     CosSin(placement.degrees, c, s);
     const int width = layer.Width(), height = layer.Height();
-    // The repeat's cell, centred on the layer, so the gap lies around it.
-    const double periodX = std::max(placement.periodX, static_cast<double>(width));
-    const double periodY = std::max(placement.periodY, static_cast<double>(height));
-    const double cellX = -(periodX - width) / 2, cellY = -(periodY - height) / 2;
-    const int scale = opacity * 255 / 100 == 255 ? 256 : opacity * 256 / 100;
-
-    const auto fetch = [&](int x, int y, int i) -> int {
-        return x < -1 || y < -1 || x > width || y > height ? 0 : layer.Pixel(x, y)[i];
-    };
-    for (int64_t py = reach.top; py < reach.bottom; ++py) {
-        uint8_t* row = target.Row(static_cast<int>(py - top));
-        const double dy = static_cast<double>(py) + 0.5 - placement.anchorY;
-        for (int64_t px = reach.left; px < reach.right; ++px) {
-            // The layer point under the pixel's centre, from its place alone.
-            const double dx = static_cast<double>(px) + 0.5 - placement.anchorX;
-            double u = placement.layerAnchorX + dx * c - dy * s - 0.5;
-            double v = placement.layerAnchorY + dx * s + dy * c - 0.5;
-            if (placement.tiled) {
-                u -= periodX * std::floor((u + 0.5 - cellX) / periodX);
-                v -= periodY * std::floor((v + 0.5 - cellY) / periodY);
-            }
-            if (!(u > -2 && v > -2 && u < width + 1 && v < height + 1))
-                continue;
-            const double fu = std::floor(u), fv = std::floor(v);
-            const int x0 = static_cast<int>(fu), y0 = static_cast<int>(fv);
-            const int wx = static_cast<int>((u - fu) * 256 + 0.5), wy = static_cast<int>((v - fv) * 256 + 0.5);
-            int sample[4];
-            for (int i = 0; i < 4; ++i) {
-                const int top2 = fetch(x0, y0, i) * (256 - wx) + fetch(x0 + 1, y0, i) * wx;
-                const int bottom2 = fetch(x0, y0 + 1, i) * (256 - wx) + fetch(x0 + 1, y0 + 1, i) * wx;
-                sample[i] = (top2 * (256 - wy) + bottom2 * wy + 32768) >> 16;
-            }
-            if (sample[3] == 0)
-                continue;
-            const int alpha = sample[3] * scale >> 8;
-            uint8_t* out = row + (px - left) * 3;
-            for (int i = 0; i < 3; ++i) {
-                const int colour = sample[i] * scale >> 8;
-                out[i] = static_cast<uint8_t>(std::min(255, colour + (out[i] * (255 - alpha) + 127) / 255));
-            }
-        }
+    // The layer point under the centre of picture pixel (x, y), less half a
+    // pixel (sample positions count from pixel centres): a + x c - y s and
+    // b + x s + y c.
+    double a = placement.layerAnchorX + (0.5 - placement.anchorX) * c - (0.5 - placement.anchorY) * s - 0.5;
+    double b = placement.layerAnchorY + (0.5 - placement.anchorX) * s + (0.5 - placement.anchorY) * c - 0.5;
+    FixedMapping m;
+    m.du = std::llround(c * kOne);
+    m.dv = std::llround(s * kOne);
+    m.tiled = placement.tiled;
+    if (m.tiled) {
+        // The repeat's cell is centred on the layer, so the gap lies around it.
+        const double periodX = std::max(placement.periodX, static_cast<double>(width));
+        const double periodY = std::max(placement.periodY, static_cast<double>(height));
+        constexpr double kLongestPeriod = double {int64_t {1} << 30};
+        m.periodU = std::llround(std::min(periodX, kLongestPeriod) * kOne);
+        m.periodV = std::llround(std::min(periodY, kLongestPeriod) * kOne);
+        m.cellU = std::llround((-(periodX - width) / 2 - 0.5) * kOne);
+        m.cellV = std::llround((-(periodY - height) / 2 - 0.5) * kOne);
+        // Whole periods less keep the numbers small; the same for every part.
+        a -= periodX * std::floor(a / periodX);
+        b -= periodY * std::floor(b / periodY);
     }
+    constexpr double kFarthest = double {int64_t {1} << 40};
+    if (!(std::fabs(a) < kFarthest && std::fabs(b) < kFarthest))
+        return;
+    m.u0 = std::llround(a * kOne);
+    m.v0 = std::llround(b * kOne);
+    const int scale = opacity == 100 ? 256 : opacity * 256 / 100;
+
+    // A large reach is shared among threads by rows; each pixel is the same
+    // whoever lays it.
+    const int64_t rows = reach.bottom - reach.top;
+    const int64_t area = rows * (reach.right - reach.left);
+    const int threads =
+        static_cast<int>(std::clamp<int64_t>(std::min<int64_t>(area >> 18, rows), 1, ThreadsForLayers()));
+    const std::vector<std::pair<int, int>> spans = CoveredSpans(layer);
+    const auto lay = [&](int64_t first, int64_t end) {
+        if (m.tiled)
+            LayRows<true>(target, left, top, layer, m, scale, reach, first, end, spans);
+        else
+            LayRows<false>(target, left, top, layer, m, scale, reach, first, end, spans);
+    };
+    if (threads == 1) {
+        lay(reach.top, reach.bottom);
+        return;
+    }
+    std::vector<std::thread> helpers;
+    const int64_t band = (rows + threads - 1) / threads;
+    // Detached pixels before any thread writes, so that they write to one copy.
+    target.Detach();
+    for (int i = 1; i < threads; ++i) {
+        const int64_t first = reach.top + band * i;
+        const int64_t end = std::min(reach.bottom, first + band);
+        if (first < end)
+            helpers.emplace_back([&, first, end] { lay(first, end); });
+    }
+    lay(reach.top, std::min(reach.bottom, reach.top + band));
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+int ThreadsForLayers()
+{
+    static const int count = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    return count;
 }
 
 } // namespace vellumark

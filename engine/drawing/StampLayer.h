@@ -74,6 +74,9 @@ struct LayerPlacement {
 // edges: the whole picture when tiled.
 PixelBounds LayerBounds(const StampLayer& layer, const LayerPlacement& placement, int pictureWidth, int pictureHeight);
 
+// The threads a large layer is laid with: the processors, at most 8.
+int ThreadsForLayers();
+
 // Lays the layer on target, a 24-bit copy of the picture's pixels from
 // (left, top) on (the whole picture for 0, 0); turned or moved by parts of a
 // pixel it is smoothed bilinearly, else copied pixel for pixel.

@@ -82,9 +82,9 @@ StampLayer ScaledLayer(const RgbaPicture& picture, int width, int height)
             }
             uint8_t* out = layer.Pixel(x, y);
             const float alpha = std::clamp(sum[3], 0.0f, 255.0f);
-            out[3] = static_cast<uint8_t>(std::lround(alpha));
+            out[3] = static_cast<uint8_t>(alpha + 0.5f);
             for (int c = 0; c < 3; ++c)
-                out[c] = static_cast<uint8_t>(std::lround(std::clamp(sum[c], 0.0f, static_cast<float>(out[3]))));
+                out[c] = static_cast<uint8_t>(std::clamp(sum[c], 0.0f, static_cast<float>(out[3])) + 0.5f);
         }
     }
     return layer;
