@@ -214,7 +214,7 @@ void OptionsDialog::buildTextSection(QWidget* section)
     layout->addRow(QStringLiteral("Box o&pacity:"), boxOpacity_);
 
     stampsDialog_ = new StampsDialog(this);
-    stampsButton_ = new QPushButton(QStringLiteral("Stamps…"));
+    stampsButton_ = new QPushButton(QStringLiteral("Texts and lo&gos…"));
     stampsButton_->setObjectName(QStringLiteral("stamps"));
     stampsButton_->setAutoDefault(false);
     stampsButton_->setToolTip(QStringLiteral("More texts and images on each photo after the window's text: a "

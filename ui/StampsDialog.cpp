@@ -35,6 +35,14 @@ QSpinBox* SpinBox(const char* name, int low, int high, const QString& suffix, co
     return box;
 }
 
+// A row's label whose letter moves the focus to the row's first control.
+QLabel* Buddied(const QString& caption, QWidget* buddy)
+{
+    auto* label = new QLabel(caption);
+    label->setBuddy(buddy);
+    return label;
+}
+
 QString Caption(const AddedStamp& stamp)
 {
     if (stamp.kind == AddedStampKind::Image)
@@ -77,8 +85,8 @@ StampsDialog::StampsDialog(QWidget* parent) : QDialog(parent)
     QPushButton* addText = button("addText", QStringLiteral("Add &text"), QStringLiteral("Adds a text stamp."));
     QPushButton* addImage = button(
         "addImage", QStringLiteral("Add &image…"), QStringLiteral("Adds a PNG or SVG picture, a logo, as a stamp."));
-    duplicate_ = button("duplicate", QStringLiteral("D&uplicate"), QStringLiteral("Adds a copy of this stamp."));
-    remove_ = button("remove", QStringLiteral("&Remove"), QStringLiteral("Removes this stamp."));
+    duplicate_ = button("duplicate", QStringLiteral("&Duplicate"), QStringLiteral("Adds a copy of this stamp."));
+    remove_ = button("remove", QStringLiteral("Remo&ve"), QStringLiteral("Removes this stamp."));
     up_ = button("moveUp", QStringLiteral("&Up"), QStringLiteral("Draws this stamp earlier, under the others."));
     down_ = button("moveDown", QStringLiteral("Do&wn"), QStringLiteral("Draws this stamp later, over the others."));
     left->addLayout(buttons);
@@ -150,13 +158,13 @@ void StampsDialog::buildEditor(QWidget* editor)
     image_ = new QLineEdit;
     image_->setObjectName(QStringLiteral("stampImage"));
     image_->setToolTip(QStringLiteral("A PNG (with its transparency) or an SVG file."));
-    auto* browse = new QPushButton(QStringLiteral("&Browse…"));
+    auto* browse = new QPushButton(QStringLiteral("C&hoose…"));
     browse->setAutoDefault(false);
     browse->setToolTip(QStringLiteral("Chooses the image's file."));
     auto* imageRow = new QHBoxLayout;
     imageRow->addWidget(image_);
     imageRow->addWidget(browse);
-    form->addRow(QStringLiteral("I&mage:"), imageRow);
+    form->addRow(Buddied(QStringLiteral("Ima&ge:"), image_), imageRow);
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString path = askImageName();
         if (!path.isEmpty())
@@ -179,14 +187,14 @@ void StampsDialog::buildEditor(QWidget* editor)
     offsetX_ = SpinBox("stampOffsetX", -100000, 100000, {}, QStringLiteral("Inward from the place."));
     offsetY_ = SpinBox(
         "stampOffsetY", -100000, 100000, {}, QStringLiteral("Inward from the place; in the middle row upward."));
-    offsetsInPixels_ = new QCheckBox(QStringLiteral("pi&xels"));
+    offsetsInPixels_ = new QCheckBox(QStringLiteral("pix&els"));
     offsetsInPixels_->setObjectName(QStringLiteral("stampOffsetsInPixels"));
     offsetsInPixels_->setToolTip(QStringLiteral("Offsets in pixels; otherwise in per cent of the picture."));
     auto* offsets = new QHBoxLayout;
     offsets->addWidget(offsetX_);
     offsets->addWidget(offsetY_);
     offsets->addWidget(offsetsInPixels_);
-    form->addRow(QStringLiteral("O&ffsets:"), offsets);
+    form->addRow(Buddied(QStringLiteral("O&ffsets:"), offsetX_), offsets);
 
     size_ = SpinBox("stampSize", 1, 100000, {}, QStringLiteral("A text's height, an image's height or width."));
     sizeUnit_ = new QComboBox;
@@ -199,7 +207,7 @@ void StampsDialog::buildEditor(QWidget* editor)
     auto* sizeRow = new QHBoxLayout;
     sizeRow->addWidget(size_);
     sizeRow->addWidget(sizeUnit_);
-    form->addRow(QStringLiteral("&Size:"), sizeRow);
+    form->addRow(Buddied(QStringLiteral("&Size:"), size_), sizeRow);
 
     opacity_ = SpinBox("stampOpacity", 0, 100, QStringLiteral(" %"), QStringLiteral("Of the text or image itself."));
     boxOpacity_ = SpinBox("stampBoxOpacity", 0, 100, QStringLiteral(" %"), QStringLiteral("Of the text's box."));
@@ -207,11 +215,11 @@ void StampsDialog::buildEditor(QWidget* editor)
     opacityRow->addWidget(opacity_);
     opacityRow->addWidget(new QLabel(QStringLiteral("box:")));
     opacityRow->addWidget(boxOpacity_);
-    form->addRow(QStringLiteral("Opa&city:"), opacityRow);
+    form->addRow(Buddied(QStringLiteral("Opa&city:"), opacity_), opacityRow);
 
     rotation_ = SpinBox("stampRotation", -360, 360, QStringLiteral("°"),
         QStringLiteral("Counter-clockwise, about the stamp's point on its place."));
-    tiled_ = new QCheckBox(QStringLiteral("&Repeat across the photo"));
+    tiled_ = new QCheckBox(QStringLiteral("Repe&at across the photo"));
     tiled_->setObjectName(QStringLiteral("stampTiled"));
     tiled_->setToolTip(QStringLiteral("Copies of the stamp over the whole photo, along its turn: a proof mark."));
     spacing_ = SpinBox("stampSpacing", 0, 1000, QStringLiteral(" %"),
@@ -220,7 +228,7 @@ void StampsDialog::buildEditor(QWidget* editor)
     turnRow->addWidget(rotation_);
     turnRow->addWidget(tiled_);
     turnRow->addWidget(spacing_);
-    form->addRow(QStringLiteral("T&urn:"), turnRow);
+    form->addRow(Buddied(QStringLiteral("&Rotation:"), rotation_), turnRow);
 
     font_ = new QFontComboBox;
     font_->setObjectName(QStringLiteral("stampFont"));
@@ -231,7 +239,7 @@ void StampsDialog::buildEditor(QWidget* editor)
     boxColor_ = new ColorComboBox;
     boxColor_->setObjectName(QStringLiteral("stampBoxColor"));
     boxColor_->setToolTip(QStringLiteral("The colour of the box behind the text."));
-    opaque_ = new QCheckBox(QStringLiteral("Bo&x"));
+    opaque_ = new QCheckBox(QStringLiteral("&Box"));
     opaque_->setObjectName(QStringLiteral("stampOpaque"));
     opaque_->setToolTip(QStringLiteral("A box behind the text's lines."));
     auto* colours = new QHBoxLayout;
@@ -261,9 +269,9 @@ void StampsDialog::buildEditor(QWidget* editor)
     auto* textForm = new QFormLayout(textOnly_);
     textForm->setContentsMargins(0, 0, 0, 0);
     textForm->addRow(QStringLiteral("T&ypeface:"), font_);
-    textForm->addRow(QStringLiteral("Colo&urs:"), colours);
-    textForm->addRow(QStringLiteral("&Around:"), around);
-    textForm->addRow(QStringLiteral("&Lines:"), alignment_);
+    textForm->addRow(Buddied(QStringLiteral("Co&lours:"), textColor_), colours);
+    textForm->addRow(Buddied(QStringLiteral("Ar&ound:"), effect_), around);
+    textForm->addRow(QStringLiteral("Li&nes:"), alignment_);
     form->addRow(textOnly_);
 
     connect(text_, &QPlainTextEdit::textChanged, this, &StampsDialog::editorChanged);
