@@ -226,6 +226,7 @@ void OptionsDialog::buildTextSection(QWidget* section)
     stampsRow->addWidget(stampCount_, 1);
     layout->addRow(QStringLiteral("More stamps:"), stampsRow);
     connect(stampsButton_, &QPushButton::clicked, this, [this] {
+        stampsDialog_->setFieldValues(fieldValues ? fieldValues() : TextFieldValues {});
         stampsDialog_->show();
         stampsDialog_->raise();
         stampsDialog_->activateWindow();

@@ -7,6 +7,7 @@
 // choices…" ask for a file and hand its name to the window.
 
 #include "engine/run/ExtraOptions.h"
+#include "engine/run/TextFields.h"
 
 #include <QDialog>
 
@@ -41,6 +42,10 @@ public:
     QPushButton* restoreDefaultsButton() const { return restoreDefaults_; }
     QPushButton* stampsButton() const { return stampsButton_; }
     StampsDialog* stampsDialog() const { return stampsDialog_; }
+
+    // The fields' values on the previewed photo, asked for each time the
+    // list of stamps opens.
+    std::function<TextFieldValues()> fieldValues;
 
     // When set, gives the file name in place of the file dialog (tests);
     // saving tells which of the two asks. An empty name cancels.

@@ -73,6 +73,13 @@ StampsDialog::StampsDialog(QWidget* parent) : QDialog(parent)
     list_->setObjectName(QStringLiteral("stampList"));
     list_->setToolTip(QStringLiteral("Drawn on each photo in this order, the later over the earlier."));
     left->addWidget(list_);
+    fieldExamples_ = new QLabel;
+    fieldExamples_->setObjectName(QStringLiteral("fieldExamples"));
+    fieldExamples_->setWordWrap(true);
+    fieldExamples_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fieldExamples_->setToolTip(QStringLiteral("The fields of the texts, with \"Fields in the text\" ticked, and "
+                                              "what each gives on the previewed photo."));
+    left->addWidget(fieldExamples_);
     auto* buttons = new QHBoxLayout;
     const auto button = [&](const char* name, const QString& caption, const QString& tip) {
         auto* b = new QPushButton(caption);
@@ -285,6 +292,17 @@ void StampsDialog::buildEditor(QWidget* editor)
         connect(box, &QCheckBox::toggled, this, &StampsDialog::editorChanged);
     for (ColorComboBox* box : {textColor_, boxColor_, effectColor_})
         connect(box, &ColorComboBox::colorValueChanged, this, &StampsDialog::editorChanged);
+}
+
+void StampsDialog::setFieldValues(const TextFieldValues& values)
+{
+    QString text = QStringLiteral("On the previewed photo:");
+    for (const std::string_view field : kListedFields) {
+        const std::string value = ExpandTextFields(field, values);
+        text += QStringLiteral("  %1 %2").arg(QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size())),
+            value.empty() ? QStringLiteral("(none)") : QString::fromStdString(value));
+    }
+    fieldExamples_->setText(text);
 }
 
 void StampsDialog::setStamps(const std::vector<AddedStamp>& stamps)

@@ -6,6 +6,7 @@
 // colours, box, outline or shadow and lines. A change takes effect at once.
 
 #include "engine/run/AddedStamp.h"
+#include "engine/run/TextFields.h"
 
 #include <QDialog>
 
@@ -16,6 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QFontComboBox;
 class QLineEdit;
+class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -38,6 +40,9 @@ public:
 
     QListWidget* list() const { return list_; }
 
+    // Lists every field with its value on the previewed photo.
+    void setFieldValues(const TextFieldValues& values);
+
     // When set, gives the image's file name in place of the file dialog
     // (tests); an empty name cancels.
     static std::function<QString()> imageNameInterceptor;
@@ -58,6 +63,7 @@ private:
 
     std::vector<AddedStamp> stamps_;
     QListWidget* list_ = nullptr;
+    QLabel* fieldExamples_ = nullptr;
     QPushButton* duplicate_ = nullptr;
     QPushButton* remove_ = nullptr;
     QPushButton* up_ = nullptr;

@@ -40,6 +40,12 @@ std::string ExposureText(uint32_t numerator, uint32_t denominator);
 std::string ApertureText(uint32_t numerator, uint32_t denominator);
 std::string FocalText(uint32_t numerator, uint32_t denominator);
 
+// Every field, as a user types it (the formats and the counter by one
+// example each), in the order the Options dialog lists them.
+inline constexpr std::string_view kListedFields[] = {"{name}", "{date}", "{time}", "{camera}", "{n}", "{n:1:3}",
+    "{exposure}", "{aperture}", "{iso}", "{focal}", "{lens}", "{artist}", "{copyright}", "{width}", "{height}",
+    "{date:%d.%m.%Y}", "{time:%H.%M.%S}"};
+
 // The text with its fields replaced; the values are not expanded again.
 std::string ExpandTextFields(std::string_view text, const TextFieldValues& values);
 

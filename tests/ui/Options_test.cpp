@@ -572,13 +572,29 @@ void OptionsTest::stampsAddedEditedAndRemembered()
     using vellumark::AddedStampKind;
     const QString logo = QDir::current().absoluteFilePath(QStringLiteral("logo.png"));
     vellumark::StampsDialog::imageNameInterceptor = [&] { return logo; };
+    TempDir dir;
+    vellumark::test::JpegFixture photo;
+    photo.width = 64;
+    photo.height = 48;
+    vellumark::test::WriteJpeg(dir.File("photo.jpg"), photo);
     {
         auto form = ShowForm();
+        form->DirectoryEdit1->setText(QFile::decodeName(QByteArray::fromStdString(dir.Path().string())));
+        form->Engine().Listing().SetSelected(0, true);
+        form->Engine().Listing().SetFocusIndex(0);
+        form->FileListBox1Click();
         vellumark::OptionsDialog& dialog = OpenDialog(*form);
         QCOMPARE(In<QLabel>(dialog, "stampCount")->text(), QStringLiteral("none added"));
         In<QPushButton>(dialog, "stamps")->click();
         vellumark::StampsDialog& stamps = *dialog.stampsDialog();
         QTRY_VERIFY(stamps.isVisible());
+        // Every field listed with its value on the previewed photo.
+        const QString examples = In<QLabel>(dialog, "fieldExamples")->text();
+        for (const std::string_view field : vellumark::kListedFields)
+            QVERIFY2(examples.contains(QString::fromUtf8(field.data(), field.size())), field.data());
+        QVERIFY2(examples.contains(QStringLiteral("{name} photo")), qPrintable(examples));
+        QVERIFY2(examples.contains(QStringLiteral("{width} 64 ")), qPrintable(examples));
+        QVERIFY2(examples.contains(QStringLiteral("{exposure} (none)")), qPrintable(examples));
         // The first entry is the window's own text, which stays.
         QCOMPARE(stamps.list()->count(), 1);
         QVERIFY(!In<QPushButton>(dialog, "remove")->isEnabled());
