@@ -1,12 +1,14 @@
 #include "engine/codec/StampImageFile.h"
 
 #include <cairo.h>
+#include <dlfcn.h>
 #include <librsvg/rsvg.h>
 #include <png.h>
 
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace vellumark {
 
@@ -64,21 +66,74 @@ RgbaPicture ReadPng(const std::string& path)
     return picture;
 }
 
+// librsvg and cairo, loaded at the first SVG: most runs stamp none, and the
+// program starts without their dozens of libraries.
+struct SvgLibrary {
+    decltype(&rsvg_handle_new_from_file) newFromFile = nullptr;
+    decltype(&rsvg_handle_get_intrinsic_size_in_pixels) intrinsicSize = nullptr;
+    decltype(&rsvg_handle_render_document) renderDocument = nullptr;
+    decltype(&g_object_unref) unref = nullptr;
+    decltype(&g_error_free) errorFree = nullptr;
+    decltype(&cairo_image_surface_create) surfaceCreate = nullptr;
+    decltype(&cairo_create) create = nullptr;
+    decltype(&cairo_destroy) destroy = nullptr;
+    decltype(&cairo_surface_flush) surfaceFlush = nullptr;
+    decltype(&cairo_image_surface_get_data) surfaceData = nullptr;
+    decltype(&cairo_image_surface_get_stride) surfaceStride = nullptr;
+    decltype(&cairo_surface_destroy) surfaceDestroy = nullptr;
+    bool loaded = false;
+};
+
+template <class Function> bool Resolve(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+const SvgLibrary& Svg(const std::string& path)
+{
+    static SvgLibrary svg;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Kept for the rest of the process, which may draw more.
+        void* rsvg = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
+        void* cairo = dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL);
+        void* gobject = dlopen("libgobject-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        void* glib = dlopen("libglib-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!rsvg || !cairo || !gobject || !glib)
+            return;
+        svg.loaded = Resolve(rsvg, "rsvg_handle_new_from_file", svg.newFromFile) &&
+            Resolve(rsvg, "rsvg_handle_get_intrinsic_size_in_pixels", svg.intrinsicSize) &&
+            Resolve(rsvg, "rsvg_handle_render_document", svg.renderDocument) &&
+            Resolve(gobject, "g_object_unref", svg.unref) && Resolve(glib, "g_error_free", svg.errorFree) &&
+            Resolve(cairo, "cairo_image_surface_create", svg.surfaceCreate) &&
+            Resolve(cairo, "cairo_create", svg.create) && Resolve(cairo, "cairo_destroy", svg.destroy) &&
+            Resolve(cairo, "cairo_surface_flush", svg.surfaceFlush) &&
+            Resolve(cairo, "cairo_image_surface_get_data", svg.surfaceData) &&
+            Resolve(cairo, "cairo_image_surface_get_stride", svg.surfaceStride) &&
+            Resolve(cairo, "cairo_surface_destroy", svg.surfaceDestroy);
+    });
+    if (!svg.loaded)
+        Fail(path, "cannot be drawn: librsvg, which draws SVG files, is not installed.");
+    return svg;
+}
+
 struct SvgHandle {
-    explicit SvgHandle(const std::string& path)
+    explicit SvgHandle(const std::string& path) : svg(Svg(path))
     {
         GError* error = nullptr;
-        handle = rsvg_handle_new_from_file(path.c_str(), &error);
+        handle = svg.newFromFile(path.c_str(), &error);
         if (!handle) {
             const std::string message = error ? error->message : "unknown error";
             if (error)
-                g_error_free(error);
+                svg.errorFree(error);
             Fail(path, "is no readable SVG file: " + message + ".");
         }
     }
-    ~SvgHandle() { g_object_unref(handle); }
+    ~SvgHandle() { svg.unref(handle); }
     SvgHandle(const SvgHandle&) = delete;
     SvgHandle& operator=(const SvgHandle&) = delete;
+    const SvgLibrary& svg;
     RsvgHandle* handle = nullptr;
 };
 
@@ -102,7 +157,7 @@ RgbaPicture ReadStampImage(const std::string& path)
     const SvgHandle svg(path);
     double width = 0, height = 0;
     // An SVG without a size of its own in pixels is drawn square.
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(svg.handle, &width, &height)) {
+    if (!svg.svg.intrinsicSize(svg.handle, &width, &height)) {
         width = 256;
         height = 256;
     }
@@ -117,20 +172,21 @@ RgbaPicture DrawSvg(const std::string& path, int width, int height)
 {
     CheckSize(path, width, height);
     const SvgHandle svg(path);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
+    const SvgLibrary& lib = svg.svg;
+    cairo_surface_t* surface = lib.surfaceCreate(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = lib.create(surface);
     const RsvgRectangle viewport {0, 0, static_cast<double>(width), static_cast<double>(height)};
     GError* error = nullptr;
-    const bool drawn = rsvg_handle_render_document(svg.handle, cr, &viewport, &error);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
+    const bool drawn = lib.renderDocument(svg.handle, cr, &viewport, &error);
+    lib.destroy(cr);
+    lib.surfaceFlush(surface);
     RgbaPicture picture;
     if (drawn) {
         picture.width = width;
         picture.height = height;
         picture.pixels.resize(static_cast<size_t>(width) * height * 4);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
+        const unsigned char* data = lib.surfaceData(surface);
+        const int stride = lib.surfaceStride(surface);
         for (int y = 0; y < height; ++y) {
             const auto* in = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
             uint8_t* out = picture.pixels.data() + static_cast<size_t>(y) * width * 4;
@@ -143,11 +199,11 @@ RgbaPicture DrawSvg(const std::string& path, int width, int height)
             }
         }
     }
-    cairo_surface_destroy(surface);
+    lib.surfaceDestroy(surface);
     if (!drawn) {
         const std::string message = error ? error->message : "unknown error";
         if (error)
-            g_error_free(error);
+            lib.errorFree(error);
         Fail(path, "cannot be drawn: " + message + ".");
     }
     return picture;
