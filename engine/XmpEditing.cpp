@@ -266,6 +266,11 @@ private:
         // An orientation written other than as plain text cannot be set: it goes.
         const bool drop =
             element.drop || IsBase64Picture(element.textHead) || (element.orientation && element.hasChildren);
+        if (drop && open_.empty()) {
+            // The root itself: nothing of the packet may stay.
+            Fail();
+            return;
+        }
         if (drop) {
             edits_.resize(element.editsBefore);
             edits_.push_back({element.begin, end, {}});

@@ -77,7 +77,8 @@ TEST(IptcEditing, WithoutTheLocationThePlaceDatasetsAndTheStaleDigestGo)
 {
     auto dataSet = [](uint8_t number, const std::string& text) {
         std::vector<uint8_t> d = {0x1C, 0x02, number, uint8_t(text.size() >> 8), uint8_t(text.size())};
-        d.insert(d.end(), text.begin(), text.end());
+        for (char c : text)
+            d.push_back(uint8_t(c));
         return d;
     };
     std::vector<uint8_t> record = IptcRecord("Pier at dusk");

@@ -75,6 +75,10 @@ TEST(XmpEditing, PacketsThatDoNotParseWholeAreLeftOut)
         EXPECT_EQ(Edit(block, true), "") << what;
         EXPECT_EQ(Edit(block, false), "") << what;
     }
+    // A packet whose root would have to go has nothing left to keep.
+    const std::string root = "http://ns.adobe.com/xap/1.0/" + std::string(1, '\0') +
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">/9j/4AAQSkZJRg==</x:xmpmeta>";
+    EXPECT_EQ(Edit(std::vector<uint8_t>(root.begin(), root.end()), false), "");
     // Text that only looks like a property is text.
     const std::vector<uint8_t> note = MakeXmp("", "<dc:note>at:exif:GPS</dc:note>");
     EXPECT_EQ(Edit(note, true), Text(note));
