@@ -241,8 +241,8 @@ std::vector<uint8_t> Build(const uint8_t* app1, size_t length, const TiffReader&
         if (entry && withNote) {
             const size_t at = entry->ValueOffset(tiff);
             const size_t size = static_cast<size_t>(std::min<uint64_t>(entry->ValueBytes(), tiff.Size()));
-            const MakerNoteContext context {MakeOf(tiff, *ifd0), dropLocation,
-                ExifOrientation(app1, length) != 1, placement};
+            const MakerNoteContext context {
+                MakeOf(tiff, *ifd0), dropLocation, ExifOrientation(app1, length) != 1, placement};
             note = EditMakerNote(tiff, at, size, context);
             if (note.keep) {
                 use.KeepNote(at, size);
@@ -301,7 +301,8 @@ bool ExifCanBeEdited(const uint8_t* app1, size_t length)
     return ifd0 && ifd0->complete && ifd0->at >= 8;
 }
 
-std::vector<uint8_t> ExifForOutput(const uint8_t* app1, size_t length, bool dropLocation, const ExifPlacement& placement)
+std::vector<uint8_t> ExifForOutput(
+    const uint8_t* app1, size_t length, bool dropLocation, const ExifPlacement& placement)
 {
     if (!ExifCanBeEdited(app1, length))
         return {};

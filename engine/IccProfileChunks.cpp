@@ -25,8 +25,7 @@ std::vector<uint8_t> JoinIccProfileChunks(const std::vector<std::pair<const uint
         chunks.resize(count, {nullptr, 0});
         auto& chunk = chunks[number - 1];
         const std::pair<const uint8_t*, size_t> part {data + kHeaderSize, size - kHeaderSize};
-        if (chunk.first &&
-            (chunk.second != part.second || std::memcmp(chunk.first, part.first, part.second) != 0))
+        if (chunk.first && (chunk.second != part.second || std::memcmp(chunk.first, part.first, part.second) != 0))
             return {};
         chunk = part;
     }

@@ -104,8 +104,8 @@ size_t NameBytes(const uint8_t* app13, const Resource& resource)
     return (1 + static_cast<size_t>(app13[resource.begin + 6]) + 1) & ~size_t {1};
 }
 
-void AppendResource(std::vector<uint8_t>& block, const uint8_t* app13, const Resource& resource,
-    const std::vector<uint8_t>& data)
+void AppendResource(
+    std::vector<uint8_t>& block, const uint8_t* app13, const Resource& resource, const std::vector<uint8_t>& data)
 {
     // The signature, the id and the name as they were, then the new data.
     block.insert(block.end(), app13 + resource.begin, app13 + resource.begin + 6 + NameBytes(app13, resource));

@@ -38,8 +38,7 @@ OutputMetadata MetadataForOutput(const JpegMetadata& source, const MetadataChoic
     OutputMetadata out;
     if (choices.keepMetadata) {
         const JpegMetadata& s = source;
-        Add(out, kApp1,
-            ExifForOutput(s.exif.data(), s.exif.size(), choices.dropLocation, {s.exifAt, kOutputExifAt}));
+        Add(out, kApp1, ExifForOutput(s.exif.data(), s.exif.size(), choices.dropLocation, {s.exifAt, kOutputExifAt}));
         Add(out, kApp1, XmpForOutput(s.xmp.data(), s.xmp.size(), choices.dropLocation));
         Add(out, kApp13, IptcForOutput(s.photoshop.data(), s.photoshop.size(), choices.dropLocation));
     }

@@ -138,8 +138,8 @@ private:
 
     // The IFD written again in its place without the entries that go, with
     // new values for some; the bytes it no longer takes are cleared.
-    void Rewrite(const NoteView& view, const Ifd& ifd, const std::set<size_t>& gone,
-        const std::map<size_t, uint32_t>& values)
+    void Rewrite(
+        const NoteView& view, const Ifd& ifd, const std::set<size_t>& gone, const std::map<size_t, uint32_t>& values)
     {
         const bool little = view.reader.LittleEndian();
         std::vector<uint8_t> bytes(ifd.End() - ifd.at, 0);

@@ -35,8 +35,8 @@ struct PreviewTag {
 };
 
 enum class NoteBase {
-    Tiff,     // offsets count from the EXIF block's TIFF header
-    Note,     // from the maker note's first byte
+    Tiff, // offsets count from the EXIF block's TIFF header
+    Note, // from the maker note's first byte
     NoteTiff, // from a TIFF header of the note's own, at its byte 10
 };
 

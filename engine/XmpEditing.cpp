@@ -144,8 +144,8 @@ public:
         XML_SetElementHandler(parser_, &PacketEditor::OnStart, &PacketEditor::OnEnd);
         XML_SetCharacterDataHandler(parser_, &PacketEditor::OnText);
         XML_SetStartDoctypeDeclHandler(parser_, &PacketEditor::OnDoctype);
-        const bool parsed = XML_Parse(parser_, packet_.data(), static_cast<int>(packet_.size()), XML_TRUE) ==
-            XML_STATUS_OK;
+        const bool parsed =
+            XML_Parse(parser_, packet_.data(), static_cast<int>(packet_.size()), XML_TRUE) == XML_STATUS_OK;
         parser_ = nullptr;
         return parsed && !failed_;
     }

@@ -39,12 +39,10 @@ const Rule kRules[] = {
     {"http://cipa.jp/exif/1.0/", "GPS*", XmpPropertyKind::Location},
     {"http://ns.adobe.com/photoshop/1.0/", "City State Country", XmpPropertyKind::Location},
     {"http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/", "Location CountryCode", XmpPropertyKind::Location},
-    {"http://iptc.org/std/Iptc4xmpExt/2008-02-29/", "LocationCreated LocationShown",
-        XmpPropertyKind::Location},
+    {"http://iptc.org/std/Iptc4xmpExt/2008-02-29/", "LocationCreated LocationShown", XmpPropertyKind::Location},
     // Drones write their position in a namespace of their own (DJI even
     // spells one name "GpsLongtitude"); the range finder's target is a place too.
-    {"http://www.dji.com/drone-dji/1.0/", "Gps* GPS* AbsoluteAltitude LRFTarget*",
-        XmpPropertyKind::Location},
+    {"http://www.dji.com/drone-dji/1.0/", "Gps* GPS* AbsoluteAltitude LRFTarget*", XmpPropertyKind::Location},
     {"http://ns.adobe.com/xap/1.0/", "Thumbnails", XmpPropertyKind::Picture},
     {"http://ns.adobe.com/xap/1.0/g/img/", "", XmpPropertyKind::Picture},
     // The pointer to extended XMP, which an output never carries.

@@ -112,7 +112,8 @@ int main(int argc, char** argv)
     nikon.makerNote = [&](const vellumark::test::NotePlace&) {
         std::vector<uint8_t> note = text(std::string("Nikon\0\x02\x10\0\0MM\0\x2A\0\0\0\x08", 18));
         for (const auto& part : {MakeIfd(true, 8, {{0x0011, 4, 1, Bytes32(true, 26)}}),
-                 MakeIfd(true, 26, {{0x0201, 4, 1, Bytes32(true, 56)}, {0x0202, 4, 1, Bytes32(true, uint32_t(preview.size()))}}),
+                 MakeIfd(true, 26,
+                     {{0x0201, 4, 1, Bytes32(true, 56)}, {0x0202, 4, 1, Bytes32(true, uint32_t(preview.size()))}}),
                  preview})
             note.insert(note.end(), part.begin(), part.end());
         return note;
@@ -139,9 +140,11 @@ int main(int argc, char** argv)
         const std::vector<uint8_t> main =
             MakeIfd(false, 12, {{0x0100, 7, uint32_t(preview.size()), preview}, {0x2020, 13, 1, Bytes32(false, 0)}});
         const std::vector<uint8_t> linked = MakeIfd(false, 12,
-            {{0x0100, 7, uint32_t(preview.size()), preview}, {0x2020, 13, 1, Bytes32(false, uint32_t(12 + main.size()))}});
-        const std::vector<uint8_t> settings = MakeIfd(false, 12 + main.size(), {{0x0101, 4, 1, Bytes32(false, 12)},
-            {0x0102, 4, 1, Bytes32(false, 10)}, {0x0200, 4, 1, Bytes32(false, 2)}});
+            {{0x0100, 7, uint32_t(preview.size()), preview},
+                {0x2020, 13, 1, Bytes32(false, uint32_t(12 + main.size()))}});
+        const std::vector<uint8_t> settings = MakeIfd(false, 12 + main.size(),
+            {{0x0101, 4, 1, Bytes32(false, 12)}, {0x0102, 4, 1, Bytes32(false, 10)},
+                {0x0200, 4, 1, Bytes32(false, 2)}});
         for (const auto& part : {linked, settings})
             note.insert(note.end(), part.begin(), part.end());
         return note;
@@ -149,7 +152,8 @@ int main(int argc, char** argv)
     block("exif-olympus.bin", 0x11, vellumark::test::MakeExif(olympus).app1);
     block("exif-turned.bin", 0x01, vellumark::test::MakeExif({}).app1);
     std::vector<uint8_t> record = vellumark::test::IptcRecord("Pier");
-    for (uint8_t b : std::vector<uint8_t> {0x1C, 0x02, 90, 0, 3, 'H', 'o', 'v', 0x1C, 0x02, 101, 0x80, 0x02, 0, 2, 'U', 'K'})
+    for (uint8_t b :
+        std::vector<uint8_t> {0x1C, 0x02, 90, 0, 3, 'H', 'o', 'v', 0x1C, 0x02, 101, 0x80, 0x02, 0, 2, 'U', 'K'})
         record.push_back(b);
     block("iptc.bin", 0x12,
         vellumark::test::MakePhotoshopBlock({vellumark::test::PhotoshopResource(0x0404, record),

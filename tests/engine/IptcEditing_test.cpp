@@ -83,9 +83,8 @@ TEST(IptcEditing, WithoutTheLocationThePlaceDatasetsAndTheStaleDigestGo)
     };
     std::vector<uint8_t> record = IptcRecord("Pier at dusk");
     const std::vector<uint8_t> kept = record;
-    for (const auto& [number, text] : std::vector<std::pair<uint8_t, std::string>> {{90, "Brighton"},
-             {92, "West Pier"}, {95, "East Sussex"}, {100, "GBR"}, {101, "United Kingdom"}, {26, "GB-BNH"},
-             {27, "Seafront"}})
+    for (const auto& [number, text] : std::vector<std::pair<uint8_t, std::string>> {{90, "Brighton"}, {92, "West Pier"},
+             {95, "East Sussex"}, {100, "GBR"}, {101, "United Kingdom"}, {26, "GB-BNH"}, {27, "Seafront"}})
         for (uint8_t b : dataSet(number, text))
             record.push_back(b);
     // The extended length form: the high bit, then two length bytes.

@@ -48,7 +48,8 @@ JpegFixture WithEverything(JpegFixture f, const ExifBlock& exif)
 }
 
 // Loads, decodes and encodes a stream as a save of the engine does.
-std::vector<uint8_t> RoundTripBytes(const std::vector<uint8_t>& jpeg, const MetadataChoices& choices = {}, int grayscale = 0)
+std::vector<uint8_t> RoundTripBytes(
+    const std::vector<uint8_t>& jpeg, const MetadataChoices& choices = {}, int grayscale = 0)
 {
     TempDir dir;
     WriteBytes(dir.File("in.jpg"), jpeg);
@@ -268,12 +269,15 @@ TEST(JpegMetadata, KeptInformationCarriesNoPictureOfThePhoto)
                 "</xmpGImg:image></rdf:li></rdf:Alt></xmp:Thumbnails>\n")});
     // Extended XMP with Google's depth map, in a block of its own.
     const std::string extension = std::string("http://ns.adobe.com/xmp/extension/\0", 35) + "0123456789ABCDEF" +
-        std::string("\0\0\x10\0\0\0\0\0", 8) + "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf="
+        std::string("\0\0\x10\0\0\0\0\0", 8) +
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf="
         "\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description xmlns:GDepth=\"http://ns.google.com/"
-        "photos/1.0/depthmap/\" GDepth:Data=\"" + base64(depth) + "\"/></rdf:RDF></x:xmpmeta>";
+        "photos/1.0/depthmap/\" GDepth:Data=\"" +
+        base64(depth) + "\"/></rdf:RDF></x:xmpmeta>";
     f.markers.push_back({kApp1, Bytes(extension)});
-    f.markers.push_back({kApp13, MakePhotoshopBlock({PhotoshopResource(0x040C, photoshop),
-                                     PhotoshopResource(0x0409, photoshop), PhotoshopResource(0x0404, IptcRecord("Pier"))})});
+    f.markers.push_back({kApp13,
+        MakePhotoshopBlock({PhotoshopResource(0x040C, photoshop), PhotoshopResource(0x0409, photoshop),
+            PhotoshopResource(0x0404, IptcRecord("Pier"))})});
     // The second picture of an MPF file follows the first one's end.
     f.markers.push_back({kApp2, Bytes(std::string("MPF\0MM\0\x2A\0\0\0\x08", 12))});
     std::vector<uint8_t> source = MakeJpeg(f);
@@ -370,7 +374,8 @@ TEST(JpegMetadata, CanonDecisionDataStaysWhereItsOffsetSays)
     const size_t at = decisionAt(out);
     ASSERT_NE(at, std::string::npos);
     ASSERT_LE(at + decision.size(), out.size());
-    EXPECT_EQ(std::vector<uint8_t>(out.begin() + ptrdiff_t(at), out.begin() + ptrdiff_t(at + decision.size())), decision);
+    EXPECT_EQ(
+        std::vector<uint8_t>(out.begin() + ptrdiff_t(at), out.begin() + ptrdiff_t(at + decision.size())), decision);
 }
 
 TEST(JpegMetadata, AProfileChunkGivenTwiceAlikeCountsOnce)
@@ -386,7 +391,8 @@ TEST(JpegMetadata, AProfileChunkGivenTwiceAlikeCountsOnce)
     }
     ASSERT_EQ(chunks.size(), 3u);
     const size_t length = size_t(source[chunks[1] + 2]) << 8 | source[chunks[1] + 3];
-    const std::vector<uint8_t> chunk(source.begin() + ptrdiff_t(chunks[1]), source.begin() + ptrdiff_t(chunks[1] + 2 + length));
+    const std::vector<uint8_t> chunk(
+        source.begin() + ptrdiff_t(chunks[1]), source.begin() + ptrdiff_t(chunks[1] + 2 + length));
     std::vector<uint8_t> repeated = source;
     repeated.insert(repeated.begin() + ptrdiff_t(chunks[2]), chunk.begin(), chunk.end());
     EXPECT_EQ(IccProfileOf(RoundTripBytes(repeated)), f.iccProfile);

@@ -36,7 +36,7 @@ uint32_t Size(const std::vector<uint8_t>& bytes) { return static_cast<uint32_t>(
 // Where a case's note keeps its main IFD once the block is made.
 struct NoteIfd {
     size_t base = 0; // TIFF offset its offsets count from
-    size_t at = 0;   // the IFD's offset from the base
+    size_t at = 0; // the IFD's offset from the base
     bool little = true;
 };
 
@@ -69,11 +69,16 @@ std::vector<NoteCase> Cases()
             std::vector<IfdEntryFixture> withLink = main;
             withLink[1].value = Bytes32(true, uint32_t(subAt));
             const std::vector<uint8_t> sub = MakeIfd(true, subAt,
-                {{0x0201, kLong, 1, Bytes32(true, uint32_t(subAt + 30))}, {0x0202, kLong, 1, Bytes32(true, Size(kPreview))}});
+                {{0x0201, kLong, 1, Bytes32(true, uint32_t(subAt + 30))},
+                    {0x0202, kLong, 1, Bytes32(true, Size(kPreview))}});
             return Join({Text(std::string("Nikon\0\x02\x10\0\0", 10)), Text(std::string("MM\0\x2A\0\0\0\x08", 8)),
                 MakeIfd(true, 8, withLink), sub, kPreview});
         },
-        {}, true, [](const NotePlace& p) { return NoteIfd {p.noteAt + 10, 8, false}; }, {0x0011}});
+        {}, true,
+        [](const NotePlace& p) {
+            return NoteIfd {p.noteAt + 10, 8, false};
+        },
+        {0x0011}});
     // Canon: the preview's offset and length in an array, the picture after the block's structures.
     cases.push_back({"Canon", "Canon",
         [](const NotePlace& p) {
@@ -84,7 +89,11 @@ std::vector<NoteCase> Cases()
             }
             return MakeIfd(false, p.noteAt, {{kKeepTag, kAscii, 8, kKeepMe}, {0x00b6, kLong, 6, info}});
         },
-        kPreview, true, [](const NotePlace& p) { return NoteIfd {0, p.noteAt, true}; }, {0x00b6}});
+        kPreview, true,
+        [](const NotePlace& p) {
+            return NoteIfd {0, p.noteAt, true};
+        },
+        {0x00b6}});
     // Olympus: the thumbnail as a value, and the preview's offset in the camera settings.
     cases.push_back({"Olympus", "OLYMPUS CORPORATION",
         [](const NotePlace& p) {
@@ -98,15 +107,24 @@ std::vector<NoteCase> Cases()
                     {0x0102, kLong, 1, Bytes32(false, Size(kOther))}, {0x0200, kLong, 1, Bytes32(false, 2)}});
             return Join({Text(std::string("OLYMPUS\0II\x03\0", 12)), MakeIfd(false, 12, main), sub});
         },
-        kOther, true, [](const NotePlace& p) { return NoteIfd {p.noteAt, 12, true}; }, {0x0100}});
+        kOther, true,
+        [](const NotePlace& p) {
+            return NoteIfd {p.noteAt, 12, true};
+        },
+        {0x0100}});
     // Minolta: the thumbnail as a value and the preview after the block's structures.
     cases.push_back({"Minolta", "Minolta Co., Ltd.",
         [](const NotePlace& p) {
             return MakeIfd(false, p.noteAt,
-                {{0x0081, kUndefined, Size(kPreview), kPreview}, {0x0088, kLong, 1, Bytes32(false, uint32_t(p.trailerAt))},
+                {{0x0081, kUndefined, Size(kPreview), kPreview},
+                    {0x0088, kLong, 1, Bytes32(false, uint32_t(p.trailerAt))},
                     {0x0089, kLong, 1, Bytes32(false, Size(kOther))}, {kKeepTag, kAscii, 8, kKeepMe}});
         },
-        kOther, true, [](const NotePlace& p) { return NoteIfd {0, p.noteAt, true}; }, {0x0081, 0x0088, 0x0089}});
+        kOther, true,
+        [](const NotePlace& p) {
+            return NoteIfd {0, p.noteAt, true};
+        },
+        {0x0081, 0x0088, 0x0089}});
     // Pentax: big-endian in a little-endian block; the preview after the structures.
     cases.push_back({"Pentax", "PENTAX Corporation",
         [](const NotePlace& p) {
@@ -115,7 +133,11 @@ std::vector<NoteCase> Cases()
                     {{0x0003, kLong, 1, Bytes32(true, Size(kPreview))},
                         {0x0004, kLong, 1, Bytes32(true, uint32_t(p.trailerAt))}, {kKeepTag, kAscii, 8, kKeepMe}})});
         },
-        kPreview, true, [](const NotePlace& p) { return NoteIfd {0, p.noteAt + 6, false}; }, {0x0003, 0x0004}});
+        kPreview, true,
+        [](const NotePlace& p) {
+            return NoteIfd {0, p.noteAt + 6, false};
+        },
+        {0x0003, 0x0004}});
     // Casio: one picture inside the note, referred to twice.
     cases.push_back({"Casio", "CASIO COMPUTER CO.,LTD.",
         [](const NotePlace& p) {
@@ -127,7 +149,11 @@ std::vector<NoteCase> Cases()
                         {0x0004, kLong, 1, Bytes32(false, uint32_t(pictureAt))}, {kKeepTag, kAscii, 8, kKeepMe},
                         {0x2000, kUndefined, Size(kPreview), kPreview}})});
         },
-        {}, true, [](const NotePlace& p) { return NoteIfd {0, p.noteAt + 6, true}; }, {0x0003, 0x0004, 0x2000}});
+        {}, true,
+        [](const NotePlace& p) {
+            return NoteIfd {0, p.noteAt + 6, true};
+        },
+        {0x0003, 0x0004, 0x2000}});
     // Sony: its preview behind a header of its own, the JPEG's first byte 0.
     cases.push_back({"Sony", "SONY",
         [](const NotePlace& p) {
@@ -138,7 +164,11 @@ std::vector<NoteCase> Cases()
                 MakeIfd(false, p.noteAt + 12,
                     {{kKeepTag, kAscii, 8, kKeepMe}, {0x2001, kUndefined, Size(preview), preview}})});
         },
-        {}, true, [](const NotePlace& p) { return NoteIfd {0, p.noteAt + 12, true}; }, {0x2001}});
+        {}, true,
+        [](const NotePlace& p) {
+            return NoteIfd {0, p.noteAt + 12, true};
+        },
+        {0x2001}});
     // Sony writes the preview's offset into the file's MPF picture, after the block.
     cases.push_back({"Sony, preview outside the block", "SONY",
         [](const NotePlace& p) {
@@ -149,28 +179,46 @@ std::vector<NoteCase> Cases()
             std::copy(outside.begin(), outside.end(), note.begin() + 12 + 2 + 12 + 8);
             return note;
         },
-        {}, true, [](const NotePlace& p) { return NoteIfd {0, p.noteAt + 12, true}; }, {0x2001}});
+        {}, true,
+        [](const NotePlace& p) {
+            return NoteIfd {0, p.noteAt + 12, true};
+        },
+        {0x2001}});
     // Fujifilm: no preview of its own; kept as it is.
     cases.push_back({"Fujifilm", "FUJIFILM",
         [](const NotePlace&) {
             return Join({Text(std::string("FUJIFILM\x0C\0\0\0", 12)),
-                MakeIfd(false, 12, {{kKeepTag, kAscii, 8, kKeepMe}, {0x1000, kAscii, 8, Text(std::string("NORMAL \0", 8))}})});
+                MakeIfd(false, 12,
+                    {{kKeepTag, kAscii, 8, kKeepMe}, {0x1000, kAscii, 8, Text(std::string("NORMAL \0", 8))}})});
         },
-        {}, true, [](const NotePlace& p) { return NoteIfd {p.noteAt, 12, true}; }, {}});
+        {}, true,
+        [](const NotePlace& p) {
+            return NoteIfd {p.noteAt, 12, true};
+        },
+        {}});
     // A known kind with a picture under a tag it is not known for: the note goes.
     cases.push_back({"Panasonic, picture under another tag", "Panasonic",
         [](const NotePlace& p) {
             return Join({Text(std::string("Panasonic\0\0\0", 12)),
-                MakeIfd(false, p.noteAt + 12, {{kKeepTag, kAscii, 8, kKeepMe}, {0x7777, kUndefined, Size(kPreview), kPreview}})});
+                MakeIfd(false, p.noteAt + 12,
+                    {{kKeepTag, kAscii, 8, kKeepMe}, {0x7777, kUndefined, Size(kPreview), kPreview}})});
         },
         {}, false, nullptr, {}});
     // Notes of no known kind stay unless a picture is in them, or one only they could point to.
-    cases.push_back({"unknown kind", "Vellumark", [](const NotePlace&) { return Join({Text("VMNote"), kKeepMe}); }, {},
-        true, nullptr, {}});
+    cases.push_back({"unknown kind", "Vellumark",
+        [](const NotePlace&) {
+            return Join({Text("VMNote"), kKeepMe});
+        },
+        {}, true, nullptr, {}});
     cases.push_back({"unknown kind holding a picture", "Vellumark",
-        [](const NotePlace&) { return Join({Text("VMNote"), kKeepMe, kPreview}); }, {}, false, nullptr, {}});
+        [](const NotePlace&) {
+            return Join({Text("VMNote"), kKeepMe, kPreview});
+        },
+        {}, false, nullptr, {}});
     cases.push_back({"unknown kind and a picture after the structures", "Vellumark",
-        [](const NotePlace& p) { return Join({Text("VMNote"), kKeepMe, Bytes32(false, uint32_t(p.trailerAt))}); },
+        [](const NotePlace& p) {
+            return Join({Text("VMNote"), kKeepMe, Bytes32(false, uint32_t(p.trailerAt))});
+        },
         kPreview, false, nullptr, {}});
     return cases;
 }

@@ -64,12 +64,13 @@ TEST(XmpEditing, PacketsThatDoNotParseWholeAreLeftOut)
         {"attribute value never closed", MakeXmp(" exif:GPSLatitude=\"51", "")},
         {"closing tag alone", MakeXmp("", "</exif:GPSLatitude>")},
         {"prefix never bound", MakeXmp(" e:GPSLatitude=\"51,30N\"", "")},
-        {"a document type", [] {
-             std::vector<uint8_t> b = MakeXmp("", "");
-             const std::string doctype = "<!DOCTYPE x [<!ENTITY e \"x\">]>";
-             b.insert(b.begin() + 29, doctype.begin(), doctype.end());
-             return b;
-         }()},
+        {"a document type",
+            [] {
+                std::vector<uint8_t> b = MakeXmp("", "");
+                const std::string doctype = "<!DOCTYPE x [<!ENTITY e \"x\">]>";
+                b.insert(b.begin() + 29, doctype.begin(), doctype.end());
+                return b;
+            }()},
     };
     for (const auto& [what, block] : cases) {
         EXPECT_EQ(Edit(block, true), "") << what;
@@ -107,17 +108,22 @@ TEST(XmpEditing, NamespacesDecideNotPrefixes)
         {"the default namespace", "", "<GPSAltitude xmlns=\"http://ns.adobe.com/exif/1.0/\">12</GPSAltitude>", "", ""},
         {"a GPS name in another namespace", other + " gps:GPSLatitude=\"51\"", "", other + " gps:GPSLatitude=\"51\"",
             ""},
-        {"a drone's position", dji + " drone-dji:GpsLatitude=\"+51.5\" drone-dji:GpsLongtitude=\"-0.12\""
-                                     " drone-dji:AbsoluteAltitude=\"+100\" drone-dji:FlightYawDegree=\"+3\"",
+        {"a drone's position",
+            dji +
+                " drone-dji:GpsLatitude=\"+51.5\" drone-dji:GpsLongtitude=\"-0.12\""
+                " drone-dji:AbsoluteAltitude=\"+100\" drone-dji:FlightYawDegree=\"+3\"",
             "", dji + " drone-dji:FlightYawDegree=\"+3\"", ""},
-        {"place names", places + " ps:City=\"London\" ps:State=\"-\" ps:Country=\"UK\" core:CountryCode=\"GB\""
-                                 " core:Location=\"Pier\" ps:Credit=\"me\"",
+        {"place names",
+            places +
+                " ps:City=\"London\" ps:State=\"-\" ps:Country=\"UK\" core:CountryCode=\"GB\""
+                " core:Location=\"Pier\" ps:Credit=\"me\"",
             "<ext:LocationShown><rdf:Bag><rdf:li rdf:parseType=\"Resource\"><ext:City>London</ext:City>"
             "</rdf:li></rdf:Bag></ext:LocationShown><ext:LocationCreated rdf:parseType=\"Resource\"/>",
             places + " ps:Credit=\"me\"", ""},
         {"CIPA's GPS names", cipa + " exifEX:GPSHPositioningError=\"5\"", "", cipa, ""},
-        {"GPS inside a structure", "", "<dc:x rdf:parseType=\"Resource\"><exif:GPSLatitude>51</exif:GPSLatitude>"
-                                       "<dc:y>1</dc:y></dc:x>",
+        {"GPS inside a structure", "",
+            "<dc:x rdf:parseType=\"Resource\"><exif:GPSLatitude>51</exif:GPSLatitude>"
+            "<dc:y>1</dc:y></dc:x>",
             "", "<dc:x rdf:parseType=\"Resource\"><dc:y>1</dc:y></dc:x>"},
     };
     for (const Case& c : cases) {
@@ -149,15 +155,21 @@ TEST(XmpEditing, PicturesAndPointersToThemGo)
                            " xmlns:GCamera=\"http://ns.google.com/photos/1.0/camera/\""
                            " xmlns:Container=\"http://ns.google.com/photos/1.0/container/\""
                            " xmlns:other=\"http://example.com/other/\"";
-    const std::string attributes = ns + " xmpNote:HasExtendedXMP=\"0123456789ABCDEF0123456789ABCDEF\""
-                                        " GImage:Mime=\"image/jpeg\" GImage:Data=\"" + jpeg + "\""
-                                        " GDepth:Format=\"RangeInverse\" GCamera:MotionPhoto=\"1\""
-                                        " GCamera:MicroVideoOffset=\"40000\" xmp:Rating=\"3\"";
+    const std::string attributes = ns +
+        " xmpNote:HasExtendedXMP=\"0123456789ABCDEF0123456789ABCDEF\""
+        " GImage:Mime=\"image/jpeg\" GImage:Data=\"" +
+        jpeg +
+        "\""
+        " GDepth:Format=\"RangeInverse\" GCamera:MotionPhoto=\"1\""
+        " GCamera:MicroVideoOffset=\"40000\" xmp:Rating=\"3\"";
     const std::string body =
         "<xmp:Thumbnails><rdf:Alt><rdf:li rdf:parseType=\"Resource\"><xmpGImg:format>JPEG</xmpGImg:format>"
-        "<xmpGImg:image>" + jpeg + "&#xA;AAAA</xmpGImg:image></rdf:li></rdf:Alt></xmp:Thumbnails>"
+        "<xmpGImg:image>" +
+        jpeg +
+        "&#xA;AAAA</xmpGImg:image></rdf:li></rdf:Alt></xmp:Thumbnails>"
         "<Container:Directory><rdf:Seq><rdf:li>x</rdf:li></rdf:Seq></Container:Directory>"
-        "<other:Picture>\n  " + jpeg + "</other:Picture><other:Kept>/9j is not a picture</other:Kept>";
+        "<other:Picture>\n  " +
+        jpeg + "</other:Picture><other:Kept>/9j is not a picture</other:Kept>";
     for (bool dropLocation : {false, true}) {
         const std::string out = Edit(MakeXmp(attributes, body), dropLocation);
         EXPECT_EQ(out, Text(MakeXmp(ns + " xmp:Rating=\"3\"", "<other:Kept>/9j is not a picture</other:Kept>")));
