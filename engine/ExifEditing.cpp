@@ -46,6 +46,12 @@ public:
     void Cut(uint64_t offset, uint64_t bytes) { Mark(cut_, offset, bytes); }
 
     bool Kept(size_t at) const { return used_[at] || (note_[at] && !cut_[at]); }
+    bool AnyUsed(size_t offset, size_t bytes) const
+    {
+        const size_t end = std::min(offset + bytes, used_.size());
+        return std::any_of(used_.begin() + static_cast<ptrdiff_t>(std::min(offset, end)),
+            used_.begin() + static_cast<ptrdiff_t>(end), [](bool used) { return used; });
+    }
     // A byte that nothing kept uses and that no known picture took: only an
     // unknown pointer could lead there.
     bool Unaccounted(size_t at) const { return !Kept(at) && !cut_[at]; }
@@ -233,10 +239,17 @@ std::vector<uint8_t> Build(const uint8_t* app1, size_t length, const TiffReader&
     const Ifd keptIfd0 = OutputIfd0(*ifd0, dropLocation);
     use.UseIfd(keptIfd0);
 
-    // The Exif IFD, with its maker note when that may stay.
+    // The Exif IFD, with its maker note when that may stay. The note's value
+    // is the note's own, kept as the note is.
     MakerNoteEdit note;
     std::optional<Ifd> keptExif = exif;
     if (exif) {
+        Ifd withoutNote = *exif;
+        withoutNote.entries.erase(std::remove_if(withoutNote.entries.begin(), withoutNote.entries.end(),
+                                      [](const IfdEntry& e) { return e.tag == kTagMakerNote; }),
+            withoutNote.entries.end());
+        use.UseIfd(withoutNote);
+        use.Use(exif->at, exif->End() - exif->at);
         const IfdEntry* entry = exif->Find(kTagMakerNote);
         if (entry && withNote) {
             const size_t at = entry->ValueOffset(tiff);
@@ -244,24 +257,28 @@ std::vector<uint8_t> Build(const uint8_t* app1, size_t length, const TiffReader&
             const MakerNoteContext context {
                 MakeOf(tiff, *ifd0), dropLocation, ExifOrientation(app1, length) != 1, placement};
             note = EditMakerNote(tiff, at, size, context);
+            // A note that shares bytes with the block's own IFDs cannot be
+            // written again without breaking them.
+            for (const auto& [offset, bytes] : note.patches)
+                note.keep = note.keep && !use.AnyUsed(offset, bytes.size());
             if (note.keep) {
                 use.KeepNote(at, size);
                 for (const auto& [offset, bytes] : note.cut)
                     use.Cut(offset, bytes);
+            } else {
+                note = {};
             }
         }
         if (entry && !note.keep) {
             keptExif->entries.erase(std::remove_if(keptExif->entries.begin(), keptExif->entries.end(),
                                         [](const IfdEntry& e) { return e.tag == kTagMakerNote; }),
                 keptExif->entries.end());
+            // Written again in its place, the Exif IFD must leave the header and IFD0 whole.
+            if (exif->at < ifd0->End() && ifd0->at < std::min(exif->End(), tiff.Size()))
+                return {};
+            if (exif->at < 8)
+                return {};
         }
-        // The note's value is the note's own, kept as the note is.
-        Ifd withoutNote = *keptExif;
-        withoutNote.entries.erase(std::remove_if(withoutNote.entries.begin(), withoutNote.entries.end(),
-                                      [](const IfdEntry& e) { return e.tag == kTagMakerNote; }),
-            withoutNote.entries.end());
-        use.UseIfd(withoutNote);
-        use.Use(exif->at, exif->End() - exif->at);
     }
     // A picture that only an unknown pointer of the note can lead to: the
     // note goes, so that nothing points where the output has other bytes.

@@ -100,7 +100,7 @@ private:
     // wrong order or at the wrong place, a note shows neither.
     bool Plausible(const NoteView& view, const Ifd& ifd) const
     {
-        if (!ifd.complete || ifd.entries.empty() || view.base + ifd.End() > at_ + size_)
+        if (!ifd.complete || ifd.entries.empty() || view.base + ifd.at < at_ || view.base + ifd.End() > at_ + size_)
             return false;
         return std::all_of(ifd.entries.begin(), ifd.entries.end(),
             [](const IfdEntry& e) { return e.type >= 1 && e.type <= kHighestType; });

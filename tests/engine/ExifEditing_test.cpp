@@ -141,6 +141,10 @@ TEST(ExifEditing, HostileOffsetsAndLinksStayInsideTheBlock)
         const char* what;
         size_t at;
         uint32_t value;
+        // Left out with the location kept: the thumbnail would stay, or the
+        // Exif IFD, which loses its maker note, cannot be written again
+        // without breaking IFD0.
+        bool leftOut = false;
     };
     const Case cases[] = {
         {"IFD1 is IFD0", ifd0.NextLinkAt(), uint32_t(base.ifd0)},
@@ -152,7 +156,8 @@ TEST(ExifEditing, HostileOffsetsAndLinksStayInsideTheBlock)
         {"thumbnail length huge", base.ifd1 + 2 + 2 * 12 + 8, 0xFFFFFFFFu},
         {"thumbnail offset huge", base.ifd1 + 2 + 1 * 12 + 8, 0xFFFFFFFFu},
         {"thumbnail over IFD0", base.ifd1 + 2 + 1 * 12 + 8, uint32_t(base.ifd0)},
-        {"latitude count huge", base.gpsIfd + 2 + 2 * 12 + 4, 0xFFFFFFFFu},
+        {"latitude count huge", base.gpsIfd + 2 + 2 * 12 + 4, 0xFFFFFFFFu, true},
+        {"Exif IFD overlapping IFD0", exifEntry + 8, uint32_t(base.ifd0 + 2), true},
         {"maker note count huge", base.exifIfd + 2 + 1 * 12 + 4, 0x40000000u},
     };
     for (bool dropLocation : {false, true}) {
@@ -161,10 +166,8 @@ TEST(ExifEditing, HostileOffsetsAndLinksStayInsideTheBlock)
             std::vector<uint8_t> block = base.app1;
             put32(block, c.at, c.value);
             const std::vector<uint8_t> out = Edit(block, dropLocation);
-            // A latitude said to run to the block's end would keep the
-            // thumbnail after it: the block goes instead.
-            if (c.value == 0xFFFFFFFFu && c.at == base.gpsIfd + 2 + 2 * 12 + 4 && !dropLocation) {
-                EXPECT_TRUE(out.empty());
+            if (out.empty()) {
+                EXPECT_TRUE(c.leftOut);
                 continue;
             }
             ASSERT_FALSE(out.empty());
