@@ -263,6 +263,8 @@ std::vector<uint8_t> Build(const uint8_t* app1, size_t length, const TiffReader&
                 note.keep = note.keep && !use.AnyUsed(offset, bytes.size());
             if (note.keep) {
                 use.KeepNote(at, size);
+                for (const auto& [offset, bytes] : note.outside)
+                    use.KeepNote(offset, bytes);
                 for (const auto& [offset, bytes] : note.cut)
                     use.Cut(offset, bytes);
             } else {

@@ -60,7 +60,7 @@ public:
         const std::optional<Ifd> ifd = ReadIfd(view->reader, ifdAt);
         if (!ifd || !Plausible(*view, *ifd))
             return {};
-        if (!EditMainIfd(*kind, *view, *ifd))
+        if (!EditMainIfd(*kind, *view, *ifd) || Tangled())
             return {};
         edit_.keep = true;
         return edit_;
@@ -104,6 +104,39 @@ private:
             return false;
         return std::all_of(ifd.entries.begin(), ifd.entries.end(),
             [](const IfdEntry& e) { return e.type >= 1 && e.type <= kHighestType; });
+    }
+
+    // IFDs written again over each other or over what is cut out: only a
+    // damaged note has them, and no edit of it could be trusted.
+    bool Tangled() const
+    {
+        auto overlap = [](size_t a, size_t aBytes, size_t b, size_t bBytes) {
+            return a < b + bBytes && b < a + aBytes;
+        };
+        for (size_t i = 0; i < edit_.patches.size(); ++i) {
+            const auto& [at, bytes] = edit_.patches[i];
+            for (size_t j = i + 1; j < edit_.patches.size(); ++j) {
+                if (overlap(at, bytes.size(), edit_.patches[j].first, edit_.patches[j].second.size()))
+                    return true;
+            }
+            for (const auto& [cutAt, cutBytes] : edit_.cut) {
+                if (overlap(at, bytes.size(), cutAt, cutBytes))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // The kept entries' values that lie in the block but not in the note.
+    void KeepOutside(const NoteView& view, const Ifd& ifd, const std::set<size_t>& gone)
+    {
+        for (const IfdEntry& entry : ifd.entries) {
+            const auto range = ValueRange(view, entry);
+            if (gone.count(entry.at) || !range || entry.Inline())
+                continue;
+            if (range->first < at_ || range->first + range->second > at_ + size_)
+                edit_.outside.push_back(*range);
+        }
     }
 
     // A value's bytes in the note's view, as a TIFF range; none when they lie outside the block.
@@ -177,6 +210,7 @@ private:
             if (e.tag >= lengthTag - 2 && e.tag <= lengthTag)
                 gone.insert(e.at);
         }
+        KeepOutside(view, *sub, gone);
         Rewrite(view, *sub, gone, {});
         return true;
     }
@@ -261,6 +295,7 @@ private:
                 break;
             }
         }
+        KeepOutside(view, ifd, gone);
         Rewrite(view, ifd, gone, values);
         return true;
     }

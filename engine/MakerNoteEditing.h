@@ -27,6 +27,8 @@ struct MakerNoteEdit {
     // Ranges of the TIFF (offset, bytes) that hold the note's pictures or
     // what only they used: cleared, inside the note or out of it.
     std::vector<std::pair<size_t, size_t>> cut;
+    // Ranges outside the note that its kept entries' values take: kept with it.
+    std::vector<std::pair<size_t, size_t>> outside;
     // Bytes written over the TIFF's at an offset: the note's IFDs without
     // the entries that went, offsets made to point where they now must.
     std::vector<std::pair<size_t, std::vector<uint8_t>>> patches;

@@ -371,3 +371,20 @@ TEST(MakerNoteEditing, DamagedNotesNeverLetAPictureThrough)
         }
     }
 }
+
+// A known note's value after the block's other structures is the note's
+// too: it stays, so that its entry points where it did.
+TEST(MakerNoteEditing, ValuesOfAKnownNoteOutsideItselfStay)
+{
+    ExifFixture f;
+    f.orientation = 1;
+    f.make = "PENTAX Corporation";
+    f.trailer = kKeepMe;
+    f.makerNote = [](const NotePlace& p) {
+        return Join({Text(std::string("AOC\0II", 6)),
+            MakeIfd(false, p.noteAt + 6, {{kKeepTag, kAscii, 8, Bytes32(false, uint32_t(p.trailerAt))}})});
+    };
+    const ExifBlock source = MakeExif(f);
+    const std::vector<uint8_t> out = ExifForOutput(source.app1.data(), source.app1.size(), false);
+    EXPECT_EQ(Find(out, kKeepMe), source.note.trailerAt + kExifId);
+}
