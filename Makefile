@@ -27,8 +27,11 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Only the program; the tests and benchmarks wait for `make test`.
-run: configure
+# Only the program; the tests and benchmarks wait for `make test`. Without a
+# display it says so before anything is installed or built.
+run:
+	@bash scripts/run.sh --check-display
+	@$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target Vellumark
 	@bash scripts/run.sh $(BUILD_DIR)
 

@@ -5,12 +5,12 @@
 // an XMP packet that goes on parses again and holds none of the properties
 // cut out; an EXIF block that goes on can be edited again and holds no JPEG.
 
-#include "engine/EmbeddedPictures.h"
-#include "engine/ExifEditing.h"
-#include "engine/IccProfileChunks.h"
-#include "engine/IptcEditing.h"
-#include "engine/XmpEditing.h"
-#include "engine/XmpProperties.h"
+#include "engine/codec/EmbeddedPictures.h"
+#include "engine/codec/ExifEditing.h"
+#include "engine/codec/IccProfileChunks.h"
+#include "engine/codec/IptcEditing.h"
+#include "engine/codec/XmpEditing.h"
+#include "engine/codec/XmpProperties.h"
 
 #include <expat.h>
 

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Starts the program built in the given folder.
+# Starts the program built in the given folder; with --check-display only
+# checks that there is a display to open its window on.
+#
+# usage: run.sh <build dir> | run.sh --check-display
 set -euo pipefail
-build_dir=${1:-build}
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Vellumark needs a graphical desktop: neither DISPLAY nor WAYLAND_DISPLAY is set." >&2
   echo "Run it from a desktop session, or under a virtual display: xvfb-run -a make run" >&2
   exit 1
 fi
-exec "$build_dir/ui/vellumark"
+[ "${1:-}" = --check-display ] && exit 0
+exec "${1:-build}/ui/vellumark"

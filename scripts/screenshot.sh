@@ -18,7 +18,7 @@ program="$build_dir/ui/vellumark"
 wallpapers=/usr/share/wallpapers
 
 if [ "${VM_SHOT_INSIDE:-}" != 1 ]; then
-  for tool in Xvfb xdotool import unshare; do
+  for tool in Xvfb xdotool import convert compare unshare; do
     command -v "$tool" >/dev/null || { echo "screenshot needs $tool (make deps installs it)" >&2; exit 1; }
   done
   [ -x "$program" ] || { echo "no program at $program; build first" >&2; exit 1; }
@@ -46,12 +46,30 @@ export HOME=/home/alex
 unset XDG_CONFIG_HOME
 photos="$HOME/Pictures/Holiday"
 
-# A typical stamp: white, bottom left, scaled preview.
+# A typical stamp: white, bottom left, the whole photo in its proportions.
+# Its size is a share of the photo (4 % of the shorter side, a cell of under
+# 5 %), not points, so that it looks alike at both densities and stays clear
+# of the bottom edge, 8 % below the text's top. Options of the dialog follow
+# under [Options], the last section.
 settings() {
   printf '[TForm1]\r\n'
-  printf '%s\r\n' "Edit1_Text=© Alex Morgan, summer 2024" "Edit3_Text=48" "FontComboBox1_FontName=DejaVu Sans" \
+  printf '%s\r\n' "Edit1_Text=© Alex Morgan, summer 2024" "Edit3_Text=4" "FontComboBox1_FontName=DejaVu Sans" \
     "ColorComboBox1_ColorValue=16777215" "CheckBox6_Checked=False" "RxSpinEdit1_Value=3" "RxSpinEdit2_Value=8" \
     "CheckBox1_Checked=True" "CheckBox2_Checked=True"
+  printf '%s\r\n' "[Options]" "RelativeSize=True" "KeepProportions=True"
+}
+
+# cut_off <original> <stamped>: true when the stamp changed a pixel of the
+# photo's outermost rows or columns, where the picture ends and a longer text
+# is cut.
+cut_off() {
+  local edge
+  for edge in 2560x1+0+0 2560x1+0+1599 1x1600+0+0 1x1600+2559+0; do
+    convert "$1" -crop "$edge" +repage "$work/edge-before.png"
+    convert "$2" -crop "$edge" +repage "$work/edge-after.png"
+    [ "$(compare -metric AE -fuzz 25% "$work/edge-before.png" "$work/edge-after.png" null: 2>&1)" = 0 ] || return 0
+  done
+  return 1
 }
 
 # shoot <dots per inch> <output>
@@ -71,7 +89,10 @@ shoot() {
   xdotool mousemove --window "$window" $((532 * scale)) $((20 * scale)) click 1
   written() { [ -s "$photos/Boats at the lake_New.jpg" ] && has_window "Boats at the lake.jpg"; }
   poll 30 written || { echo "the photo was not stamped" >&2; cat "$work/program.log" >&2; exit 1; }
-  # Wide enough for the preview to show the 16:10 photos in their proportions.
+  # The stamp stays on the photo: nothing of it may be cut at this density.
+  cut_off "$photos/Boats at the lake.jpg" "$photos/Boats at the lake_New.jpg" &&
+    { echo "the stamp runs off the photo at $dpi dpi" >&2; exit 1; }
+  # Wide enough for the preview to show the 16:10 photos without wide bars.
   xdotool windowsize "$window" $((850 * scale)) $((453 * scale))
   xdotool mousemove --window "$window" $((300 * scale)) $((200 * scale))
   sleep 0.5 # let the preview and the re-listed folder paint
@@ -89,7 +110,7 @@ shoot_options() {
   local output=$1
   {
     settings
-    printf '%s\r\n' "[Options]" "KeepInformation=True" "DropLocation=True" "KeepModificationTime=True" \
+    printf '%s\r\n' "KeepInformation=True" "DropLocation=True" "KeepModificationTime=True" \
       "Corner=BottomRight" "Effect=Shadow" "EffectWidth=3"
   } >"$HOME/.config/Vellumark.ini"
   start_xvfb "$work" 1280x1024x24

@@ -12,12 +12,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace vellumark {
 
 namespace {
 
 constexpr int kUsageExitCode = 2;
+constexpr int kNoDisplayExitCode = 1;
+constexpr const char* kWindowlessPlatform = "offscreen";
 
 // The folder box takes a last part holding "*" or "?" as a mask; a closing
 // "/" keeps such a folder a folder.
@@ -89,6 +92,34 @@ StartPath ReadCommandLine(const QStringList& arguments, const QString& startDire
     if (!ResolveStartPaths(parser.positionalArguments(), startDirectory, start, usageError))
         ExitWithUsageError(program, usageError);
     return start;
+}
+
+bool StartWithoutDisplay(int argc, const char* const* argv)
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            return false;
+    }
+    // Qt's own option, with one dash or two, names a platform of its own.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return false;
+    }
+    qputenv("QT_QPA_PLATFORM", kWindowlessPlatform);
+    return true;
+}
+
+void RequireDisplayForTheWindow(const QStringList& arguments)
+{
+    // Not handed on to what the window starts (the browser).
+    qunsetenv("QT_QPA_PLATFORM");
+    const QString program = QFileInfo(arguments.value(0, QStringLiteral("vellumark"))).fileName();
+    const QString text = QStringLiteral("%1: the window needs a graphical desktop: neither DISPLAY nor "
+                                        "WAYLAND_DISPLAY is set.\nRun it in a desktop session, or under a "
+                                        "virtual display: xvfb-run -a %1\n")
+                             .arg(program);
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::exit(kNoDisplayExitCode);
 }
 
 } // namespace vellumark

@@ -31,4 +31,16 @@ bool ResolveStartPaths(const QStringList& paths, const QString& startDirectory, 
 // process with exit code 2.
 StartPath ReadCommandLine(const QStringList& arguments, const QString& startDirectory);
 
+// The command line is read before any window opens, and --help, --version
+// and a wrong command line need no display. Called with main's arguments
+// before the application object is made: when no display is named (neither
+// DISPLAY nor WAYLAND_DISPLAY, nor a platform in QT_QPA_PLATFORM or on the
+// command line), it has Qt start on its window-less platform and returns
+// true.
+bool StartWithoutDisplay(int argc, const char* const* argv);
+
+// After ReadCommandLine, when StartWithoutDisplay returned true: says that
+// the window needs a graphical desktop and ends the process with exit code 1.
+void RequireDisplayForTheWindow(const QStringList& arguments);
+
 } // namespace vellumark

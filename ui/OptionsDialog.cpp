@@ -1,6 +1,6 @@
 #include "ui/OptionsDialog.h"
 
-#include "ui/ExtraChoices.h"
+#include "settings/StampChoices.h"
 #include "ui/controls/ColorComboBox.h"
 
 #include <QCheckBox>
@@ -11,12 +11,18 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 namespace vellumark {
 
@@ -31,6 +37,31 @@ QCheckBox* AddCheckBox(QLayout* layout, const char* name, const QString& caption
     box->setToolTip(tip);
     layout->addWidget(box);
     return box;
+}
+
+// A picture's outline with a bar at one of the nine places of its 3 x 3 grid,
+// where the text goes.
+QIcon GridPlaceIcon(int column, int row, int side, qreal ratio)
+{
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = QGuiApplication::palette().color(QPalette::Text);
+    // A landscape picture, centred in the square.
+    const QRectF picture(0.5, side * 0.125 + 0.5, side - 1.0, side * 0.75 - 1.0);
+    painter.setPen(QPen(ink, 1.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(picture);
+    const QRectF inside = picture.adjusted(2, 2, -2, -2);
+    const QSizeF bar(inside.width() * 0.42, inside.height() * 0.22);
+    const qreal x = inside.left() + (inside.width() - bar.width()) * column / 2.0;
+    const qreal y = inside.top() + (inside.height() - bar.height()) * row / 2.0;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawRect(QRectF(QPointF(x, y), bar));
+    return QIcon(pixmap);
 }
 
 template <class Enum> void SelectData(QComboBox* box, Enum value)
@@ -106,17 +137,32 @@ void OptionsDialog::buildTextSection(QWidget* section)
 
     corner_ = new QComboBox;
     corner_->setObjectName(QStringLiteral("corner"));
-    const std::pair<const char*, StampCorner> corners[] = {
-        {"Bottom left", StampCorner::BottomLeft},
-        {"Bottom right", StampCorner::BottomRight},
-        {"Top left", StampCorner::TopLeft},
-        {"Top right", StampCorner::TopRight},
-        {"Centre", StampCorner::Center},
+    // The five places offered first keep their places in the list; the
+    // middles of the edges follow. Each shows its place on a small grid.
+    const struct {
+        const char* caption;
+        StampCorner place;
+        int column, row;
+    } places[] = {
+        {"Bottom left", StampCorner::BottomLeft, 0, 2},
+        {"Bottom right", StampCorner::BottomRight, 2, 2},
+        {"Top left", StampCorner::TopLeft, 0, 0},
+        {"Top right", StampCorner::TopRight, 2, 0},
+        {"Centre", StampCorner::Center, 1, 1},
+        {"Top centre", StampCorner::TopCenter, 1, 0},
+        {"Middle left", StampCorner::MiddleLeft, 0, 1},
+        {"Middle right", StampCorner::MiddleRight, 2, 1},
+        {"Bottom centre", StampCorner::BottomCenter, 1, 2},
     };
-    for (const auto& [caption, corner] : corners)
-        corner_->addItem(QString::fromLatin1(caption), static_cast<int>(corner));
-    corner_->setToolTip(QStringLiteral("Where the X and Y offsets are measured from, inward. The text is "
-                                       "aligned to that corner, so a caption of any length stays in it."));
+    const int iconSide = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    corner_->setIconSize(QSize(iconSide, iconSide));
+    for (const auto& place : places)
+        corner_->addItem(GridPlaceIcon(place.column, place.row, iconSide, devicePixelRatio()),
+            QString::fromLatin1(place.caption), static_cast<int>(place.place));
+    corner_->setMaxVisibleItems(static_cast<int>(std::size(places)));
+    corner_->setToolTip(QStringLiteral("Where the X and Y offsets are measured from, inward: a corner, the "
+                                       "middle of an edge or the centre. The text is aligned to that place, "
+                                       "so a caption of any length stays in it."));
     layout->addRow(QStringLiteral("Offsets &from:"), corner_);
 
     auto* fields = new QVBoxLayout;
@@ -145,7 +191,7 @@ void OptionsDialog::buildTextSection(QWidget* section)
     effectColor_->setToolTip(QStringLiteral("The colour of the outline or the shadow."));
     effectWidth_ = new QSpinBox;
     effectWidth_->setObjectName(QStringLiteral("effectWidth"));
-    effectWidth_->setRange(kEffectWidthMin, kEffectWidthMax);
+    effectWidth_->setRange(kEffectWidthChoice.range.low, kEffectWidthChoice.range.high);
     effectWidth_->setSuffix(QStringLiteral(" px"));
     effectWidth_->setToolTip(QStringLiteral("How wide the outline or the shadow is, in pixels of the photo."));
     around->addWidget(effect_);
@@ -157,7 +203,7 @@ void OptionsDialog::buildTextSection(QWidget* section)
 
     boxOpacity_ = new QSpinBox;
     boxOpacity_->setObjectName(QStringLiteral("boxOpacity"));
-    boxOpacity_->setRange(kBoxOpacityMin, kBoxOpacityMax);
+    boxOpacity_->setRange(kBoxOpacityChoice.range.low, kBoxOpacityChoice.range.high);
     boxOpacity_->setSuffix(QStringLiteral(" %"));
     boxOpacity_->setToolTip(QStringLiteral("How much the box behind the text (\"Background\") covers the "
                                            "photo: 100 % hides it, less lets it show through."));
@@ -239,6 +285,36 @@ void OptionsDialog::setChoices(const ExtraOptions& choices)
     stampOnce_->setChecked(choices.stampOnce);
     showing_ = false;
     followChoices();
+}
+
+void OptionsDialog::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        fitToScreen();
+    QDialog::setVisible(visible);
+}
+
+void OptionsDialog::fitToScreen()
+{
+    // A window is first made no larger than two thirds of the screen, and a
+    // wrapped text asks for no more than one line of height: on a small or
+    // dense screen the help text would be cut. The size is fixed instead at
+    // the width the texts want and the height the wrapped text takes there,
+    // wider where that leaves too little height, which wraps fewer lines.
+    QLayout* content = layout();
+    content->activate();
+    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect available = shownOn->availableGeometry();
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const int room = available.height() - titleBar;
+    int width = content->totalSizeHint().width();
+    int height = content->totalHeightForWidth(width);
+    const int step = fontMetrics().averageCharWidth() * 4;
+    while (height > room && width + step <= available.width()) {
+        width += step;
+        height = content->totalHeightForWidth(width);
+    }
+    setFixedSize(width, height);
 }
 
 void OptionsDialog::setLoadEnabled(bool enabled) { load_->setEnabled(enabled); }

@@ -6,7 +6,7 @@
 // "Restore defaults" sets every choice back; "Save choices as…" and "Load
 // choices…" ask for a file and hand its name to the window.
 
-#include "engine/ExtraOptions.h"
+#include "engine/run/ExtraOptions.h"
 
 #include <QDialog>
 
@@ -42,6 +42,8 @@ public:
     // saving tells which of the two asks. An empty name cancels.
     static std::function<QString(bool saving)> fileNameInterceptor;
 
+    void setVisible(bool visible) override;
+
 signals:
     // The user changed a choice, or restored the defaults.
     void choicesChanged();
@@ -57,6 +59,9 @@ private:
     void followChoices();
     void restoreDefaults();
     QString askFileName(bool saving);
+    // Sizes the dialog to show every text whole, the wrapped ones too, within
+    // the screen it opens on.
+    void fitToScreen();
 
     QCheckBox* keepInformation_ = nullptr;
     QCheckBox* dropLocation_ = nullptr;

@@ -2,9 +2,9 @@
 
 #include "base/FileCloser.h"
 #include "base/PathParts.h"
+#include "settings/ExtraChoices.h"
 #include "settings/FormStorage.h"
 #include "settings/ProfileFile.h"
-#include "ui/ExtraChoices.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,7 +37,7 @@ EChoicesFileError::EChoicesFileError(const std::string& path)
 void SaveChoicesFile(const std::string& path, const TFormStorage& storage, const ExtraOptions& options)
 {
     ProfileText text;
-    storage.WriteChoices(text);
+    storage.WriteChoices(text, ChoicesFile::OfChoices);
     WriteExtraChoices(text, options);
     text.Save(path);
 }
@@ -49,7 +49,8 @@ ExtraOptions LoadChoicesFile(const std::string& path, TFormStorage& storage)
     const ProfileSection options = ProfileSection::Load(path, kOptionsSection);
     if (!choices.Found() && !options.Found())
         throw EChoicesFileError(path);
-    storage.RestoreChoices(choices);
+    // An older file's folder key is passed over as well.
+    storage.RestoreChoices(choices, ChoicesFile::OfChoices);
     return ReadExtraChoices(options);
 }
 

@@ -4,9 +4,11 @@
 
 #include "ui/Unit1.h"
 
+#include "base/WholeNumber.h"
+#include "engine/run/StampPlacement.h"
+#include "settings/ExtraChoices.h"
 #include "settings/FormStorage.h"
 #include "settings/ProfileFile.h"
-#include "ui/ExtraChoices.h"
 #include "ui/HandlerGuard.h"
 #include "ui/OptionsDialog.h"
 #include "ui/Presets.h"
@@ -42,8 +44,25 @@ void TForm1::ConnectOptions()
 
     storage_->AddStoredSection({
         std::string(vellumark::kOptionsSection),
-        [this](const vellumark::ProfileSection& section) { SetExtras(vellumark::ReadExtraChoices(section)); },
-        [this](vellumark::ProfileText& text) { vellumark::WriteExtraChoices(text, extras_); },
+        [this](const vellumark::ProfileSection& section) {
+            vellumark::StampChoiceValues values;
+            vellumark::ReadOptionsChoices(section, values, vellumark::ChoicesFile::Settings);
+            SetExtras(values.extras);
+            Image1->setKeepProportions(values.window.keepProportions);
+        },
+        [this](vellumark::ProfileText& text) {
+            vellumark::StampChoiceValues values;
+            values.extras = extras_;
+            values.window.keepProportions = Image1->keepsProportions();
+            vellumark::WriteOptionsChoices(text, values, vellumark::ChoicesFile::Settings);
+        },
+    });
+
+    // Asking for the whole picture in its proportions shows it so at once;
+    // a restored choice leaves "Stretch Image" as it was stored.
+    connect(Image1->keepProportionsAction(), &QAction::triggered, this, [this](bool keep) {
+        if (keep && !CheckBox1->isChecked())
+            CheckBox1->setChecked(true);
     });
 }
 
@@ -56,7 +75,10 @@ void TForm1::OpenOptions()
         optionsDialog_->setChoices(extras_);
         optionsDialog_->setLoadEnabled(!engine_.Running());
         connect(optionsDialog_, &vellumark::OptionsDialog::choicesChanged, this, [this] {
+            const bool wasRelative = extras_.relativeSize;
             extras_ = optionsDialog_->choices();
+            if (extras_.relativeSize != wasRelative)
+                ConvertSizeBox(extras_.relativeSize);
             FollowExtras();
         });
         connect(optionsDialog_, &vellumark::OptionsDialog::saveChoicesRequested, this,
@@ -94,6 +116,25 @@ void TForm1::FollowExtras()
         Edit3->setToolTip(tip);
     }
     RefreshStampOverlay();
+}
+
+void TForm1::ConvertSizeBox(bool toPercent)
+{
+    // A size box that holds no whole number is the run's to report.
+    const std::optional<int32_t> size = vellumark::ParseWholeNumber(Edit3->text().toStdString());
+    if (!size)
+        return;
+    // The previewed photo, in its pixels; before any, the preview area in the
+    // screen's pixels, which the text's height is counted in too.
+    QSize picture(engine_.KeptWidth(), engine_.KeptHeight());
+    if (!engine_.HasHeldPicture() || picture.isEmpty())
+        picture = ScrollBox1->viewport()->size() * ScrollBox1->devicePixelRatioF();
+    const int ppi = engine_.PixelsPerInch();
+    const std::optional<int32_t> converted = toPercent
+        ? vellumark::PercentForPoints(*size, ppi, picture.width(), picture.height())
+        : vellumark::PointsForPercent(*size, ppi, picture.width(), picture.height());
+    if (converted)
+        Edit3->setText(QString::number(*converted));
 }
 
 void TForm1::SaveChoicesFile(const QString& path)

@@ -33,6 +33,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    const bool withoutDisplay = vellumark::StartWithoutDisplay(argc, argv);
     VellumarkApplication application(argc, argv);
     vellumark::SetApplicationTitle(
         vellumark::ApplicationTitleFromProgramPath(QFile::decodeName(argc > 0 ? argv[0] : "Vellumark")));
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral(VELLUMARK_DESKTOP_ID));
     QApplication::setWindowIcon(vellumark::QuillIcon());
     const vellumark::StartPath start = vellumark::ReadCommandLine(QCoreApplication::arguments(), QDir::currentPath());
+    if (withoutDisplay)
+        vellumark::RequireDisplayForTheWindow(QCoreApplication::arguments());
 
     // The settings storage attaches itself while the window is created; the
     // first show restores the stored choices, then opens the start path.

@@ -3,12 +3,12 @@
 // following its choices, the settings file of a user who leaves them alone,
 // and the files of choices saved and loaded.
 
+#include "settings/ExtraChoices.h"
 #include "settings/FormStorage.h"
 #include "settings/ProfileFile.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/WindowTestMain.h"
 #include "ui/ErrorBox.h"
-#include "ui/ExtraChoices.h"
 #include "ui/OptionsDialog.h"
 #include "ui/Unit1.h"
 
@@ -126,6 +126,10 @@ private slots:
     void dialogChoicesReachTheEngine();
     void restoreDefaultsButton();
     void stampLayerFollowsTheCorner();
+    void stampLayerInEachPlaceOfTheGrid_data();
+    void stampLayerInEachPlaceOfTheGrid();
+    void relativeSizeKeepsTheTextsHeight();
+    void keepProportionsRememberedApart();
 
     void untouchedOptionsLeaveTheFirstCloseFile();
     void choicesRememberedInOptionsSection();
@@ -135,6 +139,7 @@ private slots:
     void choicesFileThroughTheButtons();
     void savingWhereNoFileCanBeWritten();
     void loadingIgnoresUnknownKeys();
+    void choicesFilesLeaveTheFolderAlone();
     void notAChoicesFile_data();
     void notAChoicesFile();
     void loadOfferedOnlyOutsideARun();
@@ -172,6 +177,12 @@ void OptionsTest::readChoices_data()
         << QByteArray("[options]\r\nstamponce=TRUE\r\ncorner=center\r\n") << "[Options]|Corner=Center|StampOnce=True|";
     QTest::newRow("flag that is no flag") << QByteArray("[Options]\r\nKeepInformation=1\r\n") << none;
     QTest::newRow("unknown corner") << QByteArray("[Options]\r\nCorner=Middle\r\n") << none;
+    QTest::newRow("the middle of an edge")
+        << QByteArray("[Options]\r\nCorner=middleright\r\n") << "[Options]|Corner=MiddleRight|";
+    QTest::newRow("top centre") << QByteArray("[Options]\r\nCorner=TopCenter\r\n") << "[Options]|Corner=TopCenter|";
+    QTest::newRow("bottom centre") << QByteArray("[Options]\r\nCorner=BottomCenter\r\n")
+                                   << "[Options]|Corner=BottomCenter|";
+    QTest::newRow("middle left") << QByteArray("[Options]\r\nCorner=MiddleLeft\r\n") << "[Options]|Corner=MiddleLeft|";
     QTest::newRow("effect") << QByteArray("[Options]\r\nEffect=outline\r\n") << "[Options]|Effect=Outline|";
     QTest::newRow("width below") << QByteArray("[Options]\r\nEffectWidth=0\r\n") << "[Options]|EffectWidth=1|";
     QTest::newRow("width above") << QByteArray("[Options]\r\nEffectWidth=9999\r\n") << "[Options]|EffectWidth=50|";
@@ -369,6 +380,145 @@ void OptionsTest::stampLayerFollowsTheCorner()
     QVERIFY(errors.isEmpty());
 }
 
+// Each of the nine places puts the layer in its third of the picture, across
+// and down, whatever the offsets' unit.
+void OptionsTest::stampLayerInEachPlaceOfTheGrid_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("place");
+    QTest::addColumn<int>("column"); // 0 left, 1 centre, 2 right
+    QTest::addColumn<int>("row"); // 0 top, 1 middle, 2 bottom
+    const struct {
+        const char* caption;
+        StampCorner place;
+        int column, row;
+    } places[] = {
+        {"Bottom left", StampCorner::BottomLeft, 0, 2},
+        {"Bottom right", StampCorner::BottomRight, 2, 2},
+        {"Top left", StampCorner::TopLeft, 0, 0},
+        {"Top right", StampCorner::TopRight, 2, 0},
+        {"Centre", StampCorner::Center, 1, 1},
+        {"Top centre", StampCorner::TopCenter, 1, 0},
+        {"Middle left", StampCorner::MiddleLeft, 0, 1},
+        {"Middle right", StampCorner::MiddleRight, 2, 1},
+        {"Bottom centre", StampCorner::BottomCenter, 1, 2},
+    };
+    for (const auto& p : places)
+        QTest::newRow(p.caption) << QString::fromLatin1(p.caption) << static_cast<int>(p.place) << p.column << p.row;
+}
+
+void OptionsTest::stampLayerInEachPlaceOfTheGrid()
+{
+    QFETCH(QString, caption);
+    QFETCH(int, place);
+    QFETCH(int, column);
+    QFETCH(int, row);
+    TempDir dir;
+    vellumark::test::JpegFixture fixture;
+    fixture.width = 600;
+    fixture.height = 450;
+    vellumark::test::WriteJpeg(dir.File("a.jpg"), fixture);
+    ErrorTexts errors;
+    auto form = ShowForm();
+    form->DirectoryEdit1->setText(QFile::decodeName(QByteArray::fromStdString(dir.Path().string())));
+    form->Edit1->setText(QStringLiteral("HHHH"));
+    // From the bottom the offset is measured to the text's top.
+    form->RxSpinEdit1->setText(QStringLiteral("3"));
+    form->RxSpinEdit2->setText(QStringLiteral("12"));
+    form->Engine().Listing().SetSelected(0, true);
+    form->Engine().Listing().SetFocusIndex(0);
+    form->FileListBox1Click();
+    QComboBox* places = In<QComboBox>(OpenDialog(*form), "corner");
+    QCOMPARE(places->count(), 9);
+    const int index = places->findText(caption);
+    QVERIFY(index >= 0);
+    QVERIFY(!places->itemIcon(index).isNull());
+    places->setCurrentIndex(index);
+    QCOMPARE(static_cast<int>(form->Extras().corner), place);
+    const QRect stamp = form->Image1->stampRect();
+    QVERIFY(!stamp.isEmpty());
+    const QPoint centre = stamp.center();
+    QCOMPARE(centre.x() * 3 / 600, column);
+    QCOMPARE(centre.y() * 3 / 450, row);
+    QVERIFY(errors.isEmpty());
+}
+
+// Ticking "Size relative to the picture" turns the points into the share of
+// the previewed photo that draws the text as high, and back.
+void OptionsTest::relativeSizeKeepsTheTextsHeight()
+{
+    TempDir dir;
+    vellumark::test::JpegFixture fixture;
+    fixture.width = 640;
+    fixture.height = 480;
+    vellumark::test::WriteJpeg(dir.File("a.jpg"), fixture);
+    ErrorTexts errors;
+    auto form = ShowForm();
+    QCOMPARE(form->Engine().PixelsPerInch(), 96);
+    form->DirectoryEdit1->setText(QFile::decodeName(QByteArray::fromStdString(dir.Path().string())));
+    form->RxSpinEdit2->setText(QStringLiteral("50"));
+    form->Edit3->setText(QStringLiteral("36")); // 48 pixels: a tenth of 480
+    form->Engine().Listing().SetSelected(0, true);
+    form->Engine().Listing().SetFocusIndex(0);
+    form->FileListBox1Click();
+    const QRect inPoints = form->Image1->stampRect();
+    QVERIFY(!inPoints.isEmpty());
+
+    QCheckBox* relative = In<QCheckBox>(OpenDialog(*form), "relativeSize");
+    relative->click();
+    QCOMPARE(form->Edit3->text(), QStringLiteral("10"));
+    QCOMPARE(form->Image1->stampRect(), inPoints);
+    relative->click();
+    QCOMPARE(form->Edit3->text(), QStringLiteral("36"));
+    QCOMPARE(form->Image1->stampRect(), inPoints);
+
+    // A size box that holds no number stays as it is.
+    form->Edit3->setText(QStringLiteral("big"));
+    relative->click();
+    QCOMPARE(form->Edit3->text(), QStringLiteral("big"));
+    // Set from a file or at start, the number is already in its unit.
+    form->Edit3->setText(QStringLiteral("5"));
+    form->SetExtras({});
+    QCOMPARE(form->Edit3->text(), QStringLiteral("5"));
+    QVERIFY(errors.isEmpty());
+}
+
+// "Keep proportions" of the preview's menu shows the photo stretched at once,
+// is remembered in [Options] and, being no stamp choice, stays out of the
+// files of choices.
+void OptionsTest::keepProportionsRememberedApart()
+{
+    TempDir dir;
+    const QString path = QFile::decodeName(QByteArray::fromStdString(dir.File("view.ini")));
+    {
+        auto form = ShowForm();
+        QAction* keep = form->Image1->keepProportionsAction();
+        QVERIFY(!keep->isChecked());
+        QVERIFY(!form->CheckBox1->isChecked());
+        QVERIFY(form->Image1->actions().contains(keep));
+        keep->trigger();
+        QVERIFY(form->Image1->keepsProportions());
+        QVERIFY(form->CheckBox1->isChecked());
+        QVERIFY(form->Image1->stretch());
+        form->SaveChoicesFile(path);
+        form->close();
+    }
+    QVERIFY(ReadFile(IniPath()).endsWith("[Options]\r\nKeepProportions=True\r\n"));
+    QVERIFY(!ReadFile(path).contains("KeepProportions"));
+
+    // Stored without "Stretch Image": remembered, and the box stays unticked.
+    WriteFile(IniPath(), "[Options]\r\nkeepproportions=true\r\n");
+    {
+        auto form = ShowForm();
+        QVERIFY(form->Image1->keepsProportions());
+        QVERIFY(!form->CheckBox1->isChecked());
+        // Set back, the key is written as it now is, in its place.
+        form->Image1->keepProportionsAction()->trigger();
+        form->close();
+    }
+    QVERIFY(ReadFile(IniPath()).startsWith("[Options]\r\nkeepproportions=False\r\n"));
+}
+
 // A user who opens the dialog, tries a choice and goes back has the same
 // file as one who never opened it: the 28 lines of [TForm1] alone.
 void OptionsTest::untouchedOptionsLeaveTheFirstCloseFile()
@@ -445,7 +595,8 @@ void OptionsTest::choicesFileRoundTrip()
 
     const QStringList lines = QString::fromUtf8(ReadFile(path)).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.first(), QStringLiteral("[TForm1]"));
-    QCOMPARE(lines.indexOf(QStringLiteral("[Options]")), 19);
+    // The eighteen stored choices but the folder and "Stretch Image".
+    QCOMPARE(lines.indexOf(QStringLiteral("[Options]")), 17);
     QVERIFY(lines.contains(QStringLiteral("Edit1_Text=© Lake Geneva")));
     // The window's state and placement are no choices.
     for (const char* key : {"FormVersion=", "ShowCmd=", "NormPos", "Visible="})
@@ -525,6 +676,40 @@ void OptionsTest::loadingIgnoresUnknownKeys()
     QCOMPARE(form->Edit3->text(), QStringLiteral("30"));
     QCOMPARE(form->Extras(), ExtraOptions {});
     QVERIFY(!form->isMaximized());
+    QVERIFY(errors.isEmpty());
+}
+
+// A file of choices holds the stamp's choices only: loading one, even an
+// older one that names a folder, leaves the listed folder and the preview.
+void OptionsTest::choicesFilesLeaveTheFolderAlone()
+{
+    TempDir here, there;
+    vellumark::test::WriteJpeg(here.File("here.jpg"), {});
+    vellumark::test::WriteJpeg(there.File("there.jpg"), {});
+    const QString herePath = QFile::decodeName(QByteArray::fromStdString(here.Path().string()));
+    const QString therePath = QFile::decodeName(QByteArray::fromStdString(there.Path().string()));
+    const QString saved = QFile::decodeName(QByteArray::fromStdString(here.File("wedding.ini")));
+    ErrorTexts errors;
+    auto form = ShowForm();
+    form->DirectoryEdit1->setText(herePath + QStringLiteral("/*.jpg"));
+    form->CheckBox1->setChecked(true);
+    form->SaveChoicesFile(saved);
+    const QByteArray bytes = ReadFile(saved);
+    QVERIFY(bytes.contains("Edit1_Text=Vellumark\r\n"));
+    for (const char* key : {"DirectoryEdit1", "CheckBox1_", "ShowCmd", "KeepProportions"})
+        QVERIFY2(!bytes.contains(key), key);
+
+    const QString older = QFile::decodeName(QByteArray::fromStdString(there.File("older.ini")));
+    WriteFile(older,
+        QStringLiteral("[TForm1]\r\nDirectoryEdit1_Text=%1\r\nEdit1_Text=Wedding\r\nCheckBox1_Checked=False\r\n")
+            .arg(therePath)
+            .toUtf8());
+    form->LoadChoicesFile(older);
+    QCOMPARE(form->Edit1->text(), QStringLiteral("Wedding"));
+    QCOMPARE(form->DirectoryEdit1->text(), herePath + QStringLiteral("/*.jpg"));
+    QCOMPARE(form->Engine().Listing().Count(), 1);
+    QCOMPARE(form->Engine().Listing().Name(0), std::string("here.jpg"));
+    QVERIFY(form->CheckBox1->isChecked());
     QVERIFY(errors.isEmpty());
 }
 

@@ -1,12 +1,14 @@
 #include "ui/controls/PreviewImage.h"
 
-#include "engine/Bitmap.h"
+#include "engine/picture/Bitmap.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
+#include <QtMath>
 
 namespace vellumark {
 
@@ -19,6 +21,10 @@ PreviewImage::PreviewImage(QWidget* parent) : QWidget(parent)
     addAction(showStamp_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(showStamp_, &QAction::toggled, this, [this] { updateStampArea(); });
+    keepProportions_ = new QAction(QStringLiteral("Keep proportions"), this);
+    keepProportions_->setCheckable(true);
+    addAction(keepProportions_);
+    connect(keepProportions_, &QAction::toggled, this, [this] { update(); });
 }
 
 void PreviewImage::setBitmap(const vellumark::Bitmap* bitmap)
@@ -36,6 +42,7 @@ void PreviewImage::pictureChanged()
         shownPicture_ = true;
     fit();
     update();
+    emit stampOverlayChanged();
 }
 
 void PreviewImage::wrap()
@@ -78,6 +85,7 @@ void PreviewImage::setStampOverlay(vellumark::StampOverlay overlay)
         overlayImage_ = QImage(reinterpret_cast<const uchar*>(overlay_.pixels.data()), overlay_.width, overlay_.height,
             static_cast<qsizetype>(overlay_.width) * 4, QImage::Format_ARGB32_Premultiplied);
     updateStampArea();
+    emit stampOverlayChanged();
 }
 
 void PreviewImage::clearStampOverlay() { setStampOverlay({}); }
@@ -91,13 +99,32 @@ QRect PreviewImage::stampRect() const
 
 bool PreviewImage::showsStamp() const { return showStamp_->isChecked(); }
 
+void PreviewImage::setKeepProportions(bool keep) { keepProportions_->setChecked(keep); }
+
+bool PreviewImage::keepsProportions() const { return keepProportions_->isChecked(); }
+
+QRectF PreviewImage::pictureArea() const
+{
+    if (image_.isNull())
+        return {};
+    const QSizeF picture = image_.size();
+    if (!stretch_)
+        return QRectF(QPointF(0, 0), picture / fittedRatio_);
+    if (!keepsProportions())
+        return QRectF(rect());
+    const QSizeF fitted = picture.scaled(QSizeF(size()), Qt::KeepAspectRatio);
+    return QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+}
+
 QRectF PreviewImage::onWidget(const QRect& pictureRect) const
 {
-    if (!stretch_ || image_.isNull())
+    const QRectF area = pictureArea();
+    if (area.isEmpty())
         return QRectF(pictureRect);
-    const qreal sx = qreal(width()) / image_.width();
-    const qreal sy = qreal(height()) / image_.height();
-    return QRectF(pictureRect.x() * sx, pictureRect.y() * sy, pictureRect.width() * sx, pictureRect.height() * sy);
+    const qreal sx = area.width() / image_.width();
+    const qreal sy = area.height() / image_.height();
+    return QRectF(area.x() + pictureRect.x() * sx, area.y() + pictureRect.y() * sy, pictureRect.width() * sx,
+        pictureRect.height() * sy);
 }
 
 void PreviewImage::updateStampArea()
@@ -136,13 +163,16 @@ void PreviewImage::fit()
         if (area)
             area->installEventFilter(this);
     }
+    // The widget's size is in layout pixels, each of them ratio pixels of the
+    // screen: the picture's own size shows it one picture pixel per screen pixel.
+    fittedRatio_ = devicePixelRatioF();
     if (stretch_) {
         if (area)
             resize(area->size());
         return;
     }
     if (!image_.isNull())
-        resize(image_.size());
+        resize(fullSize());
     else if (!shownPicture_)
         resize(kDesignedWidth, kDesignedHeight);
     else
@@ -163,10 +193,16 @@ void PreviewImage::showEvent(QShowEvent* event)
     fit();
 }
 
+QSize PreviewImage::fullSize() const
+{
+    const QSizeF size = QSizeF(image_.size()) / fittedRatio_;
+    return QSize(qCeil(size.width() - 1e-9), qCeil(size.height() - 1e-9));
+}
+
 QSize PreviewImage::sizeHint() const
 {
     if (!image_.isNull())
-        return image_.size();
+        return fullSize();
     return QSize(kDesignedWidth, kDesignedHeight);
 }
 
@@ -174,21 +210,36 @@ void PreviewImage::paintEvent(QPaintEvent* event)
 {
     if (image_.isNull())
         return;
+    // Moved to a screen of another density: sized anew, then painted.
+    if (!stretch_ && devicePixelRatioF() != fittedRatio_) {
+        QTimer::singleShot(0, this, [this] {
+            fit();
+            update();
+        });
+    }
     QPainter p(this);
     const bool showStamp = !overlayImage_.isNull() && showsStamp();
     if (stretch_) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(rect(), image_);
+        p.drawImage(pictureArea(), image_);
         if (showStamp)
             p.drawImage(onWidget(stampRect()), overlayImage_);
-    } else {
-        // Only the exposed part: a photograph is far larger than the view.
-        const QRect exposed = event->rect() & image_.rect();
-        p.drawImage(exposed.topLeft(), image_, exposed);
-        const QRect stamp = showStamp ? exposed & stampRect() : QRect();
-        if (!stamp.isEmpty())
-            p.drawImage(stamp.topLeft(), overlayImage_, stamp.translated(-stampRect().topLeft()));
+        return;
     }
+    // Only the exposed part, in whole picture pixels, each on one pixel of
+    // the screen: a photograph is far larger than the view.
+    const qreal ratio = fittedRatio_;
+    const QRectF exposedF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio);
+    const QRect exposed = exposedF.toAlignedRect() & image_.rect();
+    const auto onScreen = [ratio](const QRect& pixels) {
+        return QRectF(QPointF(pixels.topLeft()) / ratio, QSizeF(pixels.size()) / ratio);
+    };
+    if (exposed.isEmpty())
+        return;
+    p.drawImage(onScreen(exposed), image_, QRectF(exposed));
+    const QRect stamp = showStamp ? exposed & stampRect() : QRect();
+    if (!stamp.isEmpty())
+        p.drawImage(onScreen(stamp), overlayImage_, QRectF(stamp.translated(-stampRect().topLeft())));
 }
 
 } // namespace vellumark

@@ -1,11 +1,14 @@
 #pragma once
 // The preview: shows the engine's working bitmap without copying it. Without
-// stretching it takes the picture's size; with stretching it fills the
-// visible area of its scroll area, each axis scaled on its own. Over the
-// picture it can lay the stamp the next run would draw, a layer of the
-// display only, which its context menu's "Show stamp" turns off.
+// stretching it takes the picture's size, one picture pixel on each pixel of
+// the screen, however many of those a layout pixel has; with stretching it
+// fills the visible area of its scroll area, each axis scaled on its own, or,
+// keeping the proportions, the whole picture fitted into it with bars beside
+// or above and below. Over the picture it can lay the stamp the next run
+// would draw, a layer of the display only, which its context menu's "Show
+// stamp" turns off; the same menu offers "Keep proportions".
 
-#include "engine/StampOverlay.h"
+#include "engine/run/StampOverlay.h"
 
 #include <QImage>
 #include <QWidget>
@@ -31,6 +34,15 @@ public:
 
     void setStretch(bool stretch);
     bool stretch() const { return stretch_; }
+    // Stretching keeps the picture's proportions; off at start. The action
+    // is checkable and sets it when toggled.
+    void setKeepProportions(bool keep);
+    bool keepsProportions() const;
+    QAction* keepProportionsAction() const { return keepProportions_; }
+
+    // Where the whole picture lies on the widget, in its coordinates; empty
+    // when there is none.
+    QRectF pictureArea() const;
 
     // The wrapped picture (null when there is none).
     const QImage& image() const { return image_; }
@@ -41,11 +53,17 @@ public:
     void clearStampOverlay();
     // The layer's rectangle in picture pixels; empty when there is none.
     QRect stampRect() const;
+    // The layer as set last (empty once dropped), with the reach of its ink.
+    const vellumark::StampOverlay& stampOverlay() const { return overlay_; }
     // Checked at start; unchecked, no layer is painted until it is checked again.
     QAction* showStampAction() const { return showStamp_; }
     bool showsStamp() const;
 
     QSize sizeHint() const override;
+
+signals:
+    // The layer was set, cleared or dropped with its picture.
+    void stampOverlayChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,16 +76,21 @@ private:
     QWidget* viewport() const;
     // Where a rectangle of picture pixels lies on the widget, as painted.
     QRectF onWidget(const QRect& pictureRect) const;
+    // The picture's size in layout pixels, rounded up.
+    QSize fullSize() const;
     void updateStampArea();
 
     const vellumark::Bitmap* bitmap_ = nullptr;
     QImage image_;
     bool stretch_ = false;
     bool shownPicture_ = false;
+    // The screen's pixels per layout pixel the full-size widget was sized for.
+    qreal fittedRatio_ = 1.0;
     QWidget* watchedViewport_ = nullptr;
     vellumark::StampOverlay overlay_;
     QImage overlayImage_;
     QAction* showStamp_ = nullptr;
+    QAction* keepProportions_ = nullptr;
 };
 
 } // namespace vellumark

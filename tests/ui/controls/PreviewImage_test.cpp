@@ -1,7 +1,7 @@
 // The preview: the picture wrapped without a copy, stretching, and the
 // stamp layer over it.
 
-#include "engine/Bitmap.h"
+#include "engine/picture/Bitmap.h"
 #include "tests/ui/RunTestClasses.h"
 #include "ui/controls/PreviewImage.h"
 
@@ -223,13 +223,66 @@ private slots:
         area.image->setStampOverlay(RedLayer(QRect(30, 40, 20, 10), false));
         QVERIFY(area.image->showsStamp());
         MenuChoice choice = ChooseFirstInContextMenu(area.image);
-        QCOMPARE(choice.offered, QStringList {"Show stamp"});
+        QCOMPARE(choice.offered, (QStringList {"Show stamp", "Keep proportions"}));
         QVERIFY(choice.checkable && choice.wasChecked);
         QVERIFY(!area.image->showsStamp());
         QCOMPARE(area.image->grab().toImage().pixel(35, 45), qRgb(35, 45, 200));
         choice = ChooseFirstInContextMenu(area.image);
         QVERIFY(!choice.wasChecked);
         QCOMPARE(area.image->grab().toImage().pixel(35, 45), qRgb(255, 0, 0));
+    }
+
+    // Kept in proportion, the whole picture fits the area, centred, with the
+    // layer scaled alike; without stretching the choice changes nothing.
+    void keepProportionsFitsTheWholePicture()
+    {
+        Area area;
+        QVERIFY(QTest::qWaitForWindowExposed(&area.scroll));
+        QVERIFY(!area.image->keepsProportions());
+        QVERIFY(area.image->keepProportionsAction()->isCheckable());
+        vellumark::Bitmap bitmap = Rgb(100, 200); // a portrait in a landscape area
+        area.image->setBitmap(&bitmap);
+        area.image->setStampOverlay(RedLayer(QRect(20, 100, 60, 20), false));
+        area.image->setKeepProportions(true);
+        QCOMPARE(area.image->size(), QSize(100, 200));
+        QCOMPARE(area.image->grab().toImage().pixel(50, 110), qRgb(255, 0, 0));
+
+        area.image->setStretch(true);
+        QTRY_COMPARE(area.image->size(), QSize(473, 389));
+        // 389 high, so 194.5 wide, from 139.25 to 333.75.
+        const QRectF picture = area.image->pictureArea();
+        QCOMPARE(picture, QRectF(139.25, 0, 194.5, 389));
+        const QImage shown = area.image->grab().toImage();
+        // The bars beside the picture show the area behind it.
+        const QRgb behind = shown.pixel(5, 200);
+        QCOMPARE(shown.pixel(468, 200), behind);
+        QVERIFY(behind != qRgb(255, 0, 0));
+        // Picture pixel (5, 10) at 139.25 + 9.7, 19.45: undistorted.
+        const QRgb inside = shown.pixel(150, 20);
+        QVERIFY(qAbs(qRed(inside) - 5) <= 2 && qAbs(qGreen(inside) - 10) <= 2);
+        // The layer, picture 20..80 x 100..120, lands on 178.15..294.85 x 194.5..233.4.
+        QCOMPARE(shown.pixel(236, 214), qRgb(255, 0, 0));
+        QVERIFY(qRed(shown.pixel(170, 214)) < 250);
+        QVERIFY(qRed(shown.pixel(300, 214)) < 250);
+
+        // Unticked through the menu, the picture fills the area again.
+        const MenuChoice choice = [&] {
+            MenuChoice made;
+            QTimer::singleShot(0, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                made.wasChecked = menu->actions().value(1)->isChecked();
+                menu->actions().value(1)->trigger();
+                menu->close();
+            });
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), area.image->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(area.image, &click);
+            return made;
+        }();
+        QVERIFY(choice.wasChecked);
+        QVERIFY(!area.image->keepsProportions());
+        QCOMPARE(area.image->pictureArea(), QRectF(0, 0, 473, 389));
     }
 
     void unstretchWithoutPicture()

@@ -1,0 +1,339 @@
+#include "engine/codec/ExifEditing.h"
+
+#include "engine/codec/EmbeddedPictures.h"
+#include "engine/codec/ExifOrientation.h"
+#include "engine/codec/TiffReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string_view>
+
+namespace vellumark {
+
+namespace {
+
+constexpr size_t kExifIdSize = 6;
+constexpr uint16_t kTagMake = 0x010F;
+constexpr uint16_t kTagMakerNote = 0x927C;
+constexpr uint16_t kTypeAscii = 2;
+
+// IFD0 entries that copy, inside EXIF, blocks that have their own markers in
+// a JPEG: XMP, the IPTC record, Photoshop's resources (its thumbnail among
+// them). Unedited, they would keep what the edited blocks leave out.
+bool CopiesAnotherBlock(uint16_t tag) { return tag == 0x02BC || tag == 0x83BB || tag == 0x8649; }
+
+// Which of the TIFF's bytes the output keeps. Those of the kept IFDs and
+// their values are used; the maker note's are kept as a whole but for what
+// its edit cuts out of them; every other byte is cleared.
+class ByteUse {
+public:
+    explicit ByteUse(const TiffReader& tiff)
+        : tiff_(tiff), used_(tiff.Size(), false), note_(tiff.Size(), false), cut_(tiff.Size(), false)
+    {
+    }
+
+    void Use(uint64_t offset, uint64_t bytes) { Mark(used_, offset, bytes); }
+    void UseIfd(const Ifd& ifd)
+    {
+        Mark(used_, ifd.at, ifd.complete ? ifd.End() - ifd.at : ifd.NextLinkAt() - ifd.at);
+        for (const IfdEntry& entry : ifd.entries) {
+            if (!entry.Inline())
+                Mark(used_, entry.ValueOffset(tiff_), entry.ValueBytes());
+        }
+    }
+    void KeepNote(uint64_t offset, uint64_t bytes) { Mark(note_, offset, bytes); }
+    void Cut(uint64_t offset, uint64_t bytes) { Mark(cut_, offset, bytes); }
+
+    bool Kept(size_t at) const { return used_[at] || (note_[at] && !cut_[at]); }
+    bool AnyUsed(size_t offset, size_t bytes) const
+    {
+        const size_t end = std::min(offset + bytes, used_.size());
+        return std::any_of(used_.begin() + static_cast<ptrdiff_t>(std::min(offset, end)),
+            used_.begin() + static_cast<ptrdiff_t>(end), [](bool used) { return used; });
+    }
+    // A byte that nothing kept uses and that no known picture took: only an
+    // unknown pointer could lead there.
+    bool Unaccounted(size_t at) const { return !Kept(at) && !cut_[at]; }
+    // One past the last byte kept.
+    size_t End() const
+    {
+        for (size_t at = used_.size(); at > 0; --at) {
+            if (Kept(at - 1))
+                return at;
+        }
+        return 0;
+    }
+
+private:
+    static void Mark(std::vector<bool>& bytes, uint64_t offset, uint64_t length)
+    {
+        // Offsets and counts are at most 32 bits and sizes 8 bytes, so the sum cannot wrap.
+        const size_t begin = static_cast<size_t>(std::min<uint64_t>(offset, bytes.size()));
+        const size_t end = static_cast<size_t>(std::min<uint64_t>(offset + length, bytes.size()));
+        std::fill(bytes.begin() + static_cast<ptrdiff_t>(begin), bytes.begin() + static_cast<ptrdiff_t>(end), true);
+    }
+
+    const TiffReader& tiff_;
+    std::vector<bool> used_;
+    std::vector<bool> note_;
+    std::vector<bool> cut_;
+};
+
+// Follows each IFD link once, so that links that point back cannot loop.
+class IfdWalk {
+public:
+    explicit IfdWalk(const TiffReader& tiff) : tiff_(tiff) {}
+
+    std::optional<Ifd> At(size_t offset)
+    {
+        if (offset == 0 || !visited_.insert(offset).second)
+            return std::nullopt;
+        return ReadIfd(tiff_, offset);
+    }
+    std::optional<Ifd> Linked(const IfdEntry& link)
+    {
+        const std::optional<uint32_t> offset = link.Number(tiff_);
+        return offset ? At(*offset) : std::nullopt;
+    }
+    std::optional<Ifd> Linked(const std::optional<Ifd>& parent, uint16_t tag)
+    {
+        const IfdEntry* link = parent ? parent->Find(tag) : nullptr;
+        return link ? Linked(*link) : std::nullopt;
+    }
+
+private:
+    const TiffReader& tiff_;
+    std::set<size_t> visited_;
+};
+
+// What only the thumbnail uses: IFD1, its values, and the compressed picture
+// or the strips its offsets and lengths point to. Nothing of it is kept;
+// marking it tells its picture from one only an unknown pointer leads to.
+void CutThumbnail(const TiffReader& tiff, const Ifd& ifd1, ByteUse& use)
+{
+    use.Cut(ifd1.at, ifd1.NextLinkAt() + 4 - ifd1.at);
+    for (const IfdEntry& entry : ifd1.entries) {
+        if (!entry.Inline())
+            use.Cut(entry.ValueOffset(tiff), entry.ValueBytes());
+    }
+    const IfdEntry* offset = ifd1.Find(tiff_tag::kThumbnailOffset);
+    const IfdEntry* length = ifd1.Find(tiff_tag::kThumbnailLength);
+    if (offset && length) {
+        const auto at = offset->Number(tiff);
+        const auto bytes = length->Number(tiff);
+        if (at && bytes)
+            use.Cut(*at, *bytes);
+    }
+    const IfdEntry* strips = ifd1.Find(tiff_tag::kStripOffsets);
+    const IfdEntry* stripBytes = ifd1.Find(tiff_tag::kStripByteCounts);
+    if (strips && stripBytes) {
+        // Each index is looked up in the block, so the loop ends with it.
+        for (uint32_t i = 0; i < strips->count && i < stripBytes->count; ++i) {
+            const auto at = strips->Number(tiff, i);
+            const auto bytes = stripBytes->Number(tiff, i);
+            if (!at || !bytes)
+                break;
+            use.Cut(*at, *bytes);
+        }
+    }
+}
+
+class ExifWriter {
+public:
+    ExifWriter(std::vector<uint8_t>& block, bool littleEndian)
+        : tiff_(block.data() + kExifIdSize), little_(littleEndian)
+    {
+    }
+    void Put16(size_t at, uint16_t value)
+    {
+        tiff_[at + (little_ ? 0 : 1)] = static_cast<uint8_t>(value);
+        tiff_[at + (little_ ? 1 : 0)] = static_cast<uint8_t>(value >> 8);
+    }
+    void Put32(size_t at, uint32_t value)
+    {
+        Put16(at + (little_ ? 0 : 2), static_cast<uint16_t>(value));
+        Put16(at + (little_ ? 2 : 0), static_cast<uint16_t>(value >> 16));
+    }
+    uint8_t* Bytes(size_t at) { return tiff_ + at; }
+
+private:
+    uint8_t* tiff_;
+    bool little_;
+};
+
+// IFD0 as the output has it: without the dropped entries, and with an
+// Orientation that is one SHORT held in its entry.
+Ifd OutputIfd0(const Ifd& ifd0, bool dropLocation)
+{
+    Ifd kept = ifd0;
+    kept.entries.clear();
+    for (IfdEntry entry : ifd0.entries) {
+        if ((dropLocation && entry.tag == tiff_tag::kGpsIfd) || CopiesAnotherBlock(entry.tag))
+            continue;
+        if (entry.tag == tiff_tag::kOrientation) {
+            entry.type = tiff_type::kShort;
+            entry.count = 1;
+        }
+        kept.entries.push_back(entry);
+    }
+    return kept;
+}
+
+// Writes an IFD again in its own place with the kept entries and the given
+// link to a next IFD; what it no longer needs at its end is cleared. An
+// Orientation among them says 1.
+void RewriteIfd(const TiffReader& tiff, const Ifd& ifd, const Ifd& kept, uint32_t nextLink, ExifWriter& out)
+{
+    const uint8_t* sourceTiff = tiff.Data();
+    size_t at = ifd.at + 2;
+    // An IFD that runs past the block is cleared up to its end.
+    std::memset(out.Bytes(at), 0, std::min(ifd.End(), tiff.Size()) - at);
+    out.Put16(ifd.at, static_cast<uint16_t>(kept.entries.size()));
+    for (const IfdEntry& entry : kept.entries) {
+        std::memcpy(out.Bytes(at), sourceTiff + entry.at, 12);
+        if (entry.tag == tiff_tag::kOrientation) {
+            out.Put16(at + 2, entry.type);
+            out.Put32(at + 4, entry.count);
+            out.Put16(at + 8, 1);
+            out.Put16(at + 10, 0);
+        }
+        at += 12;
+    }
+    out.Put32(at, nextLink);
+}
+
+std::string_view MakeOf(const TiffReader& tiff, const Ifd& ifd0)
+{
+    const IfdEntry* make = ifd0.Find(kTagMake);
+    if (!make || make->type != kTypeAscii)
+        return {};
+    const size_t at = make->ValueOffset(tiff);
+    if (!tiff.Has(at, make->count))
+        return {};
+    const char* text = reinterpret_cast<const char*>(tiff.Data() + at);
+    return {text, strnlen(text, make->count)};
+}
+
+// The edited block, with the maker note or without it.
+std::vector<uint8_t> Build(const uint8_t* app1, size_t length, const TiffReader& tiff, bool dropLocation,
+    const ExifPlacement& placement, bool withNote)
+{
+    IfdWalk walk(tiff);
+    const std::optional<Ifd> ifd0 = walk.At(tiff.FirstIfd());
+    ByteUse use(tiff);
+    use.Use(0, 8);
+    const std::optional<Ifd> exif = walk.Linked(ifd0, tiff_tag::kExifIfd);
+    const std::optional<Ifd> interop = walk.Linked(exif, tiff_tag::kInteropIfd);
+    if (interop)
+        use.UseIfd(*interop);
+    for (const IfdEntry& entry : ifd0->entries) {
+        if (entry.tag != tiff_tag::kGpsIfd || dropLocation)
+            continue;
+        if (const std::optional<Ifd> gps = walk.Linked(entry))
+            use.UseIfd(*gps);
+    }
+    if (const std::optional<Ifd> ifd1 = walk.At(tiff.U32(ifd0->NextLinkAt())))
+        CutThumbnail(tiff, *ifd1, use);
+
+    const Ifd keptIfd0 = OutputIfd0(*ifd0, dropLocation);
+    use.UseIfd(keptIfd0);
+
+    // The Exif IFD, with its maker note when that may stay. The note's value
+    // is the note's own, kept as the note is.
+    MakerNoteEdit note;
+    std::optional<Ifd> keptExif = exif;
+    if (exif) {
+        Ifd withoutNote = *exif;
+        withoutNote.entries.erase(std::remove_if(withoutNote.entries.begin(), withoutNote.entries.end(),
+                                      [](const IfdEntry& e) { return e.tag == kTagMakerNote; }),
+            withoutNote.entries.end());
+        use.UseIfd(withoutNote);
+        use.Use(exif->at, exif->End() - exif->at);
+        const IfdEntry* entry = exif->Find(kTagMakerNote);
+        if (entry && withNote) {
+            const size_t at = entry->ValueOffset(tiff);
+            const size_t size = static_cast<size_t>(std::min<uint64_t>(entry->ValueBytes(), tiff.Size()));
+            const MakerNoteContext context {
+                MakeOf(tiff, *ifd0), dropLocation, ExifOrientation(app1, length) != 1, placement};
+            note = EditMakerNote(tiff, at, size, context);
+            // A note that shares bytes with the block's own IFDs cannot be
+            // written again without breaking them.
+            for (const auto& [offset, bytes] : note.patches)
+                note.keep = note.keep && !use.AnyUsed(offset, bytes.size());
+            if (note.keep) {
+                use.KeepNote(at, size);
+                for (const auto& [offset, bytes] : note.outside)
+                    use.KeepNote(offset, bytes);
+                for (const auto& [offset, bytes] : note.cut)
+                    use.Cut(offset, bytes);
+            } else {
+                note = {};
+            }
+        }
+        if (entry && !note.keep) {
+            keptExif->entries.erase(std::remove_if(keptExif->entries.begin(), keptExif->entries.end(),
+                                        [](const IfdEntry& e) { return e.tag == kTagMakerNote; }),
+                keptExif->entries.end());
+            // Written again in its place, the Exif IFD must leave the header and IFD0 whole.
+            if (exif->at < ifd0->End() && ifd0->at < std::min(exif->End(), tiff.Size()))
+                return {};
+            if (exif->at < 8)
+                return {};
+        }
+    }
+    // A picture that only an unknown pointer of the note can lead to: the
+    // note goes, so that nothing points where the output has other bytes.
+    if (note.keep) {
+        for (size_t at = FindJpegStream(tiff.Data(), tiff.Size()); at != std::string::npos;
+             at = FindJpegStream(tiff.Data(), tiff.Size(), at + 1)) {
+            if (use.Unaccounted(at))
+                return Build(app1, length, tiff, dropLocation, placement, false);
+        }
+    }
+
+    std::vector<uint8_t> block(app1, app1 + length);
+    ExifWriter out(block, tiff.LittleEndian());
+    RewriteIfd(tiff, *ifd0, keptIfd0, 0, out);
+    // With an entry fewer, the IFD's link and end always lie inside the block.
+    if (exif && keptExif->entries.size() != exif->entries.size())
+        RewriteIfd(tiff, *exif, *keptExif, exif->complete ? tiff.U32(exif->NextLinkAt()) : 0, out);
+    for (const auto& [at, bytes] : note.patches)
+        std::memcpy(out.Bytes(at), bytes.data(), bytes.size());
+    for (size_t at = 0; at < tiff.Size(); ++at) {
+        if (!use.Kept(at))
+            *out.Bytes(at) = 0;
+    }
+    block.resize(kExifIdSize + use.End());
+    return block;
+}
+
+} // namespace
+
+bool ExifCanBeEdited(const uint8_t* app1, size_t length)
+{
+    const std::optional<TiffReader> tiff = TiffReader::FromExif(app1, length);
+    if (!tiff)
+        return false;
+    // IFD0 is written again in its place, which must not be the header's.
+    const std::optional<Ifd> ifd0 = ReadIfd(*tiff, tiff->FirstIfd());
+    return ifd0 && ifd0->complete && ifd0->at >= 8;
+}
+
+std::vector<uint8_t> ExifForOutput(
+    const uint8_t* app1, size_t length, bool dropLocation, const ExifPlacement& placement)
+{
+    if (!ExifCanBeEdited(app1, length))
+        return {};
+    const TiffReader tiff = *TiffReader::FromExif(app1, length);
+    for (bool withNote : {true, false}) {
+        std::vector<uint8_t> block = Build(app1, length, tiff, dropLocation, placement, withNote);
+        // A picture still there is one the edit did not know: the note, and
+        // failing that the block, goes rather than carry it.
+        if (FindJpegStream(block.data(), block.size()) == std::string::npos)
+            return block;
+    }
+    return {};
+}
+
+} // namespace vellumark

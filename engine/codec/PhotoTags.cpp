@@ -1,0 +1,40 @@
+#include "engine/codec/PhotoTags.h"
+
+#include "engine/codec/JpegSegments.h"
+#include "engine/codec/TiffTags.h"
+
+#include <cstring>
+
+namespace vellumark {
+
+namespace {
+
+constexpr uint8_t kApp1 = 0xE1;
+
+PhotoTags TagsOf(const uint8_t* app1, size_t length)
+{
+    const TiffTags tiff(app1, length);
+    PhotoTags tags;
+    const auto ifd0 = tiff.FirstDirectory();
+    if (!ifd0)
+        return tags;
+    tags.make = tiff.Text(*ifd0, kTagMake).value_or("");
+    tags.model = tiff.Text(*ifd0, kTagModel).value_or("");
+    if (const auto exif = tiff.Directory(*ifd0, kTagExifDirectory))
+        tags.dateTimeOriginal = tiff.Text(*exif, kTagDateTimeOriginal).value_or("");
+    return tags;
+}
+
+} // namespace
+
+PhotoTags ReadPhotoTags(const uint8_t* jpeg, size_t size)
+{
+    for (const JpegSegment& segment : SegmentsBeforeScan(jpeg, size)) {
+        const uint8_t* payload = jpeg + segment.payloadAt;
+        if (segment.code == kApp1 && segment.payloadLength >= 6 && std::memcmp(payload, "Exif\0\0", 6) == 0)
+            return TagsOf(payload, segment.payloadLength);
+    }
+    return {};
+}
+
+} // namespace vellumark
