@@ -318,6 +318,9 @@ void OptionsTest::dialogChoicesReachTheEngine()
     vellumark::OptionsDialog& dialog = OpenDialog(*form);
     QCOMPARE(form->Extras(), ExtraOptions {});
     QVERIFY(!In<QCheckBox>(dialog, "dropLocation")->isEnabled());
+    // The location is more than the GPS position: the tooltip says what goes.
+    for (const char* what : {"GPS position", "place names", "city", "country", "notes"})
+        QVERIFY2(In<QCheckBox>(dialog, "dropLocation")->toolTip().contains(QLatin1String(what)), what);
     In<QCheckBox>(dialog, "keepInformation")->click();
     QVERIFY(In<QCheckBox>(dialog, "dropLocation")->isEnabled());
     In<QComboBox>(dialog, "corner")->setCurrentIndex(3);
