@@ -6,9 +6,11 @@
 
 #include "engine/Bitmap.h"
 #include "engine/JpegMetadata.h"
+#include "engine/SourceQuantization.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vellumark {
@@ -20,6 +22,10 @@ struct JpegEncodeSettings {
     // Written right after the JFIF header: what the output takes over of
     // the source's colour profile and information.
     OutputMetadata metadata;
+    // In place of the quality: the source's tables and sampling (the
+    // luminance table alone for grayscale output; a gray source's table for
+    // every component of colour output).
+    std::optional<SourceQuantization> sourceTables;
 };
 
 // The stream for picture (24-bit, or indexed by its palette's colours; the

@@ -15,6 +15,7 @@ public:
         engine_.stopRequested_ = false;
         engine_.runStopped_ = false;
         engine_.runFilesWritten_ = 0;
+        engine_.runWholeReencoded_.clear();
         // The run addresses entries by position and opens them by bare name.
         engine_.listing_.SetHeld(true);
     }

@@ -35,6 +35,12 @@ constexpr Names<TextEffect> kEffects[] = {
     {TextEffect::Shadow, "Shadow"},
 };
 
+constexpr Names<Reencode> kReencodings[] = {
+    {Reencode::All, "All"},
+    {Reencode::AllAtOriginalQuality, "AllAtOriginalQuality"},
+    {Reencode::StampedBlocks, "StampedBlocks"},
+};
+
 constexpr int32_t kAnyNumber = std::numeric_limits<int32_t>::min();
 constexpr int32_t kAnyNumberMax = std::numeric_limits<int32_t>::max();
 
@@ -53,6 +59,7 @@ template <class Choices, class Visitor> void VisitChoices(Choices& choices, Visi
     visit.Number("EffectWidth", choices.effectWidth, kEffectWidthMin, kEffectWidthMax);
     visit.Number("BoxOpacity", choices.boxOpacity, kBoxOpacityMin, kBoxOpacityMax);
     visit.Flag("StampOnce", choices.stampOnce);
+    visit.Named("Reencode", choices.reencode, kReencodings);
 }
 
 using Entries = std::vector<std::pair<std::string_view, std::string>>;

@@ -90,7 +90,7 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
 
     for (QCheckBox* box : findChildren<QCheckBox*>())
         connect(box, &QCheckBox::toggled, this, &OptionsDialog::choiceChanged);
-    for (QComboBox* box : {corner_, effect_})
+    for (QComboBox* box : {corner_, effect_, reencode_})
         connect(box, &QComboBox::currentIndexChanged, this, &OptionsDialog::choiceChanged);
     connect(effectColor_, &ColorComboBox::colorValueChanged, this, &OptionsDialog::choiceChanged);
     for (QSpinBox* box : {effectWidth_, boxOpacity_})
@@ -213,6 +213,25 @@ void OptionsDialog::buildFilesSection(QWidget* section)
     stampOnce_ = AddCheckBox(layout, "stampOnce", QStringLiteral("Stamp each photo &once"),
         QStringLiteral("\"All files\" passes over the files this program wrote (name_New.jpg), so that a "
                        "second run does not write name_New_New.jpg."));
+
+    auto* form = new QFormLayout;
+    reencode_ = new QComboBox;
+    reencode_->setObjectName(QStringLiteral("reencode"));
+    reencode_->addItem(QStringLiteral("The whole photo, at the chosen quality"), static_cast<int>(Reencode::All));
+    reencode_->addItem(
+        QStringLiteral("The whole photo, at its own quality"), static_cast<int>(Reencode::AllAtOriginalQuality));
+    reencode_->addItem(
+        QStringLiteral("Only the blocks under the stamp"), static_cast<int>(Reencode::StampedBlocks));
+    reencode_->setToolTip(
+        QStringLiteral("Saving a JPEG again costs the whole photo a little quality. At its own quality, the "
+                       "photo keeps its size and sharpness; with only the blocks under the stamp, every "
+                       "part of the photo away from the stamp stays exactly as it was."));
+    form->addRow(QStringLiteral("&Encode anew:"), reencode_);
+    layout->addLayout(form);
+    qualityNote_ = new QLabel;
+    qualityNote_->setObjectName(QStringLiteral("qualityNote"));
+    qualityNote_->setWordWrap(true);
+    layout->addWidget(qualityNote_);
 }
 
 QDialogButtonBox* OptionsDialog::buildButtons()
@@ -263,6 +282,7 @@ ExtraOptions OptionsDialog::choices() const
     choices.effectWidth = effectWidth_->value();
     choices.boxOpacity = boxOpacity_->value();
     choices.stampOnce = stampOnce_->isChecked();
+    choices.reencode = SelectedData<Reencode>(reencode_);
     return choices;
 }
 
@@ -280,6 +300,7 @@ void OptionsDialog::setChoices(const ExtraOptions& choices)
     effectWidth_->setValue(choices.effectWidth);
     boxOpacity_->setValue(choices.boxOpacity);
     stampOnce_->setChecked(choices.stampOnce);
+    SelectData(reencode_, choices.reencode);
     showing_ = false;
     followChoices();
 }
@@ -331,6 +352,15 @@ void OptionsDialog::followChoices()
     const bool effect = SelectedData<TextEffect>(effect_) != TextEffect::None;
     effectColor_->setEnabled(effect);
     effectWidth_->setEnabled(effect);
+    // The note keeps its place, so that the dialog does not change its size.
+    const Reencode reencode = SelectedData<Reencode>(reencode_);
+    qualityNote_->setText(reencode == Reencode::All
+            ? QStringLiteral("Photos are saved at the quality of the window's quality box.")
+            : reencode == Reencode::AllAtOriginalQuality
+            ? QStringLiteral("The quality box is not used: each photo keeps its own quality.")
+            : QStringLiteral("The quality box is not used: the blocks under the stamp take the photo's own "
+                             "quality; a photo that cannot keep its blocks (CMYK, arithmetic coding) is "
+                             "saved whole at the chosen quality."));
 }
 
 void OptionsDialog::restoreDefaults()
