@@ -60,10 +60,26 @@ void RunProgress::fileStarted(int index, int count, const QString& name)
     label_->setText(RunProgressText(index, count, name));
 }
 
-void RunProgress::ended(RunEnd end, int written)
+QString WholeReencodedText(const QStringList& files)
+{
+    if (files.isEmpty())
+        return QString();
+    // The status bar has room for a few names; the tooltip holds them all.
+    constexpr qsizetype kNamesShown = 3;
+    QString names = QStringList(files.mid(0, kNamesShown)).join(QStringLiteral(", "));
+    if (files.size() > kNamesShown)
+        names += QStringLiteral(", …");
+    return QStringLiteral("; %1 saved whole: %2").arg(Files(static_cast<int>(files.size())), names);
+}
+
+void RunProgress::ended(RunEnd end, int written, const QStringList& wholeReencoded)
 {
     stop_->setEnabled(false);
-    label_->setText(RunEndText(end, written, clock_.elapsed()));
+    label_->setText(RunEndText(end, written, clock_.elapsed()) + WholeReencodedText(wholeReencoded));
+    label_->setToolTip(wholeReencoded.isEmpty()
+            ? QString()
+            : QStringLiteral("Saved whole at the chosen quality, as their blocks could not be kept:\n") +
+                wholeReencoded.join(QLatin1Char('\n')));
 }
 
 } // namespace vellumark

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -24,6 +25,11 @@ QString RunProgressText(int index, int count, const QString& name);
 // "3 files stamped before a failure"
 QString RunEndText(RunEnd end, int written, qint64 milliseconds);
 
+// The end text's addition for the photos saved whole although only the
+// stamped blocks were to be encoded anew, each "name (reason)":
+// "; 1 file saved whole: scan.jpg (CMYK colours)". Empty for none.
+QString WholeReencodedText(const QStringList& files);
+
 class RunProgress : public QObject {
     Q_OBJECT
 public:
@@ -38,7 +44,8 @@ public:
 
     void started();
     void fileStarted(int index, int count, const QString& name);
-    void ended(RunEnd end, int written);
+    // wholeReencoded as WholeReencodedText takes it; its whole list is the label's tooltip.
+    void ended(RunEnd end, int written, const QStringList& wholeReencoded = {});
 
     QLabel* label() const { return label_; }
     void setShowEveryMs(qint64 milliseconds) { showEveryMs_ = milliseconds; }

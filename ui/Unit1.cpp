@@ -354,10 +354,19 @@ void TForm1::StampRunShowingProgress()
     try {
         engine_.StampRun();
     } catch (...) {
-        runProgress_->ended(RunEnd::Failed, engine_.RunFilesWritten());
+        runProgress_->ended(RunEnd::Failed, engine_.RunFilesWritten(), WholeReencodedFiles());
         throw;
     }
-    runProgress_->ended(engine_.RunStopped() ? RunEnd::Stopped : RunEnd::Completed, engine_.RunFilesWritten());
+    runProgress_->ended(engine_.RunStopped() ? RunEnd::Stopped : RunEnd::Completed, engine_.RunFilesWritten(),
+        WholeReencodedFiles());
+}
+
+QStringList TForm1::WholeReencodedFiles() const
+{
+    QStringList files;
+    for (const auto& [name, reason] : engine_.RunWholeReencoded())
+        files << QStringLiteral("%1 (%2)").arg(QString::fromStdString(name), QString::fromStdString(reason));
+    return files;
 }
 
 void TForm1::Button1Click() { close(); }

@@ -12,6 +12,7 @@
 #include "ui/CommandLine.h"
 #include "ui_Unit1.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -143,6 +144,9 @@ private:
     void UpdateStampOverlay();
     // StampRun with its account in the status bar, however it ends.
     void StampRunShowingProgress();
+    // Of the latest run: "name (reason)" for each photo saved whole although
+    // only the stamped blocks were to be encoded anew.
+    QStringList WholeReencodedFiles() const;
     // UpdateStampOverlay as a handler.
     void RefreshStampOverlay();
     void ConnectOptions();

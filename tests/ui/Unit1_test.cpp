@@ -1233,6 +1233,16 @@ void Unit1Test::runProgressInTheStatusBar()
     QCOMPARE(status->text(), QStringLiteral("1 of 3 \u2014 a.jpg"));
     progress.ended(vellumark::RunEnd::Completed, 1);
     QVERIFY2(status->text().startsWith(QStringLiteral("1 file stamped in ")), qPrintable(status->text()));
+    // Photos that could not keep their blocks are named, all of them in the tooltip.
+    const QStringList whole {"a.jpg (CMYK colours)", "b.jpg (arithmetic coding)", "c.jpg (CMYK colours)",
+        "d.jpg (damaged data)"};
+    progress.ended(vellumark::RunEnd::Completed, 4, whole);
+    QVERIFY2(status->text().endsWith(QStringLiteral("; 4 files saved whole: a.jpg (CMYK colours), b.jpg "
+                                                    "(arithmetic coding), c.jpg (CMYK colours), …")),
+        qPrintable(status->text()));
+    QVERIFY(status->toolTip().contains(QStringLiteral("d.jpg (damaged data)")));
+    progress.ended(vellumark::RunEnd::Completed, 1);
+    QVERIFY(status->toolTip().isEmpty());
 }
 
 void Unit1Test::escapeStopsTheRunAfterTheCurrentFile()
