@@ -214,24 +214,28 @@ void OptionsDialog::buildFilesSection(QWidget* section)
         QStringLiteral("\"All files\" passes over the files this program wrote (name_New.jpg), so that a "
                        "second run does not write name_New_New.jpg."));
 
-    auto* form = new QFormLayout;
+    // One row, so that the dialog keeps its height on small, dense screens.
+    auto* row = new QHBoxLayout;
     reencode_ = new QComboBox;
     reencode_->setObjectName(QStringLiteral("reencode"));
-    reencode_->addItem(QStringLiteral("The whole photo, at the chosen quality"), static_cast<int>(Reencode::All));
+    reencode_->addItem(QStringLiteral("Whole photo, chosen quality"), static_cast<int>(Reencode::All));
     reencode_->addItem(
-        QStringLiteral("The whole photo, at its own quality"), static_cast<int>(Reencode::AllAtOriginalQuality));
+        QStringLiteral("Whole photo, its own quality"), static_cast<int>(Reencode::AllAtOriginalQuality));
     reencode_->addItem(
         QStringLiteral("Only the blocks under the stamp"), static_cast<int>(Reencode::StampedBlocks));
     reencode_->setToolTip(
         QStringLiteral("Saving a JPEG again costs the whole photo a little quality. At its own quality, the "
                        "photo keeps its size and sharpness; with only the blocks under the stamp, every "
-                       "part of the photo away from the stamp stays exactly as it was."));
-    form->addRow(QStringLiteral("&Encode anew:"), reencode_);
-    layout->addLayout(form);
+                       "part of the photo away from the stamp stays exactly as it was (a CMYK photo, or one "
+                       "of arithmetic coding, is saved whole at the chosen quality)."));
+    auto* reencodeLabel = new QLabel(QStringLiteral("&Encode anew:"));
+    reencodeLabel->setBuddy(reencode_);
     qualityNote_ = new QLabel;
     qualityNote_->setObjectName(QStringLiteral("qualityNote"));
-    qualityNote_->setWordWrap(true);
-    layout->addWidget(qualityNote_);
+    row->addWidget(reencodeLabel);
+    row->addWidget(reencode_);
+    row->addWidget(qualityNote_, 1);
+    layout->addLayout(row);
 }
 
 QDialogButtonBox* OptionsDialog::buildButtons()
@@ -352,15 +356,9 @@ void OptionsDialog::followChoices()
     const bool effect = SelectedData<TextEffect>(effect_) != TextEffect::None;
     effectColor_->setEnabled(effect);
     effectWidth_->setEnabled(effect);
-    // The note keeps its place, so that the dialog does not change its size.
     const Reencode reencode = SelectedData<Reencode>(reencode_);
-    qualityNote_->setText(reencode == Reencode::All
-            ? QStringLiteral("Photos are saved at the quality of the window's quality box.")
-            : reencode == Reencode::AllAtOriginalQuality
-            ? QStringLiteral("The quality box is not used: each photo keeps its own quality.")
-            : QStringLiteral("The quality box is not used: the blocks under the stamp take the photo's own "
-                             "quality; a photo that cannot keep its blocks (CMYK, arithmetic coding) is "
-                             "saved whole at the chosen quality."));
+    qualityNote_->setText(
+        reencode == Reencode::All ? QString() : QStringLiteral("The quality box is not used."));
 }
 
 void OptionsDialog::restoreDefaults()

@@ -325,7 +325,7 @@ void OptionsTest::dialogChoicesReachTheEngine()
     In<QSpinBox>(dialog, "boxOpacity")->setValue(60);
     // The note says whether the window's quality box is used.
     auto* note = In<QLabel>(dialog, "qualityNote");
-    QVERIFY(!note->text().contains(QStringLiteral("not used")));
+    QVERIFY(note->text().isEmpty());
     In<QComboBox>(dialog, "reencode")->setCurrentIndex(2);
     QVERIFY(note->text().contains(QStringLiteral("The quality box is not used")));
     ExtraOptions expected;
