@@ -249,6 +249,10 @@ void WriteOutput(jpeg_decompress_struct& src, jvirt_barray_ptr* blocks, jpeg_com
     jpeg_copy_critical_parameters(&src, &out);
     out.restart_interval = src.restart_interval;
     out.restart_in_rows = 0;
+    // The library's standard Huffman tables, as the default mode writes: tables
+    // fitted to the photo would save a few per cent of its size for a second
+    // pass over every block.
+    out.optimize_coding = FALSE;
     if (job.settings.grayscale && out.num_components > 1) {
         const int table = out.comp_info[0].quant_tbl_no;
         jpeg_set_colorspace(&out, JCS_GRAYSCALE);

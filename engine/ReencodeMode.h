@@ -1,6 +1,9 @@
 #pragma once
 // How much of a photo its stamped output encodes anew.
 
+#include <optional>
+#include <string_view>
+
 namespace vellumark {
 
 enum class Reencode {
@@ -13,5 +16,9 @@ enum class Reencode {
     // coefficients exactly.
     StampedBlocks,
 };
+
+// The mode a command line names: "all", "original-quality" or
+// "stamped-blocks"; none for any other word.
+std::optional<Reencode> ReencodeNamed(std::string_view word);
 
 } // namespace vellumark

@@ -16,6 +16,8 @@ struct FixedOptions final : StampOptions {
     int32_t offsetY = 5;
     bool allFiles = false;
     int32_t compressionQuality = 90;
+    bool progressiveEncoding = false;
+    ExtraOptions extras;
 
     std::string StampText() override { return stampText; }
     int32_t FontSize() override { return fontSize; }
@@ -35,9 +37,10 @@ struct FixedOptions final : StampOptions {
     int32_t PixelFormat() override { return 0; }
     int32_t Performance() override { return 0; }
     bool ProgressiveDisplay() override { return false; }
-    bool ProgressiveEncoding() override { return false; }
+    bool ProgressiveEncoding() override { return progressiveEncoding; }
     int32_t Grayscale() override { return 0; }
     int32_t CompressionQuality() override { return compressionQuality; }
+    ExtraOptions Extras() override { return extras; }
 };
 
 } // namespace vellumark::bench

@@ -5,6 +5,7 @@
 #include "engine/ExifOrientation.h"
 #include "engine/JpegBlockStamping.h"
 #include "engine/JpegDecoding.h"
+#include "engine/ReencodeMode.h"
 #include "tests/support/BareJpeg.h"
 #include "tests/support/MetadataFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -357,6 +358,19 @@ TEST(JpegBlockStamping, DamagedDataIsNotKept)
     } catch (const EBlocksNotKept& e) {
         EXPECT_EQ(e.Message(), "damaged data");
     }
+}
+
+} // namespace vellumark::test
+
+namespace vellumark::test {
+
+TEST(ReencodeNamed, TheCommandLinesWords)
+{
+    EXPECT_EQ(ReencodeNamed("all"), Reencode::All);
+    EXPECT_EQ(ReencodeNamed("original-quality"), Reencode::AllAtOriginalQuality);
+    EXPECT_EQ(ReencodeNamed("stamped-blocks"), Reencode::StampedBlocks);
+    for (const char* word : {"", "All", "stamped", "stamped-blocks "})
+        EXPECT_EQ(ReencodeNamed(word), std::nullopt) << word;
 }
 
 } // namespace vellumark::test
