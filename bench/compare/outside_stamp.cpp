@@ -11,8 +11,8 @@
 
 #include "bench/QuietHost.h"
 #include "bench/compare/FixedOptions.h"
-#include "engine/JpegDecoding.h"
-#include "engine/StampEngine.h"
+#include "engine/codec/JpegDecoding.h"
+#include "engine/run/StampEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +83,7 @@ Figures Compare(const Bitmap& source, const Bitmap& output, const PictureArea& i
 PictureArea Stamp(const fs::path& folder, const std::string& name, bench::FixedOptions options, Reencode mode)
 {
     fs::current_path(folder);
-    options.extras.reencode = mode;
+    options.choices.extras.reencode = mode;
     bench::QuietHost host;
     StampEngine engine(options, host);
     RunWorkers one = RunWorkersForThisMachine();
@@ -100,14 +100,14 @@ int main(int argc, char** argv)
 {
     try {
         bench::FixedOptions options;
-        options.fontSize = 48;
+        options.choices.window.fontSize = "48";
         int i = 1;
         for (; i + 1 < argc && std::string(argv[i]).starts_with("--"); i += 2) {
             const std::string flag = argv[i];
             if (flag == "--points")
-                options.fontSize = std::atoi(argv[i + 1]);
+                options.choices.window.fontSize = argv[i + 1];
             else if (flag == "--quality")
-                options.compressionQuality = std::atoi(argv[i + 1]);
+                options.choices.window.quality = std::atoi(argv[i + 1]);
             else
                 throw std::runtime_error("unknown argument " + flag);
         }

@@ -1,0 +1,190 @@
+#include "engine/codec/JpegEncoding.h"
+
+#include "base/Errors.h"
+#include "engine/codec/JpegErrorManager.h"
+#include "engine/codec/MetadataMarkers.h"
+
+#include <new>
+
+namespace vellumark {
+
+using namespace jpeg;
+
+namespace {
+
+// A destination that gathers the output in a vector, doubling it when full.
+struct VectorDestination {
+    jpeg_destination_mgr pub;
+    std::vector<uint8_t>* out;
+    size_t firstSize;
+};
+
+constexpr size_t kFirstOutputSize = 64 * 1024;
+
+// A stamped photograph re-encoded at a like quality comes out at about its
+// source's size, a little over it as often as under: a quarter more spares
+// nearly every re-growth for little memory.
+size_t FirstSizeFor(size_t expectedSize)
+{
+    const size_t withRoom = expectedSize + expectedSize / 4;
+    return withRoom > kFirstOutputSize ? withRoom : kFirstOutputSize;
+}
+
+bool GrowOutput(std::vector<uint8_t>& out, size_t firstSize) noexcept
+{
+    try {
+        out.resize(out.empty() ? firstSize : out.size() * 2);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+VectorDestination& DestinationOf(j_compress_ptr cinfo) { return *reinterpret_cast<VectorDestination*>(cinfo->dest); }
+
+void InitDestination(j_compress_ptr cinfo)
+{
+    VectorDestination& dest = DestinationOf(cinfo);
+    std::vector<uint8_t>& out = *dest.out;
+    out.clear();
+    if (!GrowOutput(out, dest.firstSize))
+        Abandon(reinterpret_cast<j_common_ptr>(cinfo), Failure::StreamMemory);
+    cinfo->dest->next_output_byte = out.data();
+    cinfo->dest->free_in_buffer = out.size();
+}
+
+boolean EmptyOutputBuffer(j_compress_ptr cinfo)
+{
+    // The library hands back the whole buffer as full, whatever free_in_buffer says.
+    VectorDestination& dest = DestinationOf(cinfo);
+    std::vector<uint8_t>& out = *dest.out;
+    const size_t used = out.size();
+    if (!GrowOutput(out, dest.firstSize))
+        Abandon(reinterpret_cast<j_common_ptr>(cinfo), Failure::StreamMemory);
+    cinfo->dest->next_output_byte = out.data() + used;
+    cinfo->dest->free_in_buffer = out.size() - used;
+    return TRUE;
+}
+
+void TermDestination(j_compress_ptr cinfo)
+{
+    std::vector<uint8_t>& out = *DestinationOf(cinfo).out;
+    out.resize(out.size() - cinfo->dest->free_in_buffer);
+}
+
+struct EncodeJob {
+    const Bitmap& picture;
+    const JpegEncodeSettings& settings;
+    size_t firstSize;
+    std::vector<uint8_t> out;
+    std::vector<JSAMPROW> rows;
+    std::vector<uint8_t> rgbRow; // an indexed row in 24-bit form
+};
+
+void UseSourceTables(jpeg_compress_struct& cinfo, const SourceQuantization& q)
+{
+    for (int slot = 0; slot < 4; ++slot) {
+        if (q.present[static_cast<size_t>(slot)])
+            jpeg_add_quant_table(&cinfo, slot, q.tables[static_cast<size_t>(slot)].data(), 100, FALSE);
+    }
+    const bool same = cinfo.num_components == q.components;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        jpeg_component_info& comp = cinfo.comp_info[c];
+        // Colour output of a gray source keeps the library's sampling.
+        const SourceQuantization::Component& from = q.sampling[same ? static_cast<size_t>(c) : 0];
+        comp.quant_tbl_no = from.table;
+        if (same && cinfo.num_components > 1) {
+            comp.h_samp_factor = from.h;
+            comp.v_samp_factor = from.v;
+        }
+    }
+}
+
+void SetParameters(jpeg_compress_struct& cinfo, const EncodeJob& job)
+{
+    cinfo.image_width = static_cast<JDIMENSION>(job.picture.Width());
+    cinfo.image_height = static_cast<JDIMENSION>(job.picture.Height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, job.settings.quality, TRUE);
+    if (job.settings.grayscale)
+        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+    if (job.settings.sourceTables)
+        UseSourceTables(cinfo, *job.settings.sourceTables);
+    if (job.settings.progressive)
+        jpeg_simple_progression(&cinfo);
+}
+
+// Only an indexed picture needs its colours looked up, one row at a time.
+void WriteIndexedRows(jpeg_compress_struct& cinfo, EncodeJob& job)
+{
+    const Bitmap& picture = job.picture;
+    const int width = picture.Width();
+    job.rgbRow.resize(static_cast<size_t>(width) * 3);
+    JSAMPROW row[1] = {job.rgbRow.data()};
+    while (cinfo.next_scanline < cinfo.image_height) {
+        picture.RowAsRgb(static_cast<int>(cinfo.next_scanline), job.rgbRow.data());
+        jpeg_write_scanlines(&cinfo, row, 1);
+    }
+}
+
+// A 24-bit row already holds red, green and blue in the library's order; the
+// library reads the picture's own rows, which it does not write to.
+void WriteRgbRows(jpeg_compress_struct& cinfo, EncodeJob& job)
+{
+    const int height = job.picture.Height();
+    job.rows.resize(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        job.rows[static_cast<size_t>(y)] = const_cast<uint8_t*>(job.picture.Row(y));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        jpeg_write_scanlines(&cinfo, job.rows.data() + cinfo.next_scanline, cinfo.image_height - cinfo.next_scanline);
+    }
+}
+
+void EncodeSteps(jpeg_compress_struct& cinfo, VectorDestination& dest, EncodeJob& job)
+{
+    dest.out = &job.out;
+    dest.firstSize = job.firstSize;
+    dest.pub.init_destination = InitDestination;
+    dest.pub.empty_output_buffer = EmptyOutputBuffer;
+    dest.pub.term_destination = TermDestination;
+    cinfo.dest = &dest.pub;
+
+    SetParameters(cinfo, job);
+    jpeg_start_compress(&cinfo, TRUE);
+    WriteMetadataMarkers(cinfo, job.settings.metadata);
+    if (job.picture.Layout() == PixelLayout::Indexed8)
+        WriteIndexedRows(cinfo, job);
+    else
+        WriteRgbRows(cinfo, job);
+    jpeg_finish_compress(&cinfo);
+}
+
+void Encode(EncodeJob& job)
+{
+    jpeg_compress_struct cinfo {};
+    ErrorManager err {};
+    VectorDestination dest {};
+    cinfo.err = InitErrors(err);
+    CompressGuard guard(cinfo);
+    if (setjmp(err.jump))
+        ThrowFailure(err, kEncodeMemoryMessage);
+    jpeg_create_compress(&cinfo);
+    EncodeSteps(cinfo, dest, job);
+}
+
+} // namespace
+
+std::vector<uint8_t> EncodeJpegBytes(const Bitmap& picture, const JpegEncodeSettings& settings, size_t expectedSize)
+{
+    EncodeJob job {picture, settings, FirstSizeFor(expectedSize), {}, {}, {}};
+    try {
+        Encode(job);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kEncodeMemoryMessage);
+    }
+    return std::move(job.out);
+}
+
+} // namespace vellumark
