@@ -221,8 +221,7 @@ void OptionsDialog::buildFilesSection(QWidget* section)
     reencode_->addItem(QStringLiteral("Whole photo, chosen quality"), static_cast<int>(Reencode::All));
     reencode_->addItem(
         QStringLiteral("Whole photo, its own quality"), static_cast<int>(Reencode::AllAtOriginalQuality));
-    reencode_->addItem(
-        QStringLiteral("Only the blocks under the stamp"), static_cast<int>(Reencode::StampedBlocks));
+    reencode_->addItem(QStringLiteral("Only the blocks under the stamp"), static_cast<int>(Reencode::StampedBlocks));
     reencode_->setToolTip(
         QStringLiteral("Saving a JPEG again costs the whole photo a little quality. At its own quality, the "
                        "photo keeps its size and sharpness; with only the blocks under the stamp, every "
@@ -357,8 +356,7 @@ void OptionsDialog::followChoices()
     effectColor_->setEnabled(effect);
     effectWidth_->setEnabled(effect);
     const Reencode reencode = SelectedData<Reencode>(reencode_);
-    qualityNote_->setText(
-        reencode == Reencode::All ? QString() : QStringLiteral("The quality box is not used."));
+    qualityNote_->setText(reencode == Reencode::All ? QString() : QStringLiteral("The quality box is not used."));
 }
 
 void OptionsDialog::restoreDefaults()

@@ -139,9 +139,9 @@ int main(int argc, char** argv)
                 const std::vector<uint8_t> out = ReadAll(work / "photo_New.jpg");
                 const Figures f = Compare(source, Decoded(out), ink);
                 std::printf("| %s (%dx%d) | %s | %lld (%.2f %%) | %d | %.1f dB | %.3f× |\n",
-                    photo.parent_path().parent_path().parent_path().filename().c_str(), source.Width(),
-                    source.Height(), m.name, f.changedOutside, 100.0 * double(f.changedOutside) / double(f.outside),
-                    f.largest, f.psnr, double(out.size()) / double(sourceBytes.size()));
+                    photo.parent_path().parent_path().parent_path().filename().c_str(), source.Width(), source.Height(),
+                    m.name, f.changedOutside, 100.0 * double(f.changedOutside) / double(f.outside), f.largest, f.psnr,
+                    double(out.size()) / double(sourceBytes.size()));
             }
         }
         return 0;

@@ -234,8 +234,8 @@ void PasteBlocks(jpeg_decompress_struct& src, jvirt_barray_ptr* srcBlocks, jpeg_
         const JDIMENSION partColumns =
             (partComp.width_in_blocks + across - 1) / across * static_cast<JDIMENSION>(across);
         for (JDIMENSION row = firstRow; row < endRow; ++row) {
-            JBLOCKARRAY to = (*src.mem->access_virt_barray)(
-                reinterpret_cast<j_common_ptr>(&src), srcBlocks[c], row, 1, TRUE);
+            JBLOCKARRAY to =
+                (*src.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&src), srcBlocks[c], row, 1, TRUE);
             JBLOCKARRAY from = (*again.mem->access_virt_barray)(
                 reinterpret_cast<j_common_ptr>(&again), partBlocks[c], row - firstRow, 1, FALSE);
             const JDIMENSION count = std::min(endColumn - firstColumn, partColumns);

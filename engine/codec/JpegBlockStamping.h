@@ -7,8 +7,8 @@
 // stored frame. Each call touches nothing but its arguments.
 
 #include "base/Errors.h"
-#include "engine/picture/Bitmap.h"
 #include "engine/codec/JpegMetadata.h"
+#include "engine/picture/Bitmap.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -17,8 +17,8 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QLabel>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -31,9 +31,9 @@
 #include <memory>
 
 using vellumark::ExtraOptions;
+using vellumark::Reencode;
 using vellumark::StampCorner;
 using vellumark::TextEffect;
-using vellumark::Reencode;
 using vellumark::test::TempDir;
 
 namespace {
