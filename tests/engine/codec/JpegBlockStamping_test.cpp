@@ -268,6 +268,25 @@ TEST(JpegBlockStamping, GrayscaleAndProgressiveOutputKeepTheBlocksToo)
     }
 }
 
+// An 8-bit picture (the "8 bit" pixel format) gives its palette's colours.
+TEST(JpegBlockStamping, IndexedPictureGivesItsColours)
+{
+    const Source s {"4:2:0", 120, 90, 2, 2};
+    const std::vector<uint8_t> source = MakeSource(s);
+    Bitmap indexed;
+    DecodeJpegBytes(source.data(), source.size(), true, indexed);
+    ASSERT_EQ(indexed.Layout(), PixelLayout::Indexed8);
+    const PictureArea area {16, 16, 48, 32};
+    const std::vector<uint8_t> out = StampJpegBlocks(source.data(), source.size(), area, indexed, 1, {});
+    const Differences d = Compare(ReadCoefficients(source), ReadCoefficients(out), {1, 1, 3, 2}, 3);
+    EXPECT_EQ(d.outside, 0);
+    EXPECT_GT(d.inside, 0); // the palette's colours differ from the photo's
+    const uint32_t shown = indexed.PixelColor(30, 24);
+    const uint32_t written = DecodedColor(out, 30, 24);
+    for (int shift : {0, 8, 16})
+        EXPECT_NEAR(static_cast<int>(written >> shift & 0xFF), static_cast<int>(shown >> shift & 0xFF), 24);
+}
+
 TEST(JpegBlockStamping, TurnedPhotoKeepsItsStoredFrameAndOrientation)
 {
     ExifFixture exif;
