@@ -37,6 +37,20 @@ std::string Refusal(const jpeg_decompress_struct& cinfo)
     default:
         return "an unusual colour space";
     }
+    // No step of a table may be 0: the standard forbids it, and the blocks
+    // encoded anew would be divided by it.
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const JQUANT_TBL* table = cinfo.comp_info[c].quant_table;
+        const int slot = cinfo.comp_info[c].quant_tbl_no;
+        if (!table && slot >= 0 && slot < NUM_QUANT_TBLS)
+            table = cinfo.quant_tbl_ptrs[slot];
+        if (!table)
+            return "a missing quantization table";
+        for (const UINT16 step : table->quantval) {
+            if (step == 0)
+                return "a quantization table with a step of 0";
+        }
+    }
     return {};
 }
 

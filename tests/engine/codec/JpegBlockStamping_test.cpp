@@ -344,17 +344,22 @@ TEST(JpegBlockStamping, SourcesThatCannotKeepTheirBlocksSayWhy)
     JpegFixture arithmetic;
     arithmetic.arithmetic = true;
     const std::vector<uint8_t> twelveBit = WithFrame(MakeJpeg(JpegFixture {}), 12, 64, 48);
-    const struct {
+    struct Case {
         std::vector<uint8_t> jpeg;
         const char* reason;
-    } cases[] = {
+    };
+    // A table's first step cleared, which the decoder takes and an encoder would divide by.
+    std::vector<uint8_t> zeroStep = MakeSource({"4:2:0", 64, 48, 2, 2});
+    zeroStep[FindMarker(zeroStep, 0xDB) + 5] = 0;
+    const Case cases[] = {
         {MakeJpeg(cmyk), "CMYK colours"},
         {MakeJpeg(arithmetic), "arithmetic coding"},
         {twelveBit, "not 8-bit samples"},
         {{0xFF, 0xD8, 0xFF}, "a header it cannot read"},
+        {zeroStep, "a quantization table with a step of 0"},
     };
     const Bitmap picture;
-    for (const auto& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
         EXPECT_EQ(WhyBlocksCannotBeKept(c.jpeg.data(), c.jpeg.size()), c.reason);
         EXPECT_THROW(StampJpegBlocks(c.jpeg.data(), c.jpeg.size(), {0, 0, 8, 8}, picture, 1, {}), Exception);
