@@ -303,6 +303,13 @@ void StampSteps(jpeg_decompress_struct& src, jpeg_compress_struct& enc, jpeg_dec
         job.refusal = "damaged data";
         return;
     }
+    const bool swap = OrientationSwapsSides(job.orientation);
+    if (!job.mcus.Empty() &&
+        (job.upright.Width() != (swap ? g.height : g.width) || job.upright.Height() != (swap ? g.width : g.height))) {
+        // The stamp's pixels are read from it where the stream puts them.
+        job.refusal = "a picture of another size";
+        return;
+    }
     if (!job.mcus.Empty()) {
         const int left = static_cast<int>(job.mcus.left) * g.mcuWidth;
         const int top = static_cast<int>(job.mcus.top) * g.mcuHeight;

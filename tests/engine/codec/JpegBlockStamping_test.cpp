@@ -368,6 +368,19 @@ TEST(JpegBlockStamping, SourcesThatCannotKeepTheirBlocksSayWhy)
     EXPECT_EQ(WhyBlocksCannotBeKept(fine.data(), fine.size()), "");
 }
 
+TEST(JpegBlockStamping, PictureOfAnotherSizeIsRefused)
+{
+    const std::vector<uint8_t> source = MakeSource({"4:2:0", 64, 48, 2, 2});
+    Bitmap small;
+    small.Reset(32, 48, PixelLayout::Rgb24);
+    EXPECT_THROW(StampJpegBlocks(source.data(), source.size(), {40, 8, 60, 20}, small, 1, {}), EBlocksNotKept);
+    // Turned a quarter, the stream's 64 x 48 stands 48 x 64.
+    Bitmap turned;
+    turned.Reset(48, 64, PixelLayout::Rgb24);
+    EXPECT_THROW(StampJpegBlocks(source.data(), source.size(), {0, 0, 8, 8}, turned, 1, {}), EBlocksNotKept);
+    EXPECT_NO_THROW(StampJpegBlocks(source.data(), source.size(), {0, 0, 8, 8}, turned, 6, {}));
+}
+
 TEST(JpegBlockStamping, DamagedDataIsNotKept)
 {
     std::vector<uint8_t> source = MakeSource({"4:2:0", 120, 90, 2, 2});
