@@ -618,3 +618,22 @@ TEST_F(Reencoding, SourcesThatCannotKeepTheirBlocksAreSavedWholeAndNamed)
     Run(Reencode::All);
     EXPECT_TRUE(Engine().RunWholeReencoded().empty());
 }
+
+// Kept, the photo's information is the default mode's but for the Orientation.
+TEST_F(Reencoding, KeptInformationTakesTheStoredOrientation)
+{
+    JpegFixture f = Photo(96, 64);
+    ExifFixture exif;
+    exif.orientation = 8;
+    f.markers.push_back({0xE1, MakeExif(exif).app1});
+    WriteJpeg("photo.jpg", f);
+    options.extras.keepMetadata = true;
+    Run(Reencode::All);
+    std::vector<uint8_t> byDefault = MarkerPayload(ReadBytes("photo_New.jpg"), 0xE1, "Exif");
+    ASSERT_EQ(ExifOrientation(byDefault.data(), byDefault.size()), 1);
+    Run(Reencode::StampedBlocks);
+    const std::vector<uint8_t> byBlocks = MarkerPayload(ReadBytes("photo_New.jpg"), 0xE1, "Exif");
+    EXPECT_EQ(ExifOrientation(byBlocks.data(), byBlocks.size()), 8);
+    ASSERT_TRUE(SetExifOrientation(byDefault, 8));
+    EXPECT_EQ(byBlocks, byDefault);
+}
