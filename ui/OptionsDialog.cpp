@@ -90,7 +90,7 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
 
     for (QCheckBox* box : findChildren<QCheckBox*>())
         connect(box, &QCheckBox::toggled, this, &OptionsDialog::choiceChanged);
-    for (QComboBox* box : {corner_, effect_})
+    for (QComboBox* box : {corner_, effect_, reencode_})
         connect(box, &QComboBox::currentIndexChanged, this, &OptionsDialog::choiceChanged);
     connect(effectColor_, &ColorComboBox::colorValueChanged, this, &OptionsDialog::choiceChanged);
     for (QSpinBox* box : {effectWidth_, boxOpacity_})
@@ -216,6 +216,28 @@ void OptionsDialog::buildFilesSection(QWidget* section)
     stampOnce_ = AddCheckBox(layout, "stampOnce", QStringLiteral("Stamp each photo &once"),
         QStringLiteral("\"All files\" passes over the files this program wrote (name_New.jpg), so that a "
                        "second run does not write name_New_New.jpg."));
+
+    // One row, so that the dialog keeps its height on small, dense screens.
+    auto* row = new QHBoxLayout;
+    reencode_ = new QComboBox;
+    reencode_->setObjectName(QStringLiteral("reencode"));
+    reencode_->addItem(QStringLiteral("Whole photo, chosen quality"), static_cast<int>(Reencode::All));
+    reencode_->addItem(
+        QStringLiteral("Whole photo, its own quality"), static_cast<int>(Reencode::AllAtOriginalQuality));
+    reencode_->addItem(QStringLiteral("Only the blocks under the stamp"), static_cast<int>(Reencode::StampedBlocks));
+    reencode_->setToolTip(
+        QStringLiteral("Saving a JPEG again costs the whole photo a little quality. At its own quality, the "
+                       "photo keeps its size and sharpness; with only the blocks under the stamp, every "
+                       "part of the photo away from the stamp stays exactly as it was (a CMYK photo, or one "
+                       "of arithmetic coding, is saved whole at the chosen quality)."));
+    auto* reencodeLabel = new QLabel(QStringLiteral("&Encode anew:"));
+    reencodeLabel->setBuddy(reencode_);
+    qualityNote_ = new QLabel;
+    qualityNote_->setObjectName(QStringLiteral("qualityNote"));
+    row->addWidget(reencodeLabel);
+    row->addWidget(reencode_);
+    row->addWidget(qualityNote_, 1);
+    layout->addLayout(row);
 }
 
 QDialogButtonBox* OptionsDialog::buildButtons()
@@ -266,6 +288,7 @@ ExtraOptions OptionsDialog::choices() const
     choices.effectWidth = effectWidth_->value();
     choices.boxOpacity = boxOpacity_->value();
     choices.stampOnce = stampOnce_->isChecked();
+    choices.reencode = SelectedData<Reencode>(reencode_);
     return choices;
 }
 
@@ -283,6 +306,7 @@ void OptionsDialog::setChoices(const ExtraOptions& choices)
     effectWidth_->setValue(choices.effectWidth);
     boxOpacity_->setValue(choices.boxOpacity);
     stampOnce_->setChecked(choices.stampOnce);
+    SelectData(reencode_, choices.reencode);
     showing_ = false;
     followChoices();
 }
@@ -334,6 +358,8 @@ void OptionsDialog::followChoices()
     const bool effect = SelectedData<TextEffect>(effect_) != TextEffect::None;
     effectColor_->setEnabled(effect);
     effectWidth_->setEnabled(effect);
+    const Reencode reencode = SelectedData<Reencode>(reencode_);
+    qualityNote_->setText(reencode == Reencode::All ? QString() : QStringLiteral("The quality box is not used."));
 }
 
 void OptionsDialog::restoreDefaults()

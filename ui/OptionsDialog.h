@@ -15,6 +15,7 @@
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
+class QLabel;
 class QPushButton;
 class QSpinBox;
 
@@ -74,6 +75,9 @@ private:
     QSpinBox* effectWidth_ = nullptr;
     QSpinBox* boxOpacity_ = nullptr;
     QCheckBox* stampOnce_ = nullptr;
+    QComboBox* reencode_ = nullptr;
+    // Says whether the window's quality box is used.
+    QLabel* qualityNote_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* load_ = nullptr;
     QPushButton* restoreDefaults_ = nullptr;

@@ -387,9 +387,12 @@ void TForm1::StampRunShowingProgress()
 {
     using vellumark::RunEnd;
     const auto tally = [this] {
-        vellumark::RunTally counted {engine_.RunFilesWritten(), engine_.RunFilesKept(), {}};
+        vellumark::RunTally counted {engine_.RunFilesWritten(), engine_.RunFilesKept(), {}, {}};
         for (const std::string& name : engine_.RunDamagedNames())
             counted.damaged << QFile::decodeName(QByteArray::fromStdString(name));
+        for (const auto& [name, reason] : engine_.RunWholeReencoded())
+            counted.wholeReencoded << QStringLiteral("%1 (%2)").arg(
+                QFile::decodeName(QByteArray::fromStdString(name)), QString::fromStdString(reason));
         return counted;
     };
     runProgress_->started();

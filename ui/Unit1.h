@@ -12,6 +12,7 @@
 #include "ui/CommandLine.h"
 #include "ui_Unit1.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>

@@ -362,7 +362,20 @@ plot 'engine.dat' using 1:2 with linespoints lw 4 pt 7 ps 1.5 lc rgb "{COLORS['e
 """, scratch)
 
 
-def document(result, one_png, workers_png, notes):
+OUTSIDE_INTRO = (
+    "Each photo (2560 × 1600, as Debian ships it) stamped once in each way of encoding anew, with the "
+    "comparison's stamp at 48 points, by `build/bench/compare/outside_stamp`: the pixels outside the stamp's "
+    "ink that differ from the source's as a viewer shows both, the largest change of a sample there, the "
+    "PSNR of the whole picture (the stamp included) against the source, and the output's size against the "
+    "source's. With only the blocks under the stamp, the changed pixels lie in the stamp's own 16-pixel "
+    "blocks and the pixel or two beyond them that the decoder's smoothing of the colour reaches; every "
+    "other block of the file is the source's, coefficient for coefficient. The outputs of the two modes "
+    "that keep the photo's tables are written with the library's standard Huffman tables, as the default "
+    "mode's are, so a source written with tables fitted to it comes out a few per cent larger."
+)
+
+
+def document(result, one_png, workers_png, notes, outside=""):
     m = result["machine"]
     tools = ", ".join(f"{name} {version}" for name, version in m["tools"].items())
     batch, cpus = result["batch"], m["cpus"]
@@ -428,6 +441,8 @@ def document(result, one_png, workers_png, notes):
         lines += ["### Where an aim is missed or met only by the median, and why", ""]
         for paragraph in why:
             lines += [paragraph, ""]
+    if outside:
+        lines += ["## What changes outside the stamp", "", OUTSIDE_INTRO, "", outside.strip(), ""]
     if notes:
         lines += ["## Notes on the figures", "", notes.strip(), ""]
     lines += [
@@ -483,6 +498,7 @@ def main():
     parser.add_argument("results", type=Path)
     parser.add_argument("--output", type=Path, required=True, help="folder for PERFORMANCE.md and the plots")
     parser.add_argument("--notes", type=Path)
+    parser.add_argument("--outside", type=Path, help="the table of outside_stamp")
     args = parser.parse_args()
     result = json.loads(args.results.read_text())
     out = args.output.resolve()
@@ -492,7 +508,8 @@ def main():
         plot_one_stamp(result["one"], out / one_png, Path(scratch))
         plot_workers(result["batch"], result["machine"]["cpus"], out / workers_png, Path(scratch))
     notes = args.notes.read_text() if args.notes and args.notes.exists() else ""
-    (out / "PERFORMANCE.md").write_text(document(result, one_png, workers_png, notes))
+    outside = args.outside.read_text() if args.outside and args.outside.exists() else ""
+    (out / "PERFORMANCE.md").write_text(document(result, one_png, workers_png, notes, outside))
 
 
 if __name__ == "__main__":

@@ -81,6 +81,25 @@ struct EncodeJob {
     std::vector<uint8_t> rgbRow; // an indexed row in 24-bit form
 };
 
+void UseSourceTables(jpeg_compress_struct& cinfo, const SourceQuantization& q)
+{
+    for (int slot = 0; slot < 4; ++slot) {
+        if (q.present[static_cast<size_t>(slot)])
+            jpeg_add_quant_table(&cinfo, slot, q.tables[static_cast<size_t>(slot)].data(), 100, FALSE);
+    }
+    const bool same = cinfo.num_components == q.components;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        jpeg_component_info& comp = cinfo.comp_info[c];
+        // Colour output of a gray source keeps the library's sampling.
+        const SourceQuantization::Component& from = q.sampling[same ? static_cast<size_t>(c) : 0];
+        comp.quant_tbl_no = from.table;
+        if (same && cinfo.num_components > 1) {
+            comp.h_samp_factor = from.h;
+            comp.v_samp_factor = from.v;
+        }
+    }
+}
+
 void SetParameters(jpeg_compress_struct& cinfo, const EncodeJob& job)
 {
     cinfo.image_width = static_cast<JDIMENSION>(job.picture.Width());
@@ -91,6 +110,8 @@ void SetParameters(jpeg_compress_struct& cinfo, const EncodeJob& job)
     jpeg_set_quality(&cinfo, job.settings.quality, TRUE);
     if (job.settings.grayscale)
         jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+    if (job.settings.sourceTables)
+        UseSourceTables(cinfo, *job.settings.sourceTables);
     if (job.settings.progressive)
         jpeg_simple_progression(&cinfo);
 }

@@ -29,6 +29,7 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
         if (!wasReadAhead)
             jpeg.LoadJpegFile(path);
         hasHeldPicture_ = true;
+        stampedArea_ = {};
         // Decoded into the picture not on show, so that a failure leaves the
         // preview as it was; the two then change places. The codec object
         // keeps the stream rather than a second copy of the pixels.
@@ -58,6 +59,12 @@ void StampEngine::DrawStampText()
     const StampedFile photo {loadedPath_, workingJpeg_ ? workingJpeg_->Stream() : kNoBytes, keptWidth_, keptHeight_,
         offsets_, anchor_, fileNumber_};
     const StampPlan plan(choices_, extras_, photo, std::move(text), host_, renderer_);
+    stampedArea_ = {};
+    // A run that encodes every block anew needs no measure of the stamp.
+    if (!plan.Empty() && (extras_.reencode == Reencode::StampedBlocks || !running_)) {
+        const PixelBounds ink = plan.InkBounds(renderer_);
+        stampedArea_ = {ink.left, ink.top, ink.right, ink.bottom};
+    }
     if (!plan.Empty()) {
         // A picture turned 24-bit has new pixels for the preview to wrap.
         if (plan.PreparePicture(workingImage_))

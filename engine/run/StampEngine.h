@@ -77,6 +77,15 @@ public:
     // The listed names of the latest run's written files whose photos were
     // damaged or cut short, gray where data was missing, in the run's order.
     std::vector<std::string> RunDamagedNames() const;
+    // Of the latest run: the files stamped whole at the chosen quality
+    // although only the stamped blocks were to be encoded anew, each with
+    // its listed name and why its blocks could not be kept.
+    struct WholeReencoded {
+        std::string name;
+        std::string reason;
+        bool operator==(const WholeReencoded&) const = default;
+    };
+    const std::vector<WholeReencoded>& RunWholeReencoded() const { return runWholeReencoded_; }
 
     // ParallelRun.cpp. The threads a run may use beside the window's thread
     // and the memory they may hold; one per core and a quarter of the memory
@@ -160,6 +169,9 @@ private:
     int32_t keptHeight_ = 0;
     StampOffsets offsets_;
     std::string loadedPath_;
+    // What the last drawing may have changed of the upright picture, for an
+    // output that encodes only the blocks under the stamp anew.
+    PictureArea stampedArea_;
 
     // What the stamp is drawn from: the drawing choices and the Options
     // dialog's choices as read at the last run's start, and the renderer
@@ -183,6 +195,7 @@ private:
     std::vector<std::pair<int, std::string>> runDamaged_;
     // The picture loaded last was decoded from damaged or cut-off data.
     bool loadedDamaged_ = false;
+    std::vector<WholeReencoded> runWholeReencoded_;
     int filesStamped_ = 0;
     int fileNumber_ = 1; // the running file's number
     std::string runFileName_; // the listed name of the file being stamped
