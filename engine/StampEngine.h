@@ -15,6 +15,7 @@
 //                      each does nothing without a pipeline.
 
 #include "engine/Bitmap.h"
+#include "engine/FileIdentity.h"
 #include "engine/FolderListing.h"
 #include "engine/JpegImage.h"
 #include "engine/RunWorkers.h"
@@ -26,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vellumark {
@@ -153,6 +155,9 @@ private:
     int32_t keptHeight_ = 0;
     StampOffsets offsets_;
     std::string loadedPath_;
+    // The file whose decode the working image and the codec object hold as
+    // loaded, nothing drawn on it yet, while the file was unchanged.
+    std::optional<FileIdentity> undrawnDecodeOf_;
 
     // What the stamp is drawn from: the drawing choices and the Options
     // dialog's choices as read at the last run's start, and the renderer
