@@ -2,12 +2,14 @@
 
 #include "base/Errors.h"
 #include "engine/ExifOrientation.h"
+#include "engine/GrayDither.h"
 #include "engine/JpegErrorManager.h"
 #include "engine/JpegLimits.h"
 #include "engine/MetadataMarkers.h"
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace vellumark {
@@ -39,12 +41,17 @@ struct DecodeJob {
     Bitmap& picture;
     std::vector<JSAMPROW> rows;
     std::vector<uint8_t> samples; // one library row, when it cannot go straight into the picture
+    // A grayscale source's levels, dithered here rather than by the library.
+    std::optional<GrayDither> dither;
 };
 
 // What the library hands out, chosen before decompression starts.
 struct OutputForm {
     bool indexed = false;
     bool cmyk = false;
+    // The library hands out gray samples, which GrayDither turns into the
+    // indices its own quantizer would give.
+    bool ditherGray = false;
 };
 
 void ParseHeaderSteps(jpeg_decompress_struct& cinfo, const uint8_t* data, size_t size, JpegMetadata* metadata)
@@ -91,10 +98,17 @@ OutputForm ChooseOutput(jpeg_decompress_struct& cinfo, bool eightBit)
     }
     // The quantizers take one or three components only, so CMYK stays 24-bit.
     form.indexed = !form.cmyk && (cinfo.out_color_space == JCS_GRAYSCALE || eightBit);
-    if (form.indexed) {
-        cinfo.quantize_colors = TRUE;
-        cinfo.desired_number_of_colors = kQuantizedColors;
+    if (!form.indexed)
+        return form;
+    // One component goes through the library's one-pass Floyd-Steinberg
+    // quantizer, which GrayDither reproduces faster.
+    static const bool exact = GrayDither(1, kQuantizedColors).Exact();
+    if (cinfo.out_color_space == JCS_GRAYSCALE && exact) {
+        form.ditherGray = true;
+        return form;
     }
+    cinfo.quantize_colors = TRUE;
+    cinfo.desired_number_of_colors = kQuantizedColors;
     return form;
 }
 
@@ -108,7 +122,8 @@ int OrientationOf(const jpeg_decompress_struct& cinfo)
 }
 
 // Sizes the picture upright and gives an indexed one the library's colour map.
-void PreparePicture(const jpeg_decompress_struct& cinfo, const OutputForm& form, int orientation, Bitmap& picture)
+void PreparePicture(const jpeg_decompress_struct& cinfo, const OutputForm& form, int orientation, Bitmap& picture,
+    const std::optional<GrayDither>& dither)
 {
     const int width = static_cast<int>(cinfo.output_width);
     const int height = static_cast<int>(cinfo.output_height);
@@ -117,6 +132,14 @@ void PreparePicture(const jpeg_decompress_struct& cinfo, const OutputForm& form,
         swap ? height : width, swap ? width : height, form.indexed ? PixelLayout::Indexed8 : PixelLayout::Rgb24);
     if (!form.indexed)
         return;
+    if (form.ditherGray) {
+        const std::vector<uint8_t>& levels = dither->Levels();
+        std::vector<PaletteEntry> palette(levels.size());
+        for (size_t i = 0; i < palette.size(); ++i)
+            palette[i] = {levels[i], levels[i], levels[i]};
+        picture.SetPalette(std::move(palette));
+        return;
+    }
     std::vector<PaletteEntry> palette(static_cast<size_t>(cinfo.actual_number_of_colors));
     const bool gray = cinfo.out_color_components == 1;
     for (size_t i = 0; i < palette.size(); ++i) {
@@ -135,8 +158,13 @@ void ReadRowsStraight(jpeg_decompress_struct& cinfo, DecodeJob& job)
     for (int y = 0; y < height; ++y)
         job.rows[static_cast<size_t>(y)] = job.picture.Row(y);
     while (cinfo.output_scanline < cinfo.output_height) {
-        jpeg_read_scanlines(
+        const JDIMENSION first = cinfo.output_scanline;
+        const JDIMENSION got = jpeg_read_scanlines(
             &cinfo, job.rows.data() + cinfo.output_scanline, cinfo.output_height - cinfo.output_scanline);
+        if (job.dither) {
+            for (JDIMENSION y = first; y < first + got; ++y)
+                job.dither->QuantizeRow(job.rows[y]);
+        }
     }
 }
 
@@ -185,6 +213,8 @@ void ReadRowsPlaced(jpeg_decompress_struct& cinfo, DecodeJob& job, int orientati
     while (cinfo.output_scanline < cinfo.output_height) {
         const int y = static_cast<int>(cinfo.output_scanline);
         jpeg_read_scanlines(&cinfo, row, 1);
+        if (job.dither)
+            job.dither->QuantizeRow(job.samples.data());
         PlaceRow(job.samples.data(), width, y, components, adobeInverted, bits, at, bpp);
     }
 }
@@ -195,7 +225,9 @@ void DecodeSteps(jpeg_decompress_struct& cinfo, ScanLimit& scanLimit, DecodeJob&
     const OutputForm form = ChooseOutput(cinfo, job.eightBit);
     jpeg_start_decompress(&cinfo);
     const int orientation = OrientationOf(cinfo);
-    PreparePicture(cinfo, form, orientation, job.picture);
+    if (form.ditherGray)
+        job.dither.emplace(static_cast<int>(cinfo.output_width), kQuantizedColors);
+    PreparePicture(cinfo, form, orientation, job.picture, job.dither);
     if (orientation == 1 && !form.cmyk)
         ReadRowsStraight(cinfo, job);
     else
@@ -232,7 +264,7 @@ void ParseJpegHeader(const uint8_t* data, size_t size, JpegMetadata* metadata)
 
 void DecodeJpegBytes(const uint8_t* data, size_t size, bool eightBit, Bitmap& picture)
 {
-    DecodeJob job {data, size, eightBit, picture, {}, {}};
+    DecodeJob job {data, size, eightBit, picture, {}, {}, {}};
     try {
         Decode(job);
     } catch (const std::bad_alloc&) {
