@@ -1,9 +1,11 @@
 // A grayscale source's picture is the library's own one-pass dither to 236
 // levels, index for index and level for level, however the photo looks and
-// whatever its size or orientation.
+// whatever its size or orientation; and a picture of grays is encoded in
+// colour byte for byte as its 24-bit rows would be.
 
 #include "engine/GrayDither.h"
 #include "engine/JpegDecoding.h"
+#include "engine/JpegEncoding.h"
 #include "engine/JpegLimits.h"
 #include "tests/support/BareJpeg.h"
 #include "tests/support/MetadataFixtures.h"
@@ -135,6 +137,63 @@ TEST(GrayDither, GraySourcesDecodeToTheLibrarysQuantizedIndices)
             } else {
                 ASSERT_EQ(ours.width, library.width);
                 EXPECT_TRUE(ours.indices == library.indices);
+            }
+        }
+    }
+}
+
+namespace {
+
+// The stream the library makes of the picture's 24-bit rows.
+std::vector<uint8_t> EncodedFromRgbRows(const Bitmap& picture, int quality, bool progressive)
+{
+    std::vector<uint8_t> rgb(static_cast<size_t>(picture.Width()) * 3);
+    return barejpeg::Compress("encode failed", [&](jpeg_compress_struct& cinfo) {
+        cinfo.image_width = static_cast<JDIMENSION>(picture.Width());
+        cinfo.image_height = static_cast<JDIMENSION>(picture.Height());
+        cinfo.input_components = 3;
+        cinfo.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&cinfo);
+        jpeg_set_quality(&cinfo, quality, TRUE);
+        if (progressive)
+            jpeg_simple_progression(&cinfo);
+        jpeg_start_compress(&cinfo, TRUE);
+        JSAMPROW row[1] = {rgb.data()};
+        while (cinfo.next_scanline < cinfo.image_height) {
+            picture.RowAsRgb(static_cast<int>(cinfo.next_scanline), rgb.data());
+            jpeg_write_scanlines(&cinfo, row, 1);
+        }
+        jpeg_finish_compress(&cinfo);
+    }).Bytes();
+}
+
+} // namespace
+
+TEST(GrayPlanes, APictureOfGraysEncodesAsItsRgbRows)
+{
+    const std::pair<int, int> sizes[] = {{1, 1}, {8, 8}, {9, 17}, {16, 16}, {17, 15}, {301, 33}, {640, 481}};
+    for (auto [w, h] : sizes) {
+        Bitmap picture;
+        picture.Reset(w, h, PixelLayout::Indexed8);
+        // 236 levels as a grayscale source has them, then indices past the
+        // palette, which show as black.
+        std::vector<PaletteEntry> palette;
+        for (int j = 0; j < 236; ++j) {
+            const auto v = static_cast<uint8_t>((j * 255 + 117) / 235);
+            palette.push_back({v, v, v});
+        }
+        picture.SetPalette(palette);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                picture.Row(y)[x] = static_cast<uint8_t>((x * 7 + y * 13 + (x * y) % 11) % 250);
+        for (bool progressive : {false, true}) {
+            for (int quality : {75, 90, 100}) {
+                SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " quality " + std::to_string(quality)
+                    + (progressive ? " progressive" : ""));
+                JpegEncodeSettings settings;
+                settings.quality = quality;
+                settings.progressive = progressive;
+                EXPECT_TRUE(EncodeJpegBytes(picture, settings, 0) == EncodedFromRgbRows(picture, quality, progressive));
             }
         }
     }
