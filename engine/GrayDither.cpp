@@ -1,6 +1,7 @@
 #include "engine/GrayDither.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 
 namespace vellumark {
@@ -41,8 +42,9 @@ GrayDither::GrayDither(int width, int levels)
         for (int sum = -8; sum <= 24; ++sum) {
             const int corrected = std::clamp(v + (sum >> 4), 0, kMaxSample);
             const uint8_t code = index[corrected];
+            const int error = corrected - levels_[code];
             steps_[static_cast<size_t>(v) * kSums + static_cast<size_t>(sum + 8)]
-                = {code, static_cast<int8_t>(corrected - levels_[code])};
+                = static_cast<Step>(code | ((error + 1) * 16) << 8);
         }
     }
 }
@@ -60,21 +62,24 @@ void GrayDither::QuantizeRow(uint8_t* samples)
         errorAt = errors_.data() + (width_ + 1);
     }
     const Step* steps = steps_.data();
-    int cur = 0;
+    // The library's sum is 7 * error + errorAt[dir] + 8 with the last error
+    // -1, 0 or 1: the three steps lie 7 apart, packed 16 bits each, and the
+    // last step's shift picks one. It starts at 16, no error.
+    unsigned shift = 16;
     int belowErr = 0;
     int bPrevErr = 0;
     for (int col = width_; col > 0; --col) {
-        const Step step = steps[static_cast<size_t>(*at) * kSums + static_cast<size_t>(cur + errorAt[dir] + 8 + 8)];
-        *at = step.index;
-        cur = step.error;
-        const int bNextErr = cur;
-        const int delta = cur * 2;
-        cur += delta; // error * 3
-        errorAt[0] = static_cast<int16_t>(bPrevErr + cur);
-        cur += delta; // error * 5
-        bPrevErr = belowErr + cur;
-        belowErr = bNextErr;
-        cur += delta; // error * 7
+        const Step* middle = steps + static_cast<ptrdiff_t>(*at) * kSums + (errorAt[dir] + 16);
+        const uint64_t three
+            = uint64_t {middle[-7]} | uint64_t {middle[0]} << 16 | uint64_t {middle[7]} << 32;
+        const auto step = static_cast<unsigned>(three >> shift) & 0xFFFFu;
+        *at = static_cast<uint8_t>(step);
+        shift = step >> 8;
+        const int cur = static_cast<int>(shift >> 4) - 1; // the error
+        // The next row's sums, shifted along by a column, as the library keeps them.
+        errorAt[0] = static_cast<int16_t>(bPrevErr + 3 * cur);
+        bPrevErr = belowErr + 5 * cur;
+        belowErr = cur;
         at += dir;
         errorAt += dir;
     }

@@ -5,7 +5,9 @@
 // out byte for byte as the library's. The library looks up three tables one
 // after another for each pixel (range limit, level index, level value); with
 // this many levels every error is -1, 0 or 1, so the terms a pixel can meet
-// are few and one table holds the level and the error for each of them.
+// are few and one table holds the level and the error for each of them: a
+// pixel's three possible steps are looked up before the last error is known,
+// which then only picks one of them.
 
 #include <cstdint>
 #include <vector>
@@ -26,10 +28,10 @@ public:
     void QuantizeRow(uint8_t* samples);
 
 private:
-    struct Step {
-        uint8_t index;
-        int8_t error;
-    };
+    // A step: the level's index in the low byte, and (error + 1) * 16 above
+    // it, the shift that picks the next pixel's step among three (see
+    // QuantizeRow).
+    using Step = uint16_t;
     // Error sums run from -8 to 24 after the rounding constant: 33 per sample.
     static constexpr int kSums = 33;
 
