@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace vellumark {
@@ -23,6 +25,20 @@ std::string FormatMessage(const char* pattern, ...)
     }
     va_end(args);
     return text;
+}
+
+std::string SystemReason(int errnum) { return std::generic_category().message(errnum); }
+
+std::string AbsolutePath(const std::string& path)
+{
+    if (!path.empty() && path.front() == '/')
+        return path;
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    if (error)
+        return path;
+    const std::string folder = here.string();
+    return path.empty() ? folder : folder + (folder.back() == '/' ? "" : "/") + path;
 }
 
 EListError EListError::IndexOutOfBounds(int index)
@@ -52,9 +68,10 @@ EInOutError EInOutError::FromErrno(int errnum)
 
 EFOpenError::EFOpenError(const std::string& path) : EStreamError(FormatMessage("Cannot open file %s", path.c_str())) {}
 
-EFCreateError::EFCreateError(const std::string& path)
+EFCreateError::EFCreateError(const std::string& path, const std::string& reason)
     : EStreamError(FormatMessage("Cannot create file %s", path.c_str()))
 {
+    SetReason(reason);
 }
 
 EJPEG::EJPEG(int number) : EInvalidGraphic(FormatMessage("JPEG error #%d", number)), number_(number) {}

@@ -14,7 +14,40 @@ class Exception : public std::runtime_error {
 public:
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
     std::string Message() const { return what(); }
+
+    // What the message leaves out, for the line below it: the full path of
+    // the file the failure concerns, and the system's reason for refusing,
+    // in its own words. Either is empty when not known.
+    const std::string& FilePath() const { return filePath_; }
+    void SetFilePath(const std::string& path) { filePath_ = path; }
+    const std::string& Reason() const { return reason_; }
+    void SetReason(const std::string& reason) { reason_ = reason; }
+
+private:
+    std::string filePath_;
+    std::string reason_;
 };
+
+// The system's own words for an errno value ("Read-only file system",
+// "Permission denied", "No space left on device"); safe on any thread.
+std::string SystemReason(int errnum);
+
+// A path as the file system resolves it now: a relative one joined to the
+// current directory.
+std::string AbsolutePath(const std::string& path);
+
+// Runs work; a failure of ours that names no file yet is given path, made
+// absolute, as the file it concerns.
+template <class Work> decltype(auto) NamingFile(const std::string& path, Work&& work)
+{
+    try {
+        return work();
+    } catch (Exception& failure) {
+        if (failure.FilePath().empty())
+            failure.SetFilePath(AbsolutePath(path));
+        throw;
+    }
+}
 
 // A text that is not a whole number.
 class EConvertError : public Exception {
@@ -61,7 +94,8 @@ public:
 };
 class EFCreateError : public EStreamError {
 public:
-    explicit EFCreateError(const std::string& path);
+    // reason: why the file cannot be created, when known (see Reason).
+    explicit EFCreateError(const std::string& path, const std::string& reason = std::string());
 };
 
 // Memory for a picture or a stream could not be had.

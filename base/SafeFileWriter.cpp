@@ -40,14 +40,9 @@ std::string ResolveTarget(const std::string& path)
     return current;
 }
 
-bool IsWritableFile(const std::string& path, const struct stat& st)
-{
-    if (access(path.c_str(), W_OK) != 0)
-        return false;
-    // root may write anything; a file without any write bit still counts as
-    // read-only, as the user marked it so.
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-}
+// The reasons the system gives no words for.
+constexpr const char* kMarkedReadOnly = "The file is marked read-only";
+constexpr const char* kNotARegularFile = "A device, a pipe or a socket has this name";
 
 mode_t ProcessUmask()
 {
@@ -120,30 +115,35 @@ void CheckTargetWritable(const std::string& path, LinkHandling links)
         // A target that cannot even be examined (a name too long, a file
         // taken for a folder) cannot be created either.
         if (errno != ENOENT)
-            throw EFCreateError(path);
+            throw EFCreateError(path, SystemReason(errno));
     } else {
         switch (KindOfEntry(target, entry)) {
         case TargetKind::RegularFile:
-            if (!IsWritableFile(target, entry))
-                throw EFCreateError(path);
+            if (access(target.c_str(), W_OK) != 0)
+                throw EFCreateError(path, SystemReason(errno));
+            // root may write anything; a file without any write bit still
+            // counts as read-only, as the user marked it so.
+            if ((entry.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+                throw EFCreateError(path, kMarkedReadOnly);
             break;
         case TargetKind::Link:
             // Replacing a link asks nothing of what it points to. A link still
             // there after following is a loop or a chain too long to follow.
             if (links == LinkHandling::FollowLink)
-                throw EFCreateError(path);
+                throw EFCreateError(path, SystemReason(ELOOP));
             break;
-        case TargetKind::Missing:
+        // A folder, a device or a pipe stays what it is: a regular file in a
+        // device's place would break whatever uses it.
         case TargetKind::Folder:
+            throw EFCreateError(path, SystemReason(EISDIR));
+        case TargetKind::Missing:
         case TargetKind::Other:
-            // A folder, a device or a pipe stays what it is: a regular file
-            // in a device's place would break whatever uses it.
-            throw EFCreateError(path);
+            throw EFCreateError(path, kNotARegularFile);
         }
     }
     const std::string folder = FolderOf(target);
     if (access(folder.c_str(), W_OK | X_OK) != 0)
-        throw EFCreateError(path);
+        throw EFCreateError(path, SystemReason(errno));
 }
 
 void WriteFileSafely(
@@ -165,7 +165,7 @@ void WriteFileSafely(
     tempName.push_back('\0');
     const int fd = mkstemp(tempName.data());
     if (fd < 0)
-        throw EFCreateError(path);
+        throw EFCreateError(path, SystemReason(errno));
     tempPath.assign(tempName.data());
 
     auto fail = [&](int errnum) {
@@ -173,7 +173,9 @@ void WriteFileSafely(
         unlink(tempPath.c_str());
         if (errnum == ENOSPC || errnum == EDQUOT)
             throw EInOutError::FromErrno(ENOSPC);
-        throw EWriteError();
+        EWriteError failure;
+        failure.SetReason(SystemReason(errnum));
+        throw failure;
     };
 
     size_t written = 0;
@@ -212,12 +214,15 @@ void WriteFileSafely(
         unlink(tempPath.c_str());
         if (errnum == ENOSPC || errnum == EDQUOT)
             throw EInOutError::FromErrno(ENOSPC);
-        throw EWriteError();
+        EWriteError failure;
+        failure.SetReason(SystemReason(errnum));
+        throw failure;
     }
     // rename never follows a link at the target's name: the link itself goes.
     if (rename(tempPath.c_str(), target.c_str()) != 0) {
+        const int errnum = errno;
         unlink(tempPath.c_str());
-        throw EFCreateError(path);
+        throw EFCreateError(path, SystemReason(errnum));
     }
     if (replacing)
         SyncFolder(folder);

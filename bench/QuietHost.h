@@ -2,7 +2,7 @@
 // A desktop with no window for the benchmarks: nothing to repaint, no events,
 // a standard 96-dpi true-colour screen, and no question expected.
 
-#include "engine/StampHost.h"
+#include "engine/run/StampHost.h"
 
 #include <stdexcept>
 

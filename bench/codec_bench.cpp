@@ -6,7 +6,7 @@
 
 #include "bench/BareRoundTrip.h"
 #include "bench/PhotoLike.h"
-#include "engine/JpegImage.h"
+#include "engine/codec/JpegImage.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 // adds font resolution and loading. The outline, the shadow and a
 // half-opaque box are measured against the plain warm drawing.
 
-#include "engine/TextDrawing.h"
+#include "engine/drawing/TextDrawing.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 // The ratio counters are the figures: the machine is shared and noisy.
 
 #include "base/Errors.h"
-#include "engine/JpegImage.h"
+#include "engine/codec/JpegImage.h"
 #include "tests/support/TestSupport.h"
 
 #include <benchmark/benchmark.h>

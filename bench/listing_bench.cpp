@@ -6,7 +6,7 @@
 // folding and collation.
 
 #include "bench/QuietHost.h"
-#include "engine/FolderListing.h"
+#include "engine/listing/FolderListing.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,8 +9,8 @@
 // layer's median to each reference's median.
 
 #include "bench/PhotoLike.h"
-#include "engine/StampEngine.h"
-#include "engine/StampPreview.h"
+#include "engine/run/StampEngine.h"
+#include "engine/run/StampPreview.h"
 #include "tests/support/TestSupport.h"
 
 #include <benchmark/benchmark.h>

@@ -16,7 +16,7 @@
 #include "bench/BareRoundTrip.h"
 #include "bench/PhotoLike.h"
 #include "bench/RealPhotos.h"
-#include "engine/StampEngine.h"
+#include "engine/run/StampEngine.h"
 #include "tests/support/TestSupport.h"
 
 #include <benchmark/benchmark.h>

@@ -8,8 +8,8 @@
 // pictures are covered by the unit and reliability tests.
 
 #include "base/Errors.h"
-#include "engine/JpegImage.h"
-#include "engine/TextDrawing.h"
+#include "engine/codec/JpegImage.h"
+#include "engine/drawing/TextDrawing.h"
 #include "tests/support/BareJpeg.h"
 
 #include <cstdio>

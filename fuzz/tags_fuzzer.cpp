@@ -2,10 +2,10 @@
 // reader must stay inside them whatever the offsets and counts say, and the
 // fields built from what it finds must expand.
 
-#include "engine/ExifOrientation.h"
-#include "engine/PhotoTags.h"
-#include "engine/TextFields.h"
-#include "engine/TiffTags.h"
+#include "engine/codec/ExifOrientation.h"
+#include "engine/codec/PhotoTags.h"
+#include "engine/codec/TiffTags.h"
+#include "engine/run/TextFields.h"
 
 #include <string>
 

@@ -12,27 +12,62 @@
 #include <QWidget>
 
 #include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 namespace vellumark {
 
 namespace {
 
-enum class ValueKind { Flag, Text, WholeNumber, Number };
-
-std::optional<ValueKind> KindOf(const QMetaProperty& property)
+// The property type that holds a value of the choice's type.
+int MetaTypeOf(ChoiceType type)
 {
-    switch (property.metaType().id()) {
-    case QMetaType::Bool:
-        return ValueKind::Flag;
-    case QMetaType::QString:
-        return ValueKind::Text;
-    case QMetaType::Int: // colour values too: they are stored as whole numbers
-        return ValueKind::WholeNumber;
-    case QMetaType::Double:
-        return ValueKind::Number;
-    default:
-        return std::nullopt;
+    switch (type) {
+    case ChoiceType::Flag:
+        return QMetaType::Bool;
+    case ChoiceType::Text:
+        return QMetaType::QString;
+    case ChoiceType::WholeNumber:
+    case ChoiceType::Colour:
+    case ChoiceType::Named:
+        return QMetaType::Int;
+    case ChoiceType::Number:
+        return QMetaType::Double;
     }
+    return QMetaType::UnknownType;
+}
+
+ChoiceValue ChoiceValueOf(ChoiceType type, const QVariant& value)
+{
+    switch (type) {
+    case ChoiceType::Flag:
+        return ChoiceValue(std::in_place_type<bool>, value.toBool());
+    case ChoiceType::Text:
+        return ChoiceValue(std::in_place_type<std::string>, value.toString().toStdString());
+    case ChoiceType::WholeNumber:
+    case ChoiceType::Colour:
+    case ChoiceType::Named:
+        return ChoiceValue(std::in_place_type<int32_t>, value.toInt());
+    case ChoiceType::Number:
+        return ChoiceValue(std::in_place_type<double>, value.toDouble());
+    }
+    return {};
+}
+
+QVariant VariantOf(const ChoiceValue& value)
+{
+    return std::visit(
+        [](const auto& held) {
+            using Held = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<Held, std::string>)
+                return QVariant(QString::fromStdString(held));
+            else if constexpr (std::is_same_v<Held, int32_t>)
+                return QVariant(static_cast<int>(held));
+            else
+                return QVariant(held);
+        },
+        value);
 }
 
 // A name that matches exactly wins over one that matches without regard to case.
@@ -64,6 +99,14 @@ std::optional<QMetaProperty> FindProperty(const QObject* component, const QStrin
     return match;
 }
 
+// A [TForm1] key names the control and its property, joined by "_".
+std::pair<QString, QString> ControlAndProperty(const StampChoice& choice)
+{
+    const QString key = QString::fromLatin1(choice.key.data(), static_cast<qsizetype>(choice.key.size()));
+    const qsizetype underscore = key.indexOf(QLatin1Char('_'));
+    return {key.left(underscore), key.mid(underscore + 1)};
+}
+
 std::string FourNumbers(int a, int b, int c, int d)
 {
     return QStringLiteral("%1,%2,%3,%4").arg(a).arg(b).arg(c).arg(d).toStdString();
@@ -72,57 +115,36 @@ std::string FourNumbers(int a, int b, int c, int d)
 } // namespace
 
 struct TFormStorage::StoredProperty {
-    // "Component.Property" as listed, and the key "Component_Property".
-    QString entry;
-    std::string key;
+    const StampChoice* choice;
     QPointer<QObject> component;
     QMetaProperty property;
-    ValueKind kind;
+
+    std::string_view Key() const { return choice->key; }
 
     // The control's current value as it is written to the file.
     std::string StoredForm() const
     {
-        const QVariant value = property.read(component);
-        switch (kind) {
-        case ValueKind::Flag:
-            return EncodeFlag(value.toBool());
-        case ValueKind::Text:
-            return value.toString().toStdString();
-        case ValueKind::WholeNumber:
-            return EncodeWholeNumber(value.toInt());
-        case ValueKind::Number:
-            return EncodeNumber(value.toDouble());
-        }
-        return {};
+        return StoredText(*choice, ChoiceValueOf(choice->type, property.read(component)));
     }
 
     // The value to set for a text read from the file; nothing when the text
     // leaves the control as it is.
     std::optional<QVariant> Decode(const std::string& text) const
     {
-        switch (kind) {
-        case ValueKind::Flag:
-            if (const auto flag = DecodeFlag(text))
-                return QVariant(*flag);
-            return std::nullopt;
-        case ValueKind::Text:
-            return QVariant(QString::fromStdString(text));
-        case ValueKind::WholeNumber:
-            return QVariant(static_cast<int>(DecodeWholeNumber(text)));
-        case ValueKind::Number:
-            if (const auto number = DecodeNumber(text))
-                return QVariant(*number);
-            return std::nullopt;
-        }
+        if (const auto value = ReadStoredText(*choice, text))
+            return VariantOf(*value);
         return std::nullopt;
     }
 };
 
-TFormStorage::TFormStorage(QWidget* window, QStringList storedProps, ErrorReporter reportError)
-    : QObject(window), window_(window), storedProps_(std::move(storedProps)), reportError_(std::move(reportError))
+TFormStorage::TFormStorage(QWidget* window, std::span<const StampChoice> choices, ErrorReporter reportError)
+    : QObject(window), window_(window), reportError_(std::move(reportError)), properties_(Bind(window, choices))
 {
     setObjectName(QStringLiteral("FormStorage1"));
-    Bind();
+    for (const StampChoice& choice : choices) {
+        const auto [component, property] = ControlAndProperty(choice);
+        storedProps_ << component + QLatin1Char('.') + property;
+    }
     window->installEventFilter(this);
 #ifndef QT_NO_SESSIONMANAGER
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -143,23 +165,28 @@ QString TFormStorage::IniSection() const
 
 std::string TFormStorage::IniFilePath() const { return ProfileFilePath(IniFileName().toStdString()); }
 
-void TFormStorage::Bind()
+std::vector<TFormStorage::StoredProperty> TFormStorage::Bind(QWidget* window, std::span<const StampChoice> choices)
 {
-    for (const QString& entry : StoredProps()) {
-        const QString componentName = entry.section(QLatin1Char('.'), 0, 0);
-        const QString propertyName = entry.section(QLatin1Char('.'), 1);
-        QObject* component = FindComponent(window_, componentName);
+    std::vector<StoredProperty> properties;
+    for (const StampChoice& choice : choices) {
+        const auto [componentName, propertyName] = ControlAndProperty(choice);
+        QObject* component = FindComponent(window, componentName);
         if (!component)
             continue;
         const auto property = FindProperty(component, propertyName);
         if (!property || !property->isReadable() || !property->isWritable())
             continue;
-        const auto kind = KindOf(*property);
-        if (!kind)
+        if (property->metaType().id() != MetaTypeOf(choice.type))
             continue;
-        properties_.push_back(
-            {entry, (componentName + QLatin1Char('_') + propertyName).toStdString(), component, *property, *kind});
+        properties.push_back({&choice, component, *property});
     }
+    return properties;
+}
+
+void TFormStorage::SetDefaults(QWidget* window, std::span<const StampChoice> choices)
+{
+    for (const StoredProperty& entry : Bind(window, choices))
+        entry.property.write(entry.component, VariantOf(DefaultOf(*entry.choice)));
 }
 
 bool TFormStorage::eventFilter(QObject* watched, QEvent* event)
@@ -230,7 +257,7 @@ void TFormStorage::RestoreProperty(const StoredProperty& entry, const ProfileSec
     try {
         if (!entry.component)
             return;
-        const std::string text = section.ReadString(entry.key, entry.StoredForm());
+        const std::string text = section.ReadString(entry.Key(), entry.StoredForm());
         if (const auto value = entry.Decode(text))
             entry.property.write(entry.component, *value);
     } catch (...) {
@@ -288,25 +315,25 @@ void TFormStorage::WriteKeys(ProfileText& text) const
         extra.write(text);
 }
 
-void TFormStorage::WriteChoices(ProfileText& text, const QStringList& leftOut) const
+void TFormStorage::WriteChoices(ProfileText& text, ChoicesFile file) const
 {
     const std::string section = IniSection().toStdString();
     for (const StoredProperty& entry : properties_) {
-        if (!entry.component || leftOut.contains(entry.entry, Qt::CaseInsensitive))
+        if (!entry.component || !entry.choice->KeptIn(file))
             continue;
         const std::string value = entry.StoredForm();
-        if (value.empty() && entry.kind != ValueKind::Text)
+        if (value.empty() && entry.choice->type != ChoiceType::Text)
             continue;
-        text.WriteString(section, entry.key, value);
+        text.WriteString(section, entry.Key(), value);
     }
 }
 
-void TFormStorage::RestoreChoices(const ProfileSection& section, const QStringList& leftOut)
+void TFormStorage::RestoreChoices(const ProfileSection& section, ChoicesFile file)
 {
     const bool wasRestoring = restoring_;
     restoring_ = true;
     for (const StoredProperty& entry : properties_) {
-        if (!leftOut.contains(entry.entry, Qt::CaseInsensitive))
+        if (entry.choice->KeptIn(file))
             RestoreProperty(entry, section);
     }
     restoring_ = wasRestoring;

@@ -6,15 +6,17 @@
 // Attaching, in TForm1's constructor after the child controls exist (after
 // setupUi) and before FormCreate, where storage_ is a FormStorageGuard:
 //
-//     storage_ = new vellumark::TFormStorage(this, StoredChoices(),
+//     storage_ = new vellumark::TFormStorage(this,
+//         vellumark::ChoicesInSection(vellumark::kWindowSection),
 //         [this](const QString& message) {
 //             ShowErrorBox(message); // the window's standard error box
 //         });
 //
 // The storage becomes a child of the window named "FormStorage1", binds the
-// stored properties (the window's list of "Component.Property" entries, in
-// the order their keys are read and written) to the window's children at once, and installs an event
-// filter on the window: a Show event sent by show()/setVisible (not one the
+// stored choices (rows of the table of choices, in the order their keys are
+// read and written; a key is a control's name, "_" and its property's name)
+// to the window's children at once, and installs an event filter on the
+// window: a Show event sent by show()/setVisible (not one the
 // window system sends on de-iconifying) runs RestoreSettings before the
 // window's own showEvent; a Close event runs SaveSettings before the window's
 // own closeEvent. A window that refuses some closes (during a run, say) says
@@ -27,6 +29,10 @@
 // WindowDestroying, which saves once more, with "Visible" 1, only when no
 // save completed since the restore, and then lets go of the window: later
 // events, calls and a second WindowDestroying do nothing.
+//
+// Each value is written and read back by its row's rules (StampChoices.h);
+// a choice whose control or property is missing, or whose property is not
+// of the row's type, is passed over.
 //
 // A failure of a control's setter during the restore (an exception escaping
 // QMetaProperty::write) ends that choice in silence; failures the window's
@@ -45,12 +51,16 @@
 // are restored with the stored choices, just before them, and written in the
 // same save, after them.
 
+#include "settings/StampChoices.h"
+#include "settings/StoredChoices.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -82,10 +92,15 @@ public:
     // The options the storage is built with; only the window state is stored.
     enum FormPlacementOption { fpState = 0x1 };
 
-    // reportError shows a failure the storage reports itself ("Unable to
-    // write to Vellumark.ini"); it may be empty.
-    TFormStorage(QWidget* window, QStringList storedProps, ErrorReporter reportError);
+    // choices are rows of kStampChoices, which the storage keeps pointing
+    // at. reportError shows a failure the storage reports itself ("Unable
+    // to write to Vellumark.ini"); it may be empty.
+    TFormStorage(QWidget* window, std::span<const StampChoice> choices, ErrorReporter reportError);
     ~TFormStorage() override;
+
+    // Sets each choice's control to the choice's default through its setter,
+    // as a layout sets its controls: before the window connects its handlers.
+    static void SetDefaults(QWidget* window, std::span<const StampChoice> choices);
 
     // Asked at each close request before the save; without one every close
     // is allowed.
@@ -109,15 +124,16 @@ public:
     // loads: written under the window's section as a save writes them, and
     // set through the controls' setters as a restore sets them (Restoring()
     // is true meanwhile). A key the section lacks keeps its control's value.
-    // The entries named in leftOut (as in the stored list, without regard to
-    // case) are neither written nor set.
-    void WriteChoices(ProfileText& text, const QStringList& leftOut = {}) const;
-    void RestoreChoices(const ProfileSection& section, const QStringList& leftOut = {});
+    // Only the choices the file keeps are written and set: a file of choices
+    // (ChoicesFile::OfChoices) passes over the rows it leaves out.
+    void WriteChoices(ProfileText& text, ChoicesFile file = ChoicesFile::Settings) const;
+    void RestoreChoices(const ProfileSection& section, ChoicesFile file = ChoicesFile::Settings);
 
     QString IniFileName() const { return QStringLiteral("Vellumark.ini"); }
     QString IniSection() const;
     int Options() const { return fpState; }
-    int Version() const { return 0; }
+    int Version() const { return kFormVersion; }
+    // The stored choices as "Component.Property" entries, in their order.
     const QStringList& StoredProps() const { return storedProps_; }
     // The full path of the settings file, as it is now.
     std::string IniFilePath() const;
@@ -137,7 +153,7 @@ protected:
 private:
     struct StoredProperty;
 
-    void Bind();
+    static std::vector<StoredProperty> Bind(QWidget* window, std::span<const StampChoice> choices);
     void RestoreState(int showCmd);
     void RestoreProperty(const StoredProperty& entry, const ProfileSection& section);
     void WriteKeys(ProfileText& text) const;

@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vellumark {
 
 std::function<bool(const QString& message)> ConfirmDialog::interceptor;
@@ -21,7 +23,7 @@ int StandardButtonWidth(const QFontMetrics& metrics) { return metrics.averageCha
 
 } // namespace
 
-ConfirmDialog::ConfirmDialog(const QString& message, QWidget* parent) : QDialog(parent)
+ConfirmDialog::ConfirmDialog(const QString& message, QWidget* parent, const QString& detail) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ConfirmDialog"));
     setWindowTitle(QStringLiteral("Confirm"));
@@ -58,10 +60,23 @@ ConfirmDialog::ConfirmDialog(const QString& message, QWidget* parent) : QDialog(
     connect(yes_, &QPushButton::clicked, this, &QDialog::accept);
     connect(no_, &QPushButton::clicked, this, &QDialog::reject);
 
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(text_);
+    if (!detail.isEmpty()) {
+        detail_ = new QLabel(detail, this);
+        detail_->setObjectName(QStringLiteral("ConfirmDetail"));
+        detail_->setTextFormat(Qt::PlainText);
+        detail_->setWordWrap(true);
+        // As wide as the message wraps, and never narrower than a line of
+        // reading, so the detail does not become a tall column.
+        detail_->setFixedWidth(std::max(text_->sizeHint().width(), wrapWidth / 2));
+        texts->addSpacing(6);
+        texts->addWidget(detail_);
+    }
     auto* top = new QHBoxLayout;
     top->addWidget(icon, 0, Qt::AlignTop);
     top->addSpacing(12);
-    top->addWidget(text_, 1);
+    top->addLayout(texts, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(yes_);
@@ -81,12 +96,12 @@ void ConfirmDialog::centerOnScreen()
     MoveToScreenCentre(this);
 }
 
-bool ConfirmDialog::Ask(QWidget* parent, const QString& message)
+bool ConfirmDialog::Ask(QWidget* parent, const QString& message, const QString& detail)
 {
     if (interceptor)
         return interceptor(message);
     // Escape and the title bar's close box reject, which answers no.
-    ConfirmDialog dialog(message, parent);
+    ConfirmDialog dialog(message, parent, detail);
     dialog.centerOnScreen();
     return dialog.exec() == QDialog::Accepted;
 }

@@ -15,14 +15,17 @@ namespace vellumark {
 class ConfirmDialog : public QDialog {
     Q_OBJECT
 public:
-    ConfirmDialog(const QString& message, QWidget* parent = nullptr);
+    // detail, when not empty, goes below the message: why the question is asked.
+    ConfirmDialog(const QString& message, QWidget* parent = nullptr, const QString& detail = QString());
 
     QPushButton* yesButton() const { return yes_; }
     QPushButton* noButton() const { return no_; }
     QLabel* messageLabel() const { return text_; }
+    // Null without a detail.
+    QLabel* detailLabel() const { return detail_; }
 
     // Shows the dialog modally and waits for the answer.
-    static bool Ask(QWidget* parent, const QString& message);
+    static bool Ask(QWidget* parent, const QString& message, const QString& detail = QString());
 
     // When set, answers in place of the dialog (tests).
     static std::function<bool(const QString& message)> interceptor;
@@ -32,6 +35,7 @@ public:
 
 private:
     QLabel* text_;
+    QLabel* detail_ = nullptr;
     QPushButton* yes_;
     QPushButton* no_;
 };

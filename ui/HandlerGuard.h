@@ -20,6 +20,8 @@ template <class Handler> void RunGuarded(QWidget* owner, Handler&& handler)
         std::forward<Handler>(handler)();
     } catch (const std::bad_alloc&) {
         ShowErrorBox(owner, QStringLiteral("Out of memory"));
+    } catch (const Exception& failure) {
+        ShowErrorBox(owner, QString::fromUtf8(failure.what()), FailureDetail(failure));
     } catch (const std::exception& failure) {
         ShowErrorBox(owner, QString::fromUtf8(failure.what()));
     }

@@ -1,6 +1,6 @@
 #include "ui/OptionsDialog.h"
 
-#include "ui/ExtraChoices.h"
+#include "settings/StampChoices.h"
 #include "ui/controls/ColorComboBox.h"
 
 #include <QCheckBox>
@@ -188,7 +188,7 @@ void OptionsDialog::buildTextSection(QWidget* section)
     effectColor_->setToolTip(QStringLiteral("The colour of the outline or the shadow."));
     effectWidth_ = new QSpinBox;
     effectWidth_->setObjectName(QStringLiteral("effectWidth"));
-    effectWidth_->setRange(kEffectWidthMin, kEffectWidthMax);
+    effectWidth_->setRange(kEffectWidthChoice.range.low, kEffectWidthChoice.range.high);
     effectWidth_->setSuffix(QStringLiteral(" px"));
     effectWidth_->setToolTip(QStringLiteral("How wide the outline or the shadow is, in pixels of the photo."));
     around->addWidget(effect_);
@@ -200,7 +200,7 @@ void OptionsDialog::buildTextSection(QWidget* section)
 
     boxOpacity_ = new QSpinBox;
     boxOpacity_->setObjectName(QStringLiteral("boxOpacity"));
-    boxOpacity_->setRange(kBoxOpacityMin, kBoxOpacityMax);
+    boxOpacity_->setRange(kBoxOpacityChoice.range.low, kBoxOpacityChoice.range.high);
     boxOpacity_->setSuffix(QStringLiteral(" %"));
     boxOpacity_->setToolTip(QStringLiteral("How much the box behind the text (\"Background\") covers the "
                                            "photo: 100 % hides it, less lets it show through."));

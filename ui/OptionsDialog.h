@@ -6,7 +6,7 @@
 // "Restore defaults" sets every choice back; "Save choices as…" and "Load
 // choices…" ask for a file and hand its name to the window.
 
-#include "engine/ExtraOptions.h"
+#include "engine/run/ExtraOptions.h"
 
 #include <QDialog>
 

@@ -2,10 +2,9 @@
 
 #include "base/FileCloser.h"
 #include "base/PathParts.h"
+#include "settings/ExtraChoices.h"
 #include "settings/FormStorage.h"
 #include "settings/ProfileFile.h"
-#include "ui/ExtraChoices.h"
-#include "ui/StoredChoices.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,7 +37,7 @@ EChoicesFileError::EChoicesFileError(const std::string& path)
 void SaveChoicesFile(const std::string& path, const TFormStorage& storage, const ExtraOptions& options)
 {
     ProfileText text;
-    storage.WriteChoices(text, ChoicesNotInFiles());
+    storage.WriteChoices(text, ChoicesFile::OfChoices);
     WriteExtraChoices(text, options);
     text.Save(path);
 }
@@ -51,7 +50,7 @@ ExtraOptions LoadChoicesFile(const std::string& path, TFormStorage& storage)
     if (!choices.Found() && !options.Found())
         throw EChoicesFileError(path);
     // An older file's folder key is passed over as well.
-    storage.RestoreChoices(choices, ChoicesNotInFiles());
+    storage.RestoreChoices(choices, ChoicesFile::OfChoices);
     return ReadExtraChoices(options);
 }
 

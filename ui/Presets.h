@@ -2,12 +2,13 @@
 // Files of choices the user saves and loads ("Save choices as…", "Load
 // choices…"), in the settings file's own format: the stamp's choices alone,
 // the window's stored ones under [TForm1], as the close writes them, and the
-// Options dialog's under [Options]. The folder, its mask, the preview's look
-// and the window's state and placement are left out, so loading a file never
-// moves the window to another folder.
+// Options dialog's under [Options]. The choices the table of choices marks as
+// left out of these files (the folder, its mask, the preview's look) and the
+// window's state and placement are left out, so loading a file never moves
+// the window to another folder.
 
 #include "base/Errors.h"
-#include "engine/ExtraOptions.h"
+#include "engine/run/ExtraOptions.h"
 
 #include <string>
 

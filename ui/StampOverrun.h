@@ -3,7 +3,7 @@
 // the picture's edges, where the run will cut it: "The text runs 18 px past
 // the bottom edge".
 
-#include "engine/StampOverlay.h"
+#include "engine/run/StampOverlay.h"
 
 #include <QString>
 

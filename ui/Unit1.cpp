@@ -4,8 +4,10 @@
 #include "base/FileChecks.h"
 #include "base/Rounding.h"
 #include "base/WholeNumber.h"
+#include "engine/listing/PathText.h"
 #include "settings/FormStorage.h"
 #include "settings/ScreenPixels.h"
+#include "settings/StampChoices.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/EditableChoice.h"
 #include "ui/FormScaling.h"
@@ -14,7 +16,6 @@
 #include "ui/OptionsDialog.h"
 #include "ui/RunProgress.h"
 #include "ui/StampOverrun.h"
-#include "ui/StoredChoices.h"
 #include "ui/SystemColors.h"
 #include "ui/controls/Pictures.h"
 
@@ -92,13 +93,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), pixelsPerInch_(PrimaryScreenP
 {
     setFont(vellumark::WindowFont(pixelsPerInch_));
     setupUi(this);
+    SetDefaultChoices();
     setWindowIcon(vellumark::QuillIcon());
     SetUpLooks();
 
     pixelFormatChoice_ = new vellumark::EditableChoice(ComboBox1);
     performanceChoice_ = new vellumark::EditableChoice(ComboBox3);
     grayscaleChoice_ = new vellumark::EditableChoice(ComboBox4);
-    ColorComboBox2->setColorValue(kWhiteColorValue);
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
 
@@ -122,8 +123,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), pixelsPerInch_(PrimaryScreenP
 
     ConnectHandlers();
     ConnectStampOverlay();
-    storage_ = new vellumark::TFormStorage(
-        this, vellumark::StoredChoices(), [this](const QString& message) { vellumark::ShowErrorBox(this, message); });
+    storage_ = new vellumark::TFormStorage(this, vellumark::ChoicesInSection(vellumark::kWindowSection),
+        [this](const QString& message) { vellumark::ShowErrorBox(this, message); });
     // A close refused during a run (closeEvent) writes nothing; the settings
     // are written once, at the close that follows the run.
     storage_->SetCloseQuery([this] { return !engine_.Running(); });
@@ -141,6 +142,15 @@ void TForm1::ReleaseBorrowed()
     Image1->setBitmap(nullptr);
     if (pointer_ == PointerShape::Busy)
         QApplication::restoreOverrideCursor();
+}
+
+void TForm1::SetDefaultChoices()
+{
+    vellumark::TFormStorage::SetDefaults(this, vellumark::ChoicesInSection(vellumark::kWindowSection));
+    const vellumark::WindowChoices defaults;
+    RadioButton3->setChecked(defaults.selectedFiles);
+    RadioButton4->setChecked(defaults.allFiles);
+    Image1->setKeepProportions(defaults.keepProportions);
 }
 
 void TForm1::SetUpLooks()
@@ -231,7 +241,27 @@ void TForm1::UpdateStampOverlay()
 
 void TForm1::RefreshStampOverlay()
 {
-    RunHandler([this] { UpdateStampOverlay(); });
+    RunHandler([this] {
+        // A choice changed since a run drew the stamp into the shown picture:
+        // the focused file is shown afresh, as a click shows it, so that the
+        // preview never shows a stamp the choices no longer make.
+        if (shownPictureFromRun_ && !afreshLoadFailed_ && !engine_.Running())
+            ShowFocusedFileAfresh();
+        UpdateStampOverlay();
+    });
+}
+
+void TForm1::ShowFocusedFileAfresh()
+{
+    const vellumark::FolderListing& listing = engine_.Listing();
+    const int focus = listing.FocusIndex();
+    if (focus < 0 || focus >= listing.Count())
+        return;
+    const std::string path = vellumark::JoinPath(listing.Folder(), listing.Name(focus));
+    // Cleared by the load's new picture; a failure is not shown at every key.
+    afreshLoadFailed_ = true;
+    ShowSizeOf(path);
+    engine_.LoadWorkingImage(path);
 }
 
 void TForm1::ListStartUpDirectory()
@@ -282,7 +312,7 @@ void TForm1::OpenStartPath(const vellumark::StartPath& start)
     FileListBox1->reloadFromListing();
     RunHandler([this] {
         const std::string path = engine_.Listing().SelectedPath();
-        ShowFileSize(path);
+        ShowSizeOf(path);
         startPhotoPending_ = path;
     });
     if (startPhotoPending_ && windowHandle())
@@ -383,23 +413,30 @@ void TForm1::Button5Click()
 void TForm1::StampRunShowingProgress()
 {
     using vellumark::RunEnd;
+    const auto tally = [this] {
+        vellumark::RunTally counted {engine_.RunFilesWritten(), engine_.RunFilesKept(), {}};
+        for (const std::string& name : engine_.RunDamagedNames())
+            counted.damaged << QFile::decodeName(QByteArray::fromStdString(name));
+        return counted;
+    };
     runProgress_->started();
     try {
         engine_.StampRun();
     } catch (...) {
-        runProgress_->ended(RunEnd::Failed, engine_.RunFilesWritten());
+        runProgress_->ended(RunEnd::Failed, tally());
         throw;
     }
-    runProgress_->ended(engine_.RunStopped() ? RunEnd::Stopped : RunEnd::Completed, engine_.RunFilesWritten());
+    runProgress_->ended(engine_.RunStopped() ? RunEnd::Stopped : RunEnd::Completed, tally());
 }
 
 void TForm1::Button1Click() { close(); }
 
 void TForm1::FormCreate()
 {
-    pixelFormatChoice_->select(0);
-    performanceChoice_->select(0);
-    grayscaleChoice_->select(0);
+    const vellumark::WindowChoices defaults;
+    pixelFormatChoice_->select(defaults.pixelFormat);
+    performanceChoice_->select(defaults.performance);
+    grayscaleChoice_->select(defaults.grayscale);
     Edit2->setText(QString::number(RxSlider1->value()));
 }
 
@@ -435,14 +472,14 @@ void TForm1::FileListBox1Click()
     if (path.empty())
         return;
     startPhotoPending_.reset();
-    ShowFileSize(path);
+    ShowSizeOf(path);
     engine_.LoadWorkingImage(engine_.Listing().SelectedPath());
     UpdateStampOverlay();
 }
 
-void TForm1::ShowFileSize(const std::string& path)
+void TForm1::ShowSizeOf(const std::string& path)
 {
-    const int64_t length = vellumark::FileLength(path);
+    const int64_t length = vellumark::NamingFile(path, [&] { return vellumark::FileLength(path); });
     const auto kilobytes = static_cast<qint64>(vellumark::RoundHalfEven(static_cast<long double>(length) / 1024));
     Label1->setText(QString::number(kilobytes) + QStringLiteral(" kb"));
     PlaceSizeLabel();
@@ -530,6 +567,7 @@ void TForm1::ProcessEvents() { QCoreApplication::processEvents(); }
 void TForm1::PictureChanged()
 {
     shownPictureFromRun_ = engine_.Running();
+    afreshLoadFailed_ = false;
     Image1->pictureChanged();
 }
 
@@ -537,9 +575,23 @@ void TForm1::RepaintPreview() { Image1->repaint(); }
 
 void TForm1::InvalidatePreview() { Image1->update(); }
 
-bool TForm1::Confirm(const std::string& message)
+bool TForm1::Confirm(const std::string& message) { return AskDuringRun(message, std::string()); }
+
+bool TForm1::ConfirmWithDetail(const std::string& message, const std::string& detail)
 {
-    return vellumark::ConfirmDialog::Ask(this, QString::fromStdString(message));
+    return AskDuringRun(message, detail);
+}
+
+bool TForm1::AskDuringRun(const std::string& message, const std::string& detail)
+{
+    struct QuestionTime {
+        vellumark::RunProgress& progress;
+        explicit QuestionTime(vellumark::RunProgress& p) : progress(p) { progress.questionOpened(); }
+        ~QuestionTime() { progress.questionClosed(); }
+    } questionTime(*runProgress_);
+    // The detail names a listed file in the file system's bytes.
+    return vellumark::ConfirmDialog::Ask(
+        this, QString::fromStdString(message), QFile::decodeName(QByteArray::fromStdString(detail)));
 }
 
 void TForm1::SetCaption(const std::string& caption)

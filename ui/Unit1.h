@@ -4,10 +4,10 @@
 // desktop services the engine needs, and runs every event handler through
 // one guard that shows failures in the error box.
 
-#include "engine/StampEngine.h"
-#include "engine/StampHost.h"
-#include "engine/StampOptions.h"
-#include "engine/StampPreview.h"
+#include "engine/run/StampEngine.h"
+#include "engine/run/StampHost.h"
+#include "engine/run/StampOptions.h"
+#include "engine/run/StampPreview.h"
 #include "settings/FormStorage.h"
 #include "ui/CommandLine.h"
 #include "ui_Unit1.h"
@@ -39,8 +39,6 @@ public:
     static constexpr int kDesignedSizeLabelRight = 197;
     static constexpr int kDesignedPreviewPaneWidth = 477;
     static constexpr int kDesignedChoicesPaneWidth = 216;
-    // The background colour list starts at white (red + 256 green + 65536 blue).
-    static constexpr int kWhiteColorValue = 0xFFFFFF;
 
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
@@ -105,6 +103,7 @@ public:
     void RepaintPreview() override;
     void InvalidatePreview() override;
     bool Confirm(const std::string& message) override;
+    bool ConfirmWithDetail(const std::string& message, const std::string& detail) override;
     void SetCaption(const std::string& caption) override;
     vellumark::PointerShape Pointer() override;
     void SetPointer(vellumark::PointerShape shape) override;
@@ -126,6 +125,9 @@ private:
     // Runs the handler of a change typed into the box, which holds a failure
     // back until the user is done; false for any other change.
     template <class Handler> bool RunTypedChange(vellumark::TypedEdit* box, Handler&& handler);
+    // The stored choices' controls, the file scope and "Keep proportions" at
+    // their defaults (settings/StampChoices.h), as the layout leaves them unset.
+    void SetDefaultChoices();
     void SetUpLooks();
     void ConnectHandlers();
     void ListStartUpDirectory();
@@ -135,8 +137,6 @@ private:
     // the list, a folder change or "Start" before then does without it.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void PreviewStartPhoto();
-    // The size label of a previewed file.
-    void ShowFileSize(const std::string& path);
     // Label1 keeps its right edge and grows to the left.
     void PlaceSizeLabel();
     // What a run must not be disturbed by is disabled while it lasts.
@@ -150,8 +150,14 @@ private:
     void UpdateStampOverlay();
     // StampRun with its account in the status bar, however it ends.
     void StampRunShowingProgress();
-    // UpdateStampOverlay as a handler.
+    // UpdateStampOverlay as a handler, when a choice changes; after a run it
+    // first shows the focused file afresh.
     void RefreshStampOverlay();
+    void ShowFocusedFileAfresh();
+    // The size label for the file at path, as a click shows it.
+    void ShowSizeOf(const std::string& path);
+    // The question of a run, its time kept out of the run's.
+    bool AskDuringRun(const std::string& message, const std::string& detail);
     void ConnectOptions();
     // The window's controls that the dialog's choices change: the size
     // label and the stamp layer.
@@ -188,6 +194,9 @@ private:
     vellumark::StampPreview stampPreview_;
     // The shown picture was put there by a run, which drew the stamp into it.
     bool shownPictureFromRun_ = false;
+    // Showing the focused file afresh after a run failed: the failure was
+    // shown once, and the stamped picture stays until the next load.
+    bool afreshLoadFailed_ = false;
     std::optional<vellumark::StartPath> startPath_;
     // The start photo's path until it is previewed or no longer wanted.
     std::optional<std::string> startPhotoPending_;

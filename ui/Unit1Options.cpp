@@ -5,10 +5,10 @@
 #include "ui/Unit1.h"
 
 #include "base/WholeNumber.h"
-#include "engine/StampPlacement.h"
+#include "engine/run/StampPlacement.h"
+#include "settings/ExtraChoices.h"
 #include "settings/FormStorage.h"
 #include "settings/ProfileFile.h"
-#include "ui/ExtraChoices.h"
 #include "ui/HandlerGuard.h"
 #include "ui/OptionsDialog.h"
 #include "ui/Presets.h"
@@ -45,12 +45,16 @@ void TForm1::ConnectOptions()
     storage_->AddStoredSection({
         std::string(vellumark::kOptionsSection),
         [this](const vellumark::ProfileSection& section) {
-            SetExtras(vellumark::ReadExtraChoices(section));
-            Image1->setKeepProportions(vellumark::ReadKeepProportions(section));
+            vellumark::StampChoiceValues values;
+            vellumark::ReadOptionsChoices(section, values, vellumark::ChoicesFile::Settings);
+            SetExtras(values.extras);
+            Image1->setKeepProportions(values.window.keepProportions);
         },
         [this](vellumark::ProfileText& text) {
-            vellumark::WriteExtraChoices(text, extras_);
-            vellumark::WriteKeepProportions(text, Image1->keepsProportions());
+            vellumark::StampChoiceValues values;
+            values.extras = extras_;
+            values.window.keepProportions = Image1->keepsProportions();
+            vellumark::WriteOptionsChoices(text, values, vellumark::ChoicesFile::Settings);
         },
     });
 

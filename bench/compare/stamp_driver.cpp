@@ -4,7 +4,8 @@
 //   stamp_driver [choices] --one FILE     the one file, scope "Selected files"
 //   stamp_driver [choices] --all FOLDER   every "*.jpg" of FOLDER, scope "All files"
 //
-// choices: --text TEXT, --points N, --font FAMILY, --quality Q, --workers N.
+// choices: --text TEXT, --points N, --font FAMILY, --quality Q, --workers N;
+// the others are the window's defaults.
 // Without --workers the engine takes as many workers as the window's run does
 // (one per core); --workers 1 keeps the whole run on the calling thread. The
 // memory budget is the machine's either way. Outputs go beside the sources
@@ -12,8 +13,9 @@
 
 #include "bench/QuietHost.h"
 #include "bench/compare/FixedOptions.h"
-#include "engine/RunWorkers.h"
-#include "engine/StampEngine.h"
+#include "engine/run/RunWorkers.h"
+#include "engine/run/StampEngine.h"
+#include "settings/StampChoices.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,7 @@ struct UsageError : std::runtime_error {
 struct Request {
     bench::FixedOptions options;
     std::optional<int> workers; // none: the machine's count
+    bool allFiles = false;
     fs::path target;
 };
 
@@ -50,6 +53,7 @@ int WholeNumber(const std::string& flag, const char* text)
 Request ParseArguments(int argc, char** argv)
 {
     Request request;
+    WindowChoices& choices = request.options.choices.window;
     bool haveTarget = false;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
@@ -57,17 +61,19 @@ Request ParseArguments(int argc, char** argv)
             throw UsageError(flag + " needs a value");
         const char* value = argv[++i];
         if (flag == "--text")
-            request.options.stampText = value;
+            choices.stampText = value;
         else if (flag == "--points")
-            request.options.fontSize = WholeNumber(flag, value);
+            choices.fontSize = std::to_string(WholeNumber(flag, value));
         else if (flag == "--font")
-            request.options.fontName = value;
+            choices.fontName = value;
         else if (flag == "--quality")
-            request.options.compressionQuality = WholeNumber(flag, value);
+            choices.quality = WholeNumber(flag, value);
         else if (flag == "--workers")
             request.workers = WholeNumber(flag, value);
         else if (flag == "--one" || flag == "--all") {
-            request.options.allFiles = flag == "--all";
+            request.allFiles = flag == "--all";
+            choices.selectedFiles = !request.allFiles;
+            choices.allFiles = request.allFiles;
             request.target = value;
             haveTarget = true;
         } else
@@ -75,8 +81,9 @@ Request ParseArguments(int argc, char** argv)
     }
     if (!haveTarget)
         throw UsageError("give --one FILE or --all FOLDER");
-    if (request.options.compressionQuality < 1 || request.options.compressionQuality > 100)
-        throw UsageError("--quality must be 1 to 100");
+    if (!kQualityChoice.range.Holds(choices.quality))
+        throw UsageError("--quality must be " + std::to_string(kQualityChoice.range.low) + " to " +
+            std::to_string(kQualityChoice.range.high));
     if (request.workers && *request.workers < 1)
         throw UsageError("--workers must be at least 1");
     return request;
@@ -95,7 +102,7 @@ void Stamp(Request& request)
     // The listing starts in the current directory, so go there first: a run
     // opens and writes its files by their bare listed names.
     std::string mask = "*.jpg";
-    if (request.options.allFiles) {
+    if (request.allFiles) {
         fs::current_path(request.target);
     } else {
         if (request.target.has_parent_path())

@@ -250,6 +250,58 @@ TEST(SafeFileWriter, UnwritableTargetsFailWithCannotCreate)
     EXPECT_EQ(Names(dir.Path()), names);
 }
 
+// Each refusal says why, in the system's words where it has them.
+TEST(SafeFileWriter, CannotCreateSaysWhy)
+{
+    TempDir dir;
+    const std::string readOnly = dir.File("photo_New.jpg");
+    WriteBytes(readOnly, Pattern(10, 4));
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    fs::create_directory(dir.File("folder.jpg"));
+    fs::create_symlink("folder.jpg", dir.File("linked.jpg"));
+    ASSERT_EQ(mkfifo(dir.File("pipe.jpg").c_str(), 0666), 0);
+    // root may write to a file without write bits; the owner's mark still counts.
+    const std::string readOnlyReason = geteuid() == 0 ? "The file is marked read-only" : "Permission denied";
+    const std::pair<std::string, std::string> cases[] = {
+        {readOnly, readOnlyReason},
+        {dir.File("folder.jpg"), "Is a directory"},
+        {dir.File("linked.jpg"), "Is a directory"},
+        {dir.File("pipe.jpg"), "A device, a pipe or a socket has this name"},
+        {dir.File("missing/x.jpg"), "No such file or directory"},
+        {dir.File("photo_New.jpg/x.jpg"), "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        const std::string& path = c.first;
+        const std::string& reason = c.second;
+        SCOPED_TRACE(path);
+        for (const auto& attempt : {std::function<void()>([&] { CheckTargetWritable(path); }),
+                 std::function<void()>([&] { Write(path, Pattern(10, 1)); })}) {
+            try {
+                attempt();
+                ADD_FAILURE() << "no failure";
+            } catch (const EFCreateError& e) {
+                EXPECT_EQ(e.Message(), "Cannot create file " + path);
+                EXPECT_EQ(e.Reason(), reason);
+            }
+        }
+    }
+
+    const std::string mountPoint = dir.File("readonly");
+    fs::create_directory(mountPoint);
+    if (mount("tmpfs", mountPoint.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a read-only tmpfs here (needs root): " << strerror(errno);
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount(path.c_str()); }
+    } unmount {mountPoint};
+    try {
+        Write(mountPoint + "/new.jpg", Pattern(10, 1));
+        ADD_FAILURE() << "no failure";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Reason(), "Read-only file system");
+    }
+}
+
 TEST(SafeFileWriter, ExistingWritableAndNewTargetsPassTheCheck)
 {
     TempDir dir;
@@ -385,17 +437,20 @@ TEST(SafeFileWriter, OtherWriteFailureIsStreamWriteError)
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool thrown = false;
     std::string message;
+    std::string reason;
     try {
         Write(target, Pattern(64 * 1024, 5));
     } catch (const EWriteError& e) {
         thrown = true;
         message = e.what();
+        reason = e.Reason();
     }
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, oldHandler);
 
     EXPECT_TRUE(thrown);
     EXPECT_EQ(message, "Stream write error");
+    EXPECT_EQ(reason, SystemReason(EFBIG));
     EXPECT_EQ(ReadBytes(target), original);
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string> {"photo.jpg"});
 }

@@ -73,15 +73,16 @@ click_at "${start_button[@]}"
 new_files_written() { [ -s "$photos/a_New.jpg" ] && [ -s "$photos/b_New.jpg" ] && has_window b.jpg; }
 poll 30 new_files_written || fail "the first run did not write a_New.jpg and b_New.jpg"
 has_window Confirm && fail "the first run asked a question"
-first_inode=$(stat -c %i "$photos/a_New.jpg")
+first_inode=$(stat -c %i "$photos/b_New.jpg")
 
-# Nothing is selected after the run: the first entry is stamped again and
-# its output exists, so the overwrite question comes; Enter answers Yes.
+# Nothing is selected after the run, and the focus is on the photo on show,
+# the last one stamped: it is stamped again and its output exists, so the
+# overwrite question comes; Enter answers Yes.
 click_at "${start_button[@]}"
 wait_for_window 30 Confirm >/dev/null || fail "the second run did not ask to overwrite"
 xdotool key --clearmodifiers Return
-replaced() { [ -s "$photos/a_New.jpg" ] && [ "$(stat -c %i "$photos/a_New.jpg")" != "$first_inode" ]; }
-poll 30 replaced || fail "answering Yes did not replace a_New.jpg"
+replaced() { [ -s "$photos/b_New.jpg" ] && [ "$(stat -c %i "$photos/b_New.jpg")" != "$first_inode" ] && has_window b.jpg; }
+poll 30 replaced || fail "answering Yes did not replace b_New.jpg, the photo on show"
 poll 10 no_window Confirm || fail "the question stayed open"
 
 close_and_wait() {

@@ -2,7 +2,7 @@
 // An engine over fake options and host, listing its own temporary folder,
 // which is the current directory for the test's length.
 
-#include "engine/StampEngine.h"
+#include "engine/run/StampEngine.h"
 #include "tests/support/TestSupport.h"
 
 #include <filesystem>

@@ -5,8 +5,8 @@
 #include "ReliabilitySupport.h"
 
 #include "base/Errors.h"
-#include "engine/JpegImage.h"
-#include "engine/JpegLimits.h"
+#include "engine/codec/JpegImage.h"
+#include "engine/codec/JpegLimits.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // a small disk that really fills up, and the names a folder holds.
 
 #include "base/Errors.h"
-#include "engine/StampEngine.h"
+#include "engine/run/StampEngine.h"
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "tests/settings/TestWindow.h"
 
-#include "ui/StoredChoices.h"
+#include "settings/StampChoices.h"
 
 #include <stdexcept>
 
@@ -106,7 +106,8 @@ TForm1::TForm1(TestWindowLayout layout)
 
     move(47, 55);
     resize(704, 480);
-    storage = new TFormStorage(this, StoredChoices(), [this](const QString& message) { errors << message; });
+    storage =
+        new TFormStorage(this, ChoicesInSection(kWindowSection), [this](const QString& message) { errors << message; });
 }
 
 } // namespace vellumark::test

@@ -358,10 +358,17 @@ void FakeHost::ProcessEvents()
 void FakeHost::PictureChanged() { calls.emplace_back("PictureChanged"); }
 void FakeHost::RepaintPreview() { calls.emplace_back("RepaintPreview"); }
 void FakeHost::InvalidatePreview() { calls.emplace_back("InvalidatePreview"); }
+bool FakeHost::ConfirmWithDetail(const std::string& message, const std::string& detail)
+{
+    const bool yes = Confirm(message);
+    questionDetails.back() = detail;
+    return yes;
+}
 bool FakeHost::Confirm(const std::string& message)
 {
     calls.emplace_back("Confirm");
     questions.push_back(message);
+    questionDetails.emplace_back();
     if (onConfirm)
         onConfirm();
     if (!answers.empty()) {

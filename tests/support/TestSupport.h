@@ -4,8 +4,8 @@
 // interfaces. It needs no GoogleTest, so that the benchmarks use it too; the
 // assertions of the tests are in ExpectThrowMessage.h.
 
-#include "engine/StampHost.h"
-#include "engine/StampOptions.h"
+#include "engine/run/StampHost.h"
+#include "engine/run/StampOptions.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -189,6 +189,8 @@ class FakeHost : public StampHost {
 public:
     std::vector<std::string> calls;
     std::vector<std::string> questions;
+    // The line below each question that has one ("" for the others).
+    std::vector<std::string> questionDetails;
     std::vector<std::string> captions;
     // "index/count name" for each file a run starts.
     std::vector<std::string> progress;
@@ -209,6 +211,7 @@ public:
     void RepaintPreview() override;
     void InvalidatePreview() override;
     bool Confirm(const std::string& message) override;
+    bool ConfirmWithDetail(const std::string& message, const std::string& detail) override;
     void SetCaption(const std::string& caption) override;
     PointerShape Pointer() override;
     void SetPointer(PointerShape shape) override;

@@ -17,6 +17,7 @@ private slots:
     void confirmDialogAnswers_data();
     void confirmDialogAnswers();
     void confirmDialogWrapsAtHalfTheScreen();
+    void detailSaysWhyBelowTheMessage();
 };
 
 void ConfirmDialogTest::confirmDialogAnswers_data()
@@ -77,6 +78,28 @@ void ConfirmDialogTest::confirmDialogWrapsAtHalfTheScreen()
     QVERIFY(longOne.messageLabel()->wordWrap());
     QCOMPARE(longOne.messageLabel()->width(), half);
     QCOMPARE(longOne.geometry().center(), QGuiApplication::primaryScreen()->geometry().center());
+}
+
+void ConfirmDialogTest::detailSaysWhyBelowTheMessage()
+{
+    const QString why = QStringLiteral("C4.jpg is damaged: parts of the picture could not be read and show gray. "
+                                       "Replacing it keeps only what could be read.");
+    vellumark::ConfirmDialog plain(QStringLiteral("File Exists. Overwrite?"));
+    QVERIFY(!plain.detailLabel());
+    vellumark::ConfirmDialog dialog(QStringLiteral("File Exists. Overwrite?"), nullptr, why);
+    dialog.centerOnScreen();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.messageLabel()->text(), QStringLiteral("File Exists. Overwrite?"));
+    QLabel* detail = dialog.detailLabel();
+    QVERIFY(detail);
+    QCOMPARE(detail->text(), why);
+    QVERIFY(detail->isVisible());
+    QVERIFY(detail->geometry().top() >= dialog.messageLabel()->geometry().bottom());
+    // Wrapped, and whole: its lines fit the room it has.
+    QVERIFY(detail->wordWrap());
+    QVERIFY(detail->height() >= detail->heightForWidth(detail->width()));
+    QVERIFY(dialog.yesButton()->geometry().top() > detail->geometry().bottom());
 }
 
 int main(int argc, char** argv)

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +18,7 @@ private slots:
     void errorBoxText_data();
     void errorBoxText();
     void errorBoxLooks();
+    void errorBoxShowsTheFileAndFitsItsTitle();
 };
 
 void ErrorBoxTest::errorBoxText_data()
@@ -70,6 +72,46 @@ void ErrorBoxTest::errorBoxLooks()
     QCOMPARE(text, QStringLiteral("File not found."));
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(buttons, QStringList {"OK"});
+    vellumark::SetApplicationTitle(QStringLiteral("ErrorBox_test"));
+}
+
+// Below the message the file in full and why, as plain text; the box is wide
+// enough for a title bar to show its whole title in bold beside its icon
+// and three buttons, however short the message.
+void ErrorBoxTest::errorBoxShowsTheFileAndFitsItsTitle()
+{
+    vellumark::SetApplicationTitle(QStringLiteral("vellumark"));
+    struct Seen {
+        QString informative;
+        Qt::TextFormat format = Qt::AutoText;
+        int width = 0;
+        int needed = 0;
+    };
+    const auto show = [](const QString& message, const QString& detail) {
+        Seen seen;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            seen.informative = box->informativeText();
+            if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+                seen.format = label->textFormat();
+            seen.width = box->width();
+            QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+            bold.setBold(true);
+            seen.needed = QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 8 * box->fontMetrics().height();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        vellumark::ShowErrorBox(nullptr, message, detail);
+        return seen;
+    };
+    const Seen shortOne = show(QStringLiteral("x"), QString());
+    QVERIFY2(shortOne.width >= shortOne.needed,
+        qPrintable(QStringLiteral("%1 < %2").arg(shortOne.width).arg(shortOne.needed)));
+
+    const QString detail = QStringLiteral("/home/me/<Photos>/C4_New.jpg\nRead-only file system");
+    const Seen withDetail = show(QStringLiteral("Cannot create file C4_New.jpg"), detail);
+    QCOMPARE(withDetail.informative, detail);
+    QCOMPARE(withDetail.format, Qt::PlainText);
     vellumark::SetApplicationTitle(QStringLiteral("ErrorBox_test"));
 }
 

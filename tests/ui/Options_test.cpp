@@ -3,12 +3,12 @@
 // following its choices, the settings file of a user who leaves them alone,
 // and the files of choices saved and loaded.
 
+#include "settings/ExtraChoices.h"
 #include "settings/FormStorage.h"
 #include "settings/ProfileFile.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/WindowTestMain.h"
 #include "ui/ErrorBox.h"
-#include "ui/ExtraChoices.h"
 #include "ui/OptionsDialog.h"
 #include "ui/Unit1.h"
 

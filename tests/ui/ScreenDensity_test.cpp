@@ -6,7 +6,7 @@
 //
 // usage: ScreenDensity_test <dots per inch> [QtTest options]
 
-#include "engine/Bitmap.h"
+#include "engine/picture/Bitmap.h"
 #include "ui/OptionsDialog.h"
 #include "ui/Unit1.h"
 #include "ui/controls/PreviewImage.h"

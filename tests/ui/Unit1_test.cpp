@@ -11,6 +11,7 @@
 #include "ui/FormScaling.h"
 #include "ui/RunProgress.h"
 #include "ui/StampOverrun.h"
+#include "ui/StatusText.h"
 #include "ui/Unit1.h"
 #include "ui/controls/ColorComboBox.h"
 
@@ -19,16 +20,19 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -47,6 +51,7 @@ namespace {
 struct ErrorRecord {
     QString title;
     QString text;
+    QString informative;
 };
 
 // Records every error box and confirmation instead of showing them.
@@ -54,8 +59,10 @@ class DialogRecorder {
 public:
     DialogRecorder()
     {
+        // Told before the box is intercepted.
+        vellumark::errorBoxInformativeObserver = [this](const QString& informative) { informative_ = informative; };
         vellumark::errorBoxInterceptor = [this](const QString& title, const QString& text) {
-            errors.push_back({title, text});
+            errors.push_back({title, text, informative_});
         };
         vellumark::ConfirmDialog::interceptor = [this](const QString& message) {
             questions.push_back(message);
@@ -66,6 +73,7 @@ public:
     }
     ~DialogRecorder()
     {
+        vellumark::errorBoxInformativeObserver = nullptr;
         vellumark::errorBoxInterceptor = nullptr;
         vellumark::ConfirmDialog::interceptor = nullptr;
     }
@@ -81,6 +89,9 @@ public:
     QStringList questions;
     bool answer = true;
     std::function<void()> onQuestion;
+
+private:
+    QString informative_;
 };
 
 QString Native(const std::filesystem::path& path)
@@ -234,6 +245,15 @@ private slots:
     void nestedStartPreviewAndFolderChangeDoNothing();
     void keysTypedDuringRunChangeNoOption();
     void runProgressInTheStatusBar();
+    void runProgressShowsTheCaptionsFileABarAndTheWayOut();
+    void timeLeft_data();
+    void timeLeft();
+    void runEndText_data();
+    void runEndText();
+    void summaryNamesKeptAndDamagedFiles();
+    void summaryTimeLeavesOutTheQuestions();
+    void secondStartStampsThePhotoOnScreen();
+    void errorBoxesNameTheFileAndTheReason();
     void escapeStopsTheRunAfterTheCurrentFile();
     void closeDuringRunStopsAfterTheCurrentFile();
     void closeReleasesWorkingJpeg();
@@ -923,11 +943,13 @@ void Unit1Test::previewShowsTheStampTheRunDraws()
         }
     QCOMPARE(apart, 0);
 
-    // Later choices leave the stamped picture alone until a click loads a file.
+    // A later choice shows the file afresh with the layer, as a click does:
+    // never the stamp the choices no longer make.
     form.Edit1->setText(QStringLiteral("Other"));
-    QVERIFY(form.Image1->stampRect().isEmpty());
-    ClickListItem(form, "a.jpg");
     QVERIFY(!form.Image1->stampRect().isEmpty());
+    const QImage afresh = form.Image1->grab().toImage();
+    ClickListItem(form, "a.jpg");
+    QCOMPARE(form.Image1->grab().toImage(), afresh);
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
 }
 
@@ -1099,10 +1121,12 @@ void Unit1Test::runAnswersOverwriteQuestion()
     } else {
         QCOMPARE(output, (std::vector<uint8_t> {'o', 'l', 'd'}));
     }
-    // A refused overwrite writes nothing and is not counted.
+    // A refused overwrite writes nothing and is counted as kept.
     const QString done = form.Progress()->label()->text();
-    QVERIFY2(done.startsWith(answer ? QStringLiteral("1 file stamped in ") : QStringLiteral("0 files stamped in ")),
-        qPrintable(done));
+    if (answer)
+        QVERIFY2(done.startsWith(QStringLiteral("1 file stamped in ")), qPrintable(done));
+    else
+        QCOMPARE(done, QStringLiteral("0 files written; 1 existing file kept"));
     QVERIFY(form.Button5->isEnabled());
     QVERIFY(form.FileListBox1->isEnabled());
     QVERIFY(form.DirectoryEdit1->isEnabled());
@@ -1203,13 +1227,12 @@ void Unit1Test::runProgressInTheStatusBar()
     TForm1& form = *shown.form;
     const QSize size = form.size();
     form.RadioButton4->setChecked(true);
-    QLabel* status = form.Progress()->label();
+    vellumark::StatusText* status = form.Progress()->label();
     QCOMPARE(status->parentWidget(), form.StatusBar1);
     QVERIFY(form.StatusBar1->isSizeGripEnabled());
     QCOMPARE(status->text(), QString());
 
     // Every file shown, however quick the run.
-    form.Progress()->setShowEveryMs(0);
     StatusWatch watch(form);
     form.Button5->click();
     QCOMPARE(watch.texts,
@@ -1224,15 +1247,258 @@ void Unit1Test::runProgressInTheStatusBar()
     QCOMPARE(form.windowTitle(), QString::fromStdString(longName));
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
 
-    // By default a quick run shows its first file, then a few a second.
-    vellumark::RunProgress& progress = *form.Progress();
-    progress.setShowEveryMs(vellumark::RunProgress::kDefaultShowEveryMs);
-    progress.started();
-    progress.fileStarted(1, 3, QStringLiteral("a.jpg"));
-    progress.fileStarted(2, 3, QStringLiteral("b.jpg"));
-    QCOMPARE(status->text(), QStringLiteral("1 of 3 \u2014 a.jpg"));
-    progress.ended(vellumark::RunEnd::Completed, 1);
-    QVERIFY2(status->text().startsWith(QStringLiteral("1 file stamped in ")), qPrintable(status->text()));
+    // The bar and the way out show only while a run lasts.
+    QVERIFY(!form.Progress()->bar()->isVisible());
+    QVERIFY(!form.Progress()->hint()->isVisible());
+    QVERIFY(status->toolTip().isEmpty());
+}
+
+void Unit1Test::runProgressShowsTheCaptionsFileABarAndTheWayOut()
+{
+    TempDir dir;
+    const QStringList names = {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"};
+    for (const QString& name : names)
+        WriteJpegFile(dir, name.toStdString(), 40, 30);
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    form.RadioButton4->setChecked(true);
+    QVERIFY(!form.Progress()->bar()->isVisible());
+
+    // What the window shows each time it gets to paint during the run.
+    QStringList seen;
+    StatusWatch watch(form);
+    watch.onTick = [&] {
+        if (!form.Engine().Running())
+            return;
+        const QProgressBar* bar = form.Progress()->bar();
+        seen << QStringLiteral("%1 | %2 | %3/%4 %5 | %6")
+                    .arg(form.Progress()->label()->text(), form.windowTitle())
+                    .arg(bar->value())
+                    .arg(bar->maximum())
+                    .arg(bar->isVisible() ? "shown" : "hidden", form.Progress()->hint()->text());
+    };
+    form.Button5->click();
+    QVERIFY(!seen.isEmpty());
+    for (const QString& line : seen) {
+        const QStringList parts = line.split(QStringLiteral(" | "));
+        // The status bar names the file the caption names.
+        QVERIFY2(parts[0].endsWith(QStringLiteral(" \u2014 ") + parts[1]), qPrintable(line));
+        // The bar has the pass's count and at most the files done, shown.
+        const int index = parts[0].section(QLatin1Char(' '), 0, 0).toInt();
+        const QRegularExpressionMatch bar = QRegularExpression(QStringLiteral("^(\\d+)/6 shown$")).match(parts[2]);
+        QVERIFY2(bar.hasMatch() && bar.captured(1).toInt() <= index - 1, qPrintable(line));
+        QVERIFY2(parts[3].endsWith(QStringLiteral("Esc stops")), qPrintable(line));
+    }
+    QVERIFY(!form.Progress()->bar()->isVisible());
+    QVERIFY(!form.Progress()->hint()->isVisible());
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+}
+
+void Unit1Test::timeLeft_data()
+{
+    QTest::addColumn<qint64>("elapsedMs");
+    QTest::addColumn<int>("done");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("two files are too few") << qint64(20000) << 2 << 100 << "";
+    QTest::newRow("under a second is too soon") << qint64(900) << 10 << 100 << "";
+    QTest::newRow("the last file") << qint64(9000) << 9 << 9 << "";
+    QTest::newRow("a few seconds") << qint64(3000) << 3 << 10 << "a few seconds left";
+    QTest::newRow("seconds in fives") << qint64(3000) << 3 << 15 << "about 15 s left";
+    QTest::newRow("almost a minute") << qint64(3000) << 3 << 61 << "about 1 min left";
+    QTest::newRow("minutes") << qint64(30000) << 100 << 1000 << "about 5 min left";
+    QTest::newRow("hours") << qint64(60000) << 10 << 1000 << "about 1 h 39 min left";
+}
+
+void Unit1Test::timeLeft()
+{
+    QFETCH(qint64, elapsedMs);
+    QFETCH(int, done);
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    QCOMPARE(vellumark::TimeLeftText(elapsedMs, done, count), text);
+}
+
+void Unit1Test::runEndText_data()
+{
+    using vellumark::RunEnd;
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("written");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<QStringList>("damaged");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("details");
+    const auto end = [](RunEnd e) { return static_cast<int>(e); };
+    QTest::newRow("plain") << end(RunEnd::Completed) << 200 << 0 << QStringList() << "200 files stamped in 7.1 s"
+                           << "200 files stamped in 7.1 s";
+    QTest::newRow("one") << end(RunEnd::Completed) << 1 << 0 << QStringList() << "1 file stamped in 7.1 s"
+                         << "1 file stamped in 7.1 s";
+    QTest::newRow("every question answered no")
+        << end(RunEnd::Completed) << 0 << 100 << QStringList() << "0 files written; 100 existing files kept"
+        << "0 files written in 7.1 s\n100 existing files kept";
+    QTest::newRow("some kept") << end(RunEnd::Completed) << 98 << 2 << QStringList()
+                               << "98 files stamped; 2 existing files kept"
+                               << "98 files stamped in 7.1 s\n2 existing files kept";
+    QTest::newRow("damaged") << end(RunEnd::Completed) << 6 << 0 << QStringList {"C4.jpg"}
+                             << "6 files stamped; 1 damaged (gray where data was missing): C4.jpg"
+                             << "6 files stamped in 7.1 s\n1 damaged (gray where data was missing):\nC4.jpg";
+    QTest::newRow("kept and damaged")
+        << end(RunEnd::Completed) << 5 << 1 << QStringList {"C4.jpg", "C9.jpg"}
+        << "5 files stamped; 1 existing file kept; 2 damaged (gray where data was missing): C4.jpg, C9.jpg"
+        << "5 files stamped in 7.1 s\n1 existing file kept\n2 damaged (gray where data was missing):\nC4.jpg\nC9.jpg";
+    QTest::newRow("stopped") << end(RunEnd::Stopped) << 12 << 0 << QStringList() << "Stopped: 12 files stamped in 7.1 s"
+                             << "Stopped: 12 files stamped in 7.1 s";
+    QTest::newRow("stopped with kept") << end(RunEnd::Stopped) << 3 << 4 << QStringList()
+                                       << "Stopped: 3 files stamped; 4 existing files kept"
+                                       << "Stopped: 3 files stamped in 7.1 s\n4 existing files kept";
+    QTest::newRow("failed") << end(RunEnd::Failed) << 3 << 0 << QStringList() << "3 files stamped before a failure"
+                            << "3 files stamped before a failure";
+    QTest::newRow("failed with kept and damaged")
+        << end(RunEnd::Failed) << 3 << 1 << QStringList {"b.jpg"}
+        << "3 files stamped before a failure; 1 existing file kept; 1 damaged (gray where data was missing): b.jpg"
+        << "3 files stamped before a failure\n1 existing file kept\n1 damaged (gray where data was missing):\nb.jpg";
+}
+
+void Unit1Test::runEndText()
+{
+    QFETCH(int, end);
+    QFETCH(int, written);
+    QFETCH(int, kept);
+    QFETCH(QStringList, damaged);
+    QFETCH(QString, text);
+    QFETCH(QString, details);
+    const vellumark::RunTally tally {written, kept, damaged};
+    QCOMPARE(vellumark::RunEndText(static_cast<vellumark::RunEnd>(end), tally, 7100), text);
+    QCOMPARE(vellumark::RunEndDetails(static_cast<vellumark::RunEnd>(end), tally, 7100), details);
+}
+
+void Unit1Test::summaryNamesKeptAndDamagedFiles()
+{
+    TempDir dir;
+    JpegFixture fixture;
+    fixture.width = 320;
+    fixture.height = 240;
+    std::vector<uint8_t> cut = vellumark::test::MakeJpeg(fixture);
+    cut.resize(vellumark::test::FindMarker(cut, 0xDA) + 300);
+    // Names long enough that all of them do not fit the status bar.
+    QStringList damaged;
+    for (int i = 1; i <= 12; ++i) {
+        const QString name = QStringLiteral("a damaged photo with a long name %1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        WriteBytes(dir.File(name.toStdString()), cut);
+        damaged << name;
+    }
+    // z_New.jpg stays, and is stamped itself into z_New_New.jpg.
+    WriteJpegFile(dir, "z.jpg", 40, 30);
+    WriteJpegFile(dir, "z_New.jpg", 40, 30);
+    DialogRecorder dialogs;
+    dialogs.answer = false;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    form.RadioButton4->setChecked(true);
+    form.Button5->click();
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+    QCOMPARE(dialogs.questions, QStringList {"File Exists. Overwrite?"});
+
+    const QString whole = QStringLiteral("13 files stamped; 1 existing file kept; 12 damaged (gray where data was "
+                                         "missing): ") +
+        damaged.join(QStringLiteral(", "));
+    vellumark::StatusText* status = form.Progress()->label();
+    QCOMPARE(status->text(), whole);
+    // Cut to fit, the tooltip holding every name.
+    const QString shownCut = status->shownText();
+    QVERIFY2(shownCut.endsWith(QStringLiteral("\u2026")), qPrintable(shownCut));
+    QVERIFY(whole.startsWith(shownCut.chopped(1)));
+    QVERIFY(status->fontMetrics().horizontalAdvance(shownCut) <= status->contentsRect().width());
+    for (const QString& name : damaged)
+        QVERIFY2(status->toolTip().contains(QStringLiteral("\n") + name), qPrintable(name));
+    QVERIFY(status->toolTip().startsWith(QStringLiteral("13 files stamped in ")));
+    QVERIFY(status->toolTip().contains(QStringLiteral("\n1 existing file kept\n")));
+    // A wider window shows more of it.
+    form.resize(form.width() * 3, form.height());
+    QTRY_VERIFY(status->shownText().size() > shownCut.size());
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+}
+
+void Unit1Test::summaryTimeLeavesOutTheQuestions()
+{
+    TempDir dir;
+    WriteJpegFile(dir, "a.jpg", 40, 30);
+    WriteBytes(dir.File("a_New.jpg"), {'o', 'l', 'd'});
+    DialogRecorder dialogs;
+    constexpr int kAnsweringMs = 1500;
+    dialogs.onQuestion = [] { QThread::msleep(kAnsweringMs); };
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    QElapsedTimer wall;
+    wall.start();
+    form.Button5->click();
+    const qint64 wallMs = wall.elapsed();
+    const QString done = form.Progress()->label()->text();
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^1 file stamped in (\\d+\\.\\d) s$")).match(done);
+    QVERIFY2(match.hasMatch(), qPrintable(done));
+    // Shown to a tenth of a second: no more than the click took without the question.
+    QVERIFY2(match.captured(1).toDouble() <= (wallMs - kAnsweringMs) / 1000.0 + 0.05, qPrintable(done));
+}
+
+void Unit1Test::secondStartStampsThePhotoOnScreen()
+{
+    TempDir dir;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        WriteJpegFile(dir, name, 40, 30);
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    ClickListItem(form, "c.jpg");
+    form.Button5->click();
+    QCOMPARE(form.windowTitle(), QStringLiteral("c.jpg"));
+    // The re-read lists the output too; the current item is still c.jpg.
+    QCOMPARE(ListedRows(form), 4);
+    QCOMPARE(form.FileListBox1->currentIndex().data().toString(), QStringLiteral("c.jpg"));
+
+    // The user changes the text and wants the same photo again.
+    form.Edit1->setText(QStringLiteral("Second"));
+    form.Button5->click();
+    QCOMPARE(dialogs.questions, QStringList {"File Exists. Overwrite?"}); // for c_New.jpg
+    QCOMPARE(form.windowTitle(), QStringLiteral("c.jpg"));
+    QVERIFY(!std::filesystem::exists(dir.File("a_New.jpg")));
+
+    // A folder the user lists starts at its first file, as before.
+    TempDir other;
+    form.DirectoryEdit1->setText(Native(other.Path()));
+    form.DirectoryEdit1->setText(Native(dir.Path()));
+    QCOMPARE(form.Engine().Listing().FocusIndex(), 0);
+    QCOMPARE(form.FileListBox1->currentIndex().row(), 0);
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+}
+
+void Unit1Test::errorBoxesNameTheFileAndTheReason()
+{
+    TempDir dir;
+    WriteBytes(dir.File("b.jpg"), std::vector<uint8_t>(3000, 'x'));
+    WriteJpegFile(dir, "a.jpg", 40, 30);
+    std::filesystem::create_directory(dir.File("a_New.jpg"));
+    const std::filesystem::path folder = std::filesystem::canonical(dir.Path());
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+
+    // The message as before; below it the file in full, and why when the
+    // system said why.
+    ClickListItem(form, "b.jpg");
+    ClickListItem(form, "a.jpg");
+    form.Button5->click();
+    std::filesystem::remove(dir.File("b.jpg"));
+    ClickListItem(form, "b.jpg");
+    QCOMPARE(
+        dialogs.errorTexts(), (QStringList {"JPEG error #52.", "Cannot create file a_New.jpg.", "File not found."}));
+    QCOMPARE(dialogs.errors[0].informative, Native(folder / "b.jpg"));
+    QCOMPARE(dialogs.errors[1].informative, Native(folder / "a_New.jpg") + QStringLiteral("\nIs a directory"));
+    QCOMPARE(dialogs.errors[2].informative, Native(folder / "b.jpg"));
+    // A failure of no file has nothing below it.
+    form.Edit2->setText(QStringLiteral("x"));
+    QCOMPARE(dialogs.errors.back().informative, QString());
 }
 
 void Unit1Test::escapeStopsTheRunAfterTheCurrentFile()

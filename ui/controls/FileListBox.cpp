@@ -1,6 +1,6 @@
 #include "ui/controls/FileListBox.h"
 
-#include "engine/FolderListing.h"
+#include "engine/listing/FolderListing.h"
 
 #include <QAbstractListModel>
 #include <QKeyEvent>

@@ -1,5 +1,7 @@
 #include "ui/controls/FontComboBox.h"
 
+#include "settings/StampChoices.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
@@ -44,7 +46,7 @@ FontComboBox::FontComboBox(QWidget* parent) : QComboBox(parent)
     setEditable(false);
     setIconSize(QSize(16, 12));
     fill();
-    setFontName(QStringLiteral("Arial"));
+    setFontName(QString::fromStdString(WindowChoices {}.fontName));
     connect(this, &QComboBox::currentIndexChanged, this, [this](int) { emit fontNameChanged(fontName()); });
     connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, &FontComboBox::rebuild);
 }

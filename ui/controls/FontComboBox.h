@@ -1,6 +1,7 @@
 #pragma once
 // The typeface list: every font family of the system, each listed once and
-// sorted without regard to case, with a sign for scalable fonts. Selecting by
+// sorted without regard to case, with a sign for scalable fonts, starting at
+// the typeface's default (settings/StampChoices.h). Selecting by
 // name matches without regard to case; no match selects nothing and the name
 // then reads as empty.
 

@@ -1,6 +1,6 @@
 #include "ui/controls/PreviewImage.h"
 
-#include "engine/Bitmap.h"
+#include "engine/picture/Bitmap.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>

@@ -8,7 +8,7 @@
 // would draw, a layer of the display only, which its context menu's "Show
 // stamp" turns off; the same menu offers "Keep proportions".
 
-#include "engine/StampOverlay.h"
+#include "engine/run/StampOverlay.h"
 
 #include <QImage>
 #include <QWidget>

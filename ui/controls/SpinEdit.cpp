@@ -2,6 +2,7 @@
 
 #include "base/Rounding.h"
 #include "base/WholeNumber.h"
+#include "settings/StampChoices.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -39,7 +40,7 @@ QString WholeText(double value)
 
 SpinEdit::SpinEdit(QWidget* parent) : QLineEdit(parent)
 {
-    setText(QStringLiteral("5"));
+    setValue(WindowChoices {}.offsetX);
     setMouseTracking(true);
     repeat_.setSingleShot(false);
     connect(&repeat_, &QTimer::timeout, this, &SpinEdit::repeatStep);

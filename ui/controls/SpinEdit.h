@@ -1,5 +1,6 @@
 #pragma once
-// A whole-number box with a square spin button at its right end. Typing takes
+// A whole-number box with a square spin button at its right end, for the
+// offsets: it starts at their default (settings/StampChoices.h). Typing takes
 // only digits, "+", "-" and control keys; the value is read with the
 // whole-number rule (0 when the text is not a whole number) and written
 // rounded ties to even. No limits.

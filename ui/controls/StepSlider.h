@@ -1,7 +1,10 @@
 #pragma once
-// The quality slider: horizontal, 1..100, increment 10. A step goes to
+// The quality slider: horizontal, over the quality's range, increment 10,
+// starting at the quality's default (settings/StampChoices.h). A step goes to
 // 10 * (R +- 1) where R is value / 10 rounded ties to even; valueChanged is
 // raised only when the value really changes.
+
+#include "settings/StampChoices.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -12,8 +15,8 @@ class StepSlider : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int Value READ value WRITE setValue NOTIFY valueChanged)
 public:
-    static constexpr int kMinValue = 1;
-    static constexpr int kMaxValue = 100;
+    static constexpr int kMinValue = kQualityChoice.range.low;
+    static constexpr int kMaxValue = kQualityChoice.range.high;
     static constexpr int kIncrement = 10;
     static constexpr int kRepeatMs = 400;
 
@@ -52,7 +55,7 @@ private:
     void trackStep();
     int thumbCentre(int value) const;
 
-    int value_ = 90;
+    int value_ = WindowChoices {}.quality;
     bool dragging_ = false;
     int dragOffset_ = 0;
     int pressX_ = 0;

@@ -1,7 +1,7 @@
 // The file list: the listing shown, the user's selection handed to it, and
 // refills from code that raise nothing.
 
-#include "engine/FolderListing.h"
+#include "engine/listing/FolderListing.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/RunTestClasses.h"
 #include "ui/controls/FileListBox.h"

@@ -1,7 +1,7 @@
 // The preview: the picture wrapped without a copy, stretching, and the
 // stamp layer over it.
 
-#include "engine/Bitmap.h"
+#include "engine/picture/Bitmap.h"
 #include "tests/ui/RunTestClasses.h"
 #include "ui/controls/PreviewImage.h"
 

@@ -1,0 +1,189 @@
+#include "engine/codec/JpegImage.h"
+
+#include "base/Errors.h"
+#include "base/FileCloser.h"
+#include "base/SafeFileWriter.h"
+#include "engine/codec/JpegDecoding.h"
+#include "engine/codec/JpegEncoding.h"
+#include "engine/codec/JpegErrorManager.h"
+#include "engine/codec/JpegLimits.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vellumark {
+
+namespace {
+
+using jpeg::kStreamMemoryMessage;
+
+// ---- reading the file ------------------------------------------------------
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path, timespec& modified)
+{
+    // Non-blocking, so that a named pipe cannot hang the open.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw EFOpenError(path);
+    FileCloser closer(fd);
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+        throw EFOpenError(path);
+    modified = st.st_mtim;
+    if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxJpegFileBytes) {
+        throw EJPEG(40,
+            FormatMessage("File too large to open: %llu bytes (the limit is %llu MB)",
+                static_cast<unsigned long long>(st.st_size),
+                static_cast<unsigned long long>(kMaxJpegFileBytes / 1000000)));
+    }
+    const size_t size = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(size);
+    } catch (const std::exception&) {
+        throw EStreamError(kStreamMemoryMessage);
+    }
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = read(fd, bytes.data() + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    if (got < size)
+        throw EReadError();
+    return bytes;
+}
+
+} // namespace
+
+TJPEGImage::TJPEGImage(uint8_t defaultPixelFormat) : pixelFormat_(defaultPixelFormat) {}
+
+void TJPEGImage::LoadJpegFile(const std::string& path)
+{
+    timespec modified {};
+    std::vector<uint8_t> bytes = ReadWholeFile(path, modified);
+    LoadJpegBytes(std::move(bytes));
+    sourceTime_ = modified;
+}
+
+void TJPEGImage::LoadJpegBytes(std::vector<uint8_t> bytes)
+{
+    metadata_ = {};
+    sourceTime_.reset();
+    image_.Clear();
+    imageElsewhere_ = false;
+    hasImage_ = false;
+    imageWidth_ = imageHeight_ = 0;
+    decodedDamaged_ = false;
+    stream_ = std::move(bytes);
+    hasStream_ = true;
+    expectedStreamSize_ = stream_.size();
+    state_ = JpegState::Loaded;
+    // The library itself refuses an empty source, so an empty file fails only
+    // when it is decoded.
+    if (!stream_.empty())
+        ParseJpegHeader(stream_.data(), stream_.size(), &metadata_);
+}
+
+const Bitmap& TJPEGImage::DecodeJpeg()
+{
+    if (hasImage_)
+        return Image();
+    const bool eightBit = pixelFormat_ == 1;
+    Bitmap picture;
+    const DecodedData data = DecodeJpegBytes(stream_.data(), stream_.size(), eightBit, picture);
+    image_ = std::move(picture);
+    decodedDamaged_ = data == DecodedData::Damaged;
+    hasImage_ = true;
+    imageWidth_ = image_.Width();
+    imageHeight_ = image_.Height();
+    decodedEightBit_ = eightBit;
+    state_ = JpegState::Decoded;
+    return image_;
+}
+
+void TJPEGImage::DecodeJpegInto(Bitmap& picture)
+{
+    if (hasImage_ && !imageElsewhere_) {
+        // Handed over whole rather than shared, so that drawing on the
+        // picture later needs no copy of its own; asked for again, the
+        // object decodes it anew, as below.
+        picture = std::move(image_);
+        image_.Clear();
+        imageElsewhere_ = true;
+        return;
+    }
+    // Decoded before with the options of then, or now with today's.
+    const bool eightBit = hasImage_ ? decodedEightBit_ : pixelFormat_ == 1;
+    const DecodedData data = DecodeJpegBytes(stream_.data(), stream_.size(), eightBit, picture);
+    decodedDamaged_ = data == DecodedData::Damaged;
+    image_.Clear();
+    imageElsewhere_ = true;
+    hasImage_ = true;
+    imageWidth_ = picture.Width();
+    imageHeight_ = picture.Height();
+    decodedEightBit_ = eightBit;
+    state_ = JpegState::Decoded;
+}
+
+const Bitmap& TJPEGImage::Image() const
+{
+    if (imageElsewhere_) {
+        // The same stream and the same settings decode to the same pixels.
+        Bitmap again;
+        (void)DecodeJpegBytes(stream_.data(), stream_.size(), decodedEightBit_, again);
+        image_ = std::move(again);
+        imageElsewhere_ = false;
+    }
+    return image_;
+}
+
+int TJPEGImage::Width() const { return hasImage_ ? imageWidth_ : 0; }
+
+int TJPEGImage::Height() const { return hasImage_ ? imageHeight_ : 0; }
+
+void TJPEGImage::ReplaceImage(const Bitmap& image)
+{
+    if (&image != &image_)
+        image_ = image.SharedCopy();
+    imageElsewhere_ = false;
+    hasImage_ = true;
+    decodedDamaged_ = false;
+    imageWidth_ = image_.Width();
+    imageHeight_ = image_.Height();
+    stream_.clear();
+    stream_.shrink_to_fit();
+    hasStream_ = false;
+    state_ = JpegState::Replaced;
+}
+
+void TJPEGImage::SaveJpegFile(const std::string& path)
+{
+    // A target that cannot be written fails before the work of encoding. The
+    // output replaces the name itself, never what a link there points to.
+    CheckTargetWritable(path, LinkHandling::ReplaceLink);
+    if (!hasStream_)
+        EncodeJpeg();
+    const bool keepTime = metadataChoices_.keepModificationTime && sourceTime_;
+    WriteFileSafely(
+        path, stream_.data(), stream_.size(), LinkHandling::ReplaceLink, keepTime ? &*sourceTime_ : nullptr);
+}
+
+void TJPEGImage::EncodeJpeg()
+{
+    const JpegEncodeSettings settings {compressionQuality_, grayscale_ != 0, progressiveEncoding_ != 0,
+        MetadataForOutput(metadata_, metadataChoices_, grayscale_ != 0)};
+    // The picture is read before the stream it may be decoded from is replaced.
+    std::vector<uint8_t> encoded = EncodeJpegBytes(Image(), settings, expectedStreamSize_);
+    stream_ = std::move(encoded);
+    hasStream_ = true;
+    expectedStreamSize_ = stream_.size();
+    state_ = JpegState::Encoded;
+}
+
+} // namespace vellumark

@@ -1,0 +1,129 @@
+#pragma once
+// TJPEGImage: the codec object over libjpeg-turbo. It holds a compressed
+// stream, a picture, or both, six one-byte output options, and what of the
+// source's metadata an output may take over. Source and
+// destination are in memory; a file is read whole and closed before parsing,
+// and written with the whole stream once it is complete. One object belongs
+// to one thread at a time; separate objects share nothing.
+
+#include "engine/codec/JpegMetadata.h"
+#include "engine/picture/Bitmap.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellumark {
+
+enum class JpegState { New, Loaded, Decoded, Replaced, Encoded };
+
+class TJPEGImage {
+public:
+    // defaultPixelFormat: 1 when the display had 8 or fewer bits per pixel at
+    // start, else 0 (see DefaultPixelFormatForDepth).
+    explicit TJPEGImage(uint8_t defaultPixelFormat = 0);
+
+    static uint8_t DefaultPixelFormatForDepth(int bitsPerPixel) { return bitsPerPixel <= 8 ? 1 : 0; }
+
+    // Reads the whole file and loads its bytes as LoadJpegBytes does.
+    // Throws EFOpenError, EReadError, EStreamError or EJPEG.
+    void LoadJpegFile(const std::string& path);
+    // The bytes become the stream; drops any image and parses the header (an
+    // empty stream loads, and fails when decoded). Throws EJPEG or EOutOfMemory.
+    void LoadJpegBytes(std::vector<uint8_t> bytes);
+
+    // The held image, or the stream decoded at full size. Throws EJPEG or
+    // EOutOfMemory. The reference is valid until the object's image next
+    // changes (a load, DecodeJpegInto, ReplaceImage) or the object ends.
+    const Bitmap& DecodeJpeg();
+    // As DecodeJpeg, but the picture is decoded into picture, whose memory is
+    // reused when it alone holds enough; the object then counts as holding
+    // that decoded picture without keeping a second one in memory: should it
+    // be asked for again (Image, DecodeJpeg, EncodeJpeg), it is decoded anew
+    // from the stream, which gives the same pixels. On failure the object is
+    // as it was and picture's pixels are undefined. Throws as DecodeJpeg.
+    void DecodeJpegInto(Bitmap& picture);
+    // The last decode found the picture data damaged or cut short and went on
+    // with the missing parts filled in (see DecodedData); false until a
+    // decode, and again after a load or ReplaceImage.
+    bool DecodedDamaged() const { return decodedDamaged_; }
+    // The image's size; 0 without an image.
+    int Width() const;
+    int Height() const;
+
+    // Each option keeps the low 8 bits of what is written.
+    uint8_t CompressionQuality() const { return compressionQuality_; }
+    void SetCompressionQuality(int value) { compressionQuality_ = static_cast<uint8_t>(value); }
+    uint8_t Grayscale() const { return grayscale_; }
+    void SetGrayscale(int value) { grayscale_ = static_cast<uint8_t>(value); }
+    uint8_t ProgressiveEncoding() const { return progressiveEncoding_; }
+    void SetProgressiveEncoding(int value) { progressiveEncoding_ = static_cast<uint8_t>(value); }
+    uint8_t PixelFormat() const { return pixelFormat_; }
+    void SetPixelFormat(int value) { pixelFormat_ = static_cast<uint8_t>(value); }
+    uint8_t Performance() const { return performance_; }
+    void SetPerformance(int value) { performance_ = static_cast<uint8_t>(value); }
+    uint8_t ProgressiveDisplay() const { return progressiveDisplay_; }
+    void SetProgressiveDisplay(int value) { progressiveDisplay_ = static_cast<uint8_t>(value); }
+
+    // The source's colour profile and information, kept by loading. They
+    // stay through ReplaceImage: the output takes over what fits it (see
+    // MetadataForOutput) when it is encoded. Valid until the next load.
+    const JpegMetadata& Metadata() const { return metadata_; }
+    const MetadataChoices& ChosenMetadata() const { return metadataChoices_; }
+    void SetMetadataChoices(const MetadataChoices& choices) { metadataChoices_ = choices; }
+    // The loaded file's modification time, which a save gives the output
+    // when keepModificationTime is chosen.
+    const std::optional<timespec>& SourceModificationTime() const { return sourceTime_; }
+
+    // Drops the stream; the image becomes a copy of image. The copy shares
+    // image's pixels until either is written to (see Bitmap), so later
+    // changes to the caller's picture do not reach it.
+    void ReplaceImage(const Bitmap& image);
+    // Encodes when there is no stream, then writes the stream as the file's
+    // whole content (safely: see SafeFileWriter). Throws EJPEG, EStreamError,
+    // EFCreateError or EInOutError.
+    void SaveJpegFile(const std::string& path);
+    // Compresses the image with the options into a new stream. Throws EJPEG,
+    // EStreamError or EOutOfMemory.
+    void EncodeJpeg();
+
+    JpegState State() const { return state_; }
+    bool HasStream() const { return hasStream_; }
+    bool HasImage() const { return hasImage_; }
+    // Valid until the stream next changes (a load, ReplaceImage, EncodeJpeg,
+    // SaveJpegFile) or the object ends.
+    const std::vector<uint8_t>& Stream() const { return stream_; }
+    // The held image (empty without one); a picture that went out through
+    // DecodeJpegInto is decoded anew here, which may throw as DecodeJpeg. The
+    // reference is valid as DecodeJpeg's.
+    const Bitmap& Image() const;
+
+private:
+    JpegMetadata metadata_;
+    MetadataChoices metadataChoices_;
+    std::optional<timespec> sourceTime_;
+    std::vector<uint8_t> stream_;
+    bool hasStream_ = false;
+    // Decoded anew on demand while the decoded picture lives elsewhere.
+    mutable Bitmap image_;
+    mutable bool imageElsewhere_ = false;
+    bool hasImage_ = false;
+    int imageWidth_ = 0;
+    int imageHeight_ = 0;
+    bool decodedEightBit_ = false;
+    bool decodedDamaged_ = false;
+    // About how large an encoded stream will be: the size of the last one held.
+    size_t expectedStreamSize_ = 0;
+    JpegState state_ = JpegState::New;
+    uint8_t compressionQuality_ = 90;
+    uint8_t grayscale_ = 0;
+    uint8_t progressiveEncoding_ = 0;
+    uint8_t pixelFormat_ = 0;
+    uint8_t performance_ = 0;
+    uint8_t progressiveDisplay_ = 0;
+};
+
+} // namespace vellumark

@@ -1,0 +1,329 @@
+#include "engine/listing/FolderListing.h"
+
+#include "base/CaseFolding.h"
+#include "base/Errors.h"
+#include "base/FileChecks.h"
+#include "engine/listing/NameCollation.h"
+#include "engine/listing/PathText.h"
+#include "engine/listing/PointerHost.h"
+#include "engine/listing/Wildcard.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vellumark {
+
+namespace {
+
+// A name lands at this position of the sorted list once this many plus one
+// names are gathered; from then on a long listing shows the busy pointer.
+constexpr size_t kBusyPointerPosition = 100;
+
+void EnterFolder(const std::string& path)
+{
+    if (::chdir(path.c_str()) != 0)
+        throw EInOutError::FromErrno(errno);
+}
+
+std::string CurrentFolder()
+{
+    std::string buffer(256, '\0');
+    for (;;) {
+        if (::getcwd(buffer.data(), buffer.size())) {
+            buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+            return buffer;
+        }
+        if (errno != ERANGE)
+            throw EInOutError::FromErrno(errno);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// Puts the current directory back at a folder on leaving the scope; a folder
+// that no longer exists is left as it is.
+class ReturnToFolder {
+public:
+    explicit ReturnToFolder(const std::string& folder) : folder_(folder) {}
+    ~ReturnToFolder()
+    {
+        if (active_)
+            (void)::chdir(folder_.c_str());
+    }
+    void Dismiss() { active_ = false; }
+
+private:
+    const std::string& folder_;
+    bool active_ = true;
+};
+
+// Shows the busy pointer once a listing grows long and restores the noted
+// pointer however the listing ends.
+class BusyPointerScope {
+public:
+    explicit BusyPointerScope(PointerHost& host) : host_(host), noted_(host.Pointer()) {}
+    ~BusyPointerScope()
+    {
+        if (busy_)
+            host_.SetPointer(noted_);
+    }
+    void Engage()
+    {
+        if (!busy_) {
+            busy_ = true;
+            host_.SetPointer(PointerShape::Busy);
+        }
+    }
+
+private:
+    PointerHost& host_;
+    PointerShape noted_;
+    bool busy_ = false;
+};
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// Regular files and links to them; folders, devices, pipes, sockets and
+// dangling links are not listed.
+bool IsRegularEntry(DIR* dir, const dirent& entry)
+{
+    if (entry.d_type == DT_REG)
+        return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+        return false;
+    struct stat info;
+    return ::fstatat(::dirfd(dir), entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace
+
+FolderListing::FolderListing(PointerHost& host, std::string mask) : host_(host), mask_(std::move(mask))
+{
+    // Started in a folder that has since been removed, there is no folder to
+    // list: nothing is listed until a folder is set.
+    try {
+        folder_ = CurrentFolder();
+    } catch (const EInOutError&) {
+    }
+}
+
+std::vector<std::string> FolderListing::ListCurrentDirectory(const std::string& mask)
+{
+    WildcardMask patterns(mask);
+    std::unique_ptr<DIR, DirCloser> dir(::opendir("."));
+    if (!dir)
+        throw EInOutError::FromErrno(errno);
+
+    BusyPointerScope pointer(host_);
+    std::vector<std::string> names;
+    // One pass over the folder serves every pattern: a name is added once for
+    // each pattern it matches, and the sort at the end gives the list's order.
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry) {
+            if (errno != 0)
+                throw EInOutError::FromErrno(errno);
+            break;
+        }
+        const std::string_view name(entry->d_name);
+        if (name.empty() || name.front() == '.')
+            continue;
+        const size_t matches = patterns.CountMatches(name);
+        if (matches == 0 || !IsRegularEntry(dir.get(), *entry))
+            continue;
+        for (size_t i = 0; i < matches; ++i) {
+            names.emplace_back(name);
+            if (names.size() > kBusyPointerPosition)
+                pointer.Engage();
+        }
+    }
+    SortNames(names);
+    return names;
+}
+
+std::vector<std::string> FolderListing::ListFolder(const std::string& folder, const std::string& mask)
+{
+    ReturnToFolder back(folder_);
+    EnterFolder(folder);
+    std::vector<std::string> names = ListCurrentDirectory(mask);
+    back.Dismiss();
+    return names;
+}
+
+void FolderListing::ReplaceEntries(std::vector<std::string> entries)
+{
+    entries_ = std::move(entries);
+    selected_.assign(entries_.size(), false);
+    selectedCount_ = 0;
+    focus_ = 0;
+}
+
+void FolderListing::Reread() { Reread(std::string()); }
+
+void FolderListing::Reread(const std::string& focusName)
+{
+    if (held_)
+        return;
+    if (folder_.empty()) {
+        ReplaceEntries({});
+    } else {
+        EnterFolder(folder_);
+        ReplaceEntries(ListCurrentDirectory(mask_));
+    }
+    if (!focusName.empty())
+        focus_ = std::max(FindEntry(focusName), 0);
+    if (entriesChanged_)
+        entriesChanged_();
+}
+
+void FolderListing::SetMask(const std::string& mask)
+{
+    if (held_ || mask == mask_)
+        return;
+    maskBeforeFileName_.reset();
+    // The mask stays even when the folder cannot be listed now, so the next
+    // listing uses it.
+    mask_ = mask;
+    Reread();
+}
+
+void FolderListing::SetFolder(const std::string& text)
+{
+    if (held_ || text.empty() || text == SelectedPath())
+        return;
+    if (text.find('\0') != std::string::npos)
+        throw EInOutError(3, "Invalid filename");
+
+    // Find the folder the text names, working from Folder whatever the
+    // current directory is, and come back to Folder.
+    const FolderText parts = SplitFolderText(text);
+    std::string lastPart = parts.lastPart;
+    const bool wildcard = HasWildcard(lastPart);
+    std::string newFolder;
+    {
+        ReturnToFolder back(folder_);
+        const std::string& part = parts.folderPart;
+        // An empty folder part ("[]") names nothing and fails as such;
+        // without a Folder a relative part stands on the current directory.
+        EnterFolder(part.empty() || part.front() == '/' || folder_.empty() ? part : JoinPath(folder_, part));
+        if (!lastPart.empty() && !wildcard && !IsRegularFile(lastPart)) {
+            EnterFolder(lastPart);
+            lastPart.clear();
+        }
+        newFolder = CurrentFolder();
+    }
+
+    // Spellings of Folder (a trailing "/", "." or a detour through "..") do
+    // not re-list. On this platform two names that differ in case are two
+    // folders, so sameness is the folder's identity, not its text.
+    const bool sameFolder = SameEntry(newFolder, folder_);
+    std::string newMask = mask_;
+    std::optional<std::string> maskBeforeFileName = maskBeforeFileName_;
+    std::string focusName;
+    if (wildcard) {
+        newMask = lastPart;
+        maskBeforeFileName.reset();
+    } else if (!lastPart.empty()) {
+        // A file: focus it; unless it is already selected, list only it.
+        const int index = sameFolder ? FindEntry(lastPart) : -1;
+        if (index >= 0 && selected_[static_cast<size_t>(index)]) {
+            focus_ = index;
+            return;
+        }
+        if (!maskBeforeFileName)
+            maskBeforeFileName = mask_;
+        newMask = lastPart;
+        focusName = lastPart;
+    } else if (!sameFolder && maskBeforeFileName) {
+        // A file's name as the mask serves its own folder only; kept, it
+        // would list nothing in every later folder.
+        newMask = *maskBeforeFileName;
+        maskBeforeFileName.reset();
+    }
+
+    const bool relist = !sameFolder || newMask != mask_;
+    if (relist) {
+        std::vector<std::string> names = ListFolder(newFolder, newMask);
+        folder_ = newFolder;
+        mask_ = newMask;
+        ReplaceEntries(std::move(names));
+    }
+    maskBeforeFileName_ = std::move(maskBeforeFileName);
+    if (!focusName.empty()) {
+        const int index = FindEntry(focusName);
+        if (index >= 0)
+            focus_ = index;
+    }
+    if (relist && entriesChanged_)
+        entriesChanged_();
+}
+
+std::string FolderListing::SelectedPath() const
+{
+    if (focus_ < 0 || focus_ >= Count() || !selected_[static_cast<size_t>(focus_)])
+        return "";
+    return JoinPath(folder_, entries_[static_cast<size_t>(focus_)]);
+}
+
+int FolderListing::FindEntry(const std::string& name) const
+{
+    int folded = -1;
+    for (int i = 0; i < Count(); ++i) {
+        const std::string& entry = entries_[static_cast<size_t>(i)];
+        if (entry == name)
+            return i;
+        if (folded < 0 && EqualIgnoringCase(entry, name))
+            folded = i;
+    }
+    return folded;
+}
+
+void FolderListing::CheckIndex(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EListError::IndexOutOfBounds(index);
+}
+
+const std::string& FolderListing::Name(int index) const
+{
+    CheckIndex(index);
+    return entries_[static_cast<size_t>(index)];
+}
+
+bool FolderListing::Selected(int index) const
+{
+    CheckIndex(index);
+    return selected_[static_cast<size_t>(index)];
+}
+
+int FolderListing::SelectedCount() const { return selectedCount_; }
+
+void FolderListing::SetSelected(int index, bool selected)
+{
+    CheckIndex(index);
+    const size_t i = static_cast<size_t>(index);
+    if (selected_[i] != selected) {
+        selectedCount_ += selected ? 1 : -1;
+        selected_[i] = selected;
+    }
+}
+
+void FolderListing::SetFocusIndex(int index)
+{
+    CheckIndex(index);
+    focus_ = index;
+}
+
+void FolderListing::ClearSelection()
+{
+    selected_.assign(selected_.size(), false);
+    selectedCount_ = 0;
+}
+
+} // namespace vellumark

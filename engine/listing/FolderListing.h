@@ -1,0 +1,85 @@
+#pragma once
+// The model behind the window's file list: the listed folder, the mask, the
+// bare entry names in case-insensitive order, the selection and the focus
+// entry. Every completed listing makes Folder the process's current
+// directory, so a bare listed name opens the listed file.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellumark {
+
+class PointerHost;
+
+class FolderListing {
+public:
+    // Folder starts as the process's current directory, or empty when that
+    // has been removed (Reread then lists nothing); nothing is listed until
+    // Reread.
+    explicit FolderListing(PointerHost& host, std::string mask = "*.*");
+
+    const std::string& Folder() const { return folder_; }
+    const std::string& Mask() const { return mask_; }
+    // Sets the mask and re-lists when it differs (compared with regard to case).
+    // An explicit mask is kept across folders.
+    void SetMask(const std::string& mask);
+
+    // Lists Folder again with Mask. Throws EInOutError when the folder cannot
+    // be entered; the entries then stay as they were.
+    void Reread();
+    // The same, the focus entry then being the entry of this name when it is
+    // listed (position 0 otherwise).
+    void Reread(const std::string& focusName);
+    // Applies a typed or chosen path (the folder box's text).
+    void SetFolder(const std::string& text);
+    // Folder + "/" + the focus entry when it is selected, else "".
+    std::string SelectedPath() const;
+
+    int Count() const { return static_cast<int>(entries_.size()); }
+    // Throw EListError "List index out of bounds (%d)" for a position without entry.
+    const std::string& Name(int index) const;
+    bool Selected(int index) const;
+    int SelectedCount() const;
+    int FocusIndex() const { return focus_; }
+
+    // Selection changes forwarded from the window.
+    void SetSelected(int index, bool selected);
+    void SetFocusIndex(int index);
+    void ClearSelection();
+
+    // While held (during a stamp run) SetFolder, SetMask and Reread do nothing,
+    // so the run's positions and bare names stay valid.
+    void SetHeld(bool held) { held_ = held; }
+    bool Held() const { return held_; }
+
+    // Called after the entries were replaced by a re-read.
+    void SetEntriesChangedCallback(std::function<void()> callback) { entriesChanged_ = std::move(callback); }
+
+private:
+    // The names in the current directory that match mask, sorted.
+    std::vector<std::string> ListCurrentDirectory(const std::string& mask);
+    // Enters folder and lists it with mask; on failure goes back to Folder
+    // and changes nothing.
+    std::vector<std::string> ListFolder(const std::string& folder, const std::string& mask);
+    void ReplaceEntries(std::vector<std::string> entries);
+    // The entry of this name: the exact one, else the first without regard to case; -1 when none.
+    int FindEntry(const std::string& name) const;
+    void CheckIndex(int index) const;
+
+    PointerHost& host_; // for the busy pointer of a long listing
+    std::string folder_;
+    std::string mask_;
+    std::vector<std::string> entries_;
+    std::vector<bool> selected_;
+    int selectedCount_ = 0;
+    int focus_ = 0;
+    bool held_ = false;
+    // While a file name is the mask: the mask it replaced, which comes back
+    // when another folder is listed.
+    std::optional<std::string> maskBeforeFileName_;
+    std::function<void()> entriesChanged_;
+};
+
+} // namespace vellumark

@@ -1,0 +1,57 @@
+#pragma once
+// Choices beyond the window's own controls, set in the Options dialog and
+// kept in the settings file's [Options] section. The defaults reproduce the
+// program's behaviour and output bytes without them. The engine reads them
+// as one value, through StampOptions::Extras(), once when a run starts
+// (after the run's other start-up reads) and on every preview of the stamp.
+
+#include "engine/drawing/TextEffectKind.h"
+
+#include <cstdint>
+
+namespace vellumark {
+
+// The place of a 3 x 3 grid over the picture that the offsets are measured
+// from: a corner, the middle of an edge or the centre. The text's box is
+// aligned to it, so a caption of any length stays in its place. The first
+// five keep the numbers and stored names they had before the edges' middles
+// were added.
+enum class StampCorner {
+    BottomLeft,
+    BottomRight,
+    TopLeft,
+    TopRight,
+    Center,
+    TopCenter,
+    MiddleLeft,
+    MiddleRight,
+    BottomCenter,
+};
+
+struct ExtraOptions {
+    // EXIF, IPTC and XMP copied from the source (Orientation set to 1, the
+    // EXIF thumbnail removed); with dropLocation, the GPS data is left out.
+    // These three are read again for every file written, before it is encoded.
+    bool keepMetadata = false;
+    bool dropLocation = false;
+    // The output takes the source file's modification time.
+    bool keepModificationTime = false;
+    // The size box reads as the text's em height in per cent of the
+    // picture's shorter side instead of points.
+    bool relativeSize = false;
+    StampCorner corner = StampCorner::BottomLeft;
+    // {name}, {date}, {time}, {camera}, {n} and {{ in the text are expanded.
+    bool textFields = false;
+    TextEffect effect = TextEffect::None;
+    // A colour value, as the text colour; width in pixels.
+    int32_t effectColor = 0;
+    int32_t effectWidth = 2;
+    // The opacity of the box behind the text, 0 to 100 per cent.
+    int32_t boxOpacity = 100;
+    // "All files" passes over names that this program wrote (name_New.jpg).
+    bool stampOnce = false;
+
+    bool operator==(const ExtraOptions&) const = default;
+};
+
+} // namespace vellumark

@@ -1,0 +1,89 @@
+// Loading a file into the working image, placing the text and drawing the
+// stamp that StampPlan works out for it.
+
+#include "base/Errors.h"
+#include "engine/run/StampEngine.h"
+#include "engine/run/StampPlan.h"
+
+#include <utility>
+
+namespace vellumark {
+
+void StampEngine::LoadWorkingImage(const std::string& path)
+{
+    // A preview click while a run is in progress must not replace the
+    // running file's picture or codec object.
+    if (running_)
+        return;
+    LoadWorkingImageNow(path);
+}
+
+void StampEngine::LoadWorkingImageNow(const std::string& path)
+{
+    // A parallel run may have read the file ahead into a codec object of its own.
+    std::unique_ptr<TJPEGImage> readAhead = TakeReadAhead(path);
+    const std::optional<FileIdentity> identity = readAhead ? std::nullopt : RegularFileIdentity(path);
+    // The same file, unchanged since the preview decoded it: a new codec
+    // object would read and decode the same bytes to the same pixels, so the
+    // ones held are taken as they are, and no second picture is made.
+    const bool alreadyHeld = identity && identity == undrawnDecodeOf_ && workingJpeg_;
+    undrawnDecodeOf_.reset();
+    if (!alreadyHeld) {
+        const bool wasReadAhead = readAhead != nullptr;
+        workingJpeg_ = wasReadAhead ? std::move(readAhead) : std::make_unique<TJPEGImage>(defaultPixelFormat_);
+        TJPEGImage& fresh = *workingJpeg_;
+        NamingFile(path, [&] {
+            if (!wasReadAhead)
+                fresh.LoadJpegFile(path);
+            hasHeldPicture_ = true;
+            // Decoded into the picture not on show, so that a failure leaves
+            // the preview as it was; the two then change places. The codec
+            // object keeps the stream rather than a second copy of the pixels.
+            fresh.DecodeJpegInto(spareImage_);
+        });
+        std::swap(workingImage_, spareImage_);
+    }
+    TJPEGImage& jpeg = *workingJpeg_;
+    loadedDamaged_ = jpeg.DecodedDamaged();
+    host_.PictureChanged();
+
+    const int32_t height = jpeg.Height();
+    const int32_t width = jpeg.Width();
+    offsets_ = ReadStampOffsets(options_);
+    anchor_ = ComputeTextAnchor(offsets_.unit, offsets_.x, offsets_.y, width, height);
+    keptHeight_ = height;
+    keptWidth_ = width;
+    loadedPath_ = path;
+    // Only what was read is the file's when the name still has it after.
+    if (identity && RegularFileIdentity(path) == identity)
+        undrawnDecodeOf_ = identity;
+
+    host_.RepaintPreview();
+    host_.ProcessEvents();
+}
+
+void StampEngine::DrawStampText()
+{
+    // From here on the working image may differ from the file's decode.
+    undrawnDecodeOf_.reset();
+    std::string text = options_.StampText();
+    // The run's choices with the Options dialog's, on this file.
+    static const std::vector<uint8_t> kNoBytes;
+    const StampedFile photo {loadedPath_, workingJpeg_ ? workingJpeg_->Stream() : kNoBytes, keptWidth_, keptHeight_,
+        offsets_, anchor_, fileNumber_};
+    const StampPlan plan(choices_, extras_, photo, std::move(text), host_, renderer_);
+    if (!plan.Empty()) {
+        // A picture turned 24-bit has new pixels for the preview to wrap.
+        if (plan.PreparePicture(workingImage_))
+            host_.PictureChanged();
+        const uint8_t* shown = std::as_const(workingImage_).Bits();
+        plan.Draw(workingImage_, renderer_);
+        // Drawing on a picture that the codec object shares gives the working
+        // image pixels of its own; the preview then has to wrap those.
+        if (std::as_const(workingImage_).Bits() != shown)
+            host_.PictureChanged();
+    }
+    host_.InvalidatePreview();
+}
+
+} // namespace vellumark

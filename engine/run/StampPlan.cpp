@@ -1,0 +1,114 @@
+#include "engine/run/StampPlan.h"
+
+#include "engine/run/TextFields.h"
+#include "engine/run/TypefaceName.h"
+
+#include <limits>
+#include <utility>
+
+namespace vellumark {
+
+namespace {
+
+bool FitsInt32(int64_t v)
+{
+    return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+}
+
+} // namespace
+
+uint32_t ResolveColor(StampHost& host, int32_t colorValue)
+{
+    if (colorValue < 0)
+        return host.SystemColor(colorValue & 0xFF) & 0xFFFFFFu;
+    return static_cast<uint32_t>(colorValue) & 0xFFFFFFu;
+}
+
+StampChoices ReadStampChoices(
+    StampOptions& options, StampHost& host, int32_t fontSize, const TextAttributes& kept, int pixelsPerInch)
+{
+    StampChoices choices;
+    choices.fontSize = fontSize;
+    TextAttributes& attributes = choices.attributes;
+    attributes = kept;
+    attributes.PixelHeight = PixelHeightForPoints(fontSize, pixelsPerInch);
+    const std::string fontName = options.FontName();
+    if (!fontName.empty())
+        attributes.FontName = UsedTypefaceName(fontName);
+    attributes.Clipped = true;
+    choices.textColorValue = options.TextColor();
+    attributes.TextColor = ResolveColor(host, choices.textColorValue);
+    choices.boxColorValue = options.BackgroundColor();
+    attributes.BoxColor = ResolveColor(host, choices.boxColorValue);
+    attributes.Opaque = options.OpaqueBackground();
+    return choices;
+}
+
+StampOffsets ReadStampOffsets(StampOptions& options)
+{
+    StampOffsets offsets;
+    offsets.unit = options.OffsetUnit();
+    offsets.x = options.OffsetX();
+    offsets.y = options.OffsetY();
+    return offsets;
+}
+
+StampPlan::StampPlan(const StampChoices& choices, const ExtraOptions& extras, const StampedFile& photo,
+    std::string text, StampHost& host, TextRenderer& renderer)
+    : text_(std::move(text)), attributes_(choices.attributes)
+{
+    attributes_.TextColor = ResolveColor(host, choices.textColorValue);
+    attributes_.BoxColor = ResolveColor(host, choices.boxColorValue);
+    const uint32_t effectColor = ResolveColor(host, extras.effectColor);
+    // A text without a brace has no field, so the file is not looked at.
+    if (extras.textFields && text_.find('{') != std::string::npos)
+        text_ = ExpandTextFields(text_, FieldValuesOf(photo.path, photo.jpeg.data(), photo.jpeg.size(), photo.number));
+    if (extras.relativeSize) {
+        const std::optional<int32_t> height = PixelHeightForPercent(choices.fontSize, photo.width, photo.height);
+        if (!height)
+            return;
+        attributes_.PixelHeight = *height;
+    }
+    attributes_.Effects = {extras.effect, effectColor, extras.effectWidth, extras.boxOpacity};
+    // The other corners need the text's size.
+    at_ = extras.corner == StampCorner::BottomLeft
+        ? photo.anchor
+        : PlaceStamp(extras.corner, photo.offsets, photo.width, photo.height, renderer.Measure(attributes_, text_));
+}
+
+bool StampPlan::PreparePicture(Bitmap& picture) const
+{
+    // Without text nothing is drawn, not even the box: the picture stays as it is.
+    if (!at_ || text_.empty() || picture.Layout() != PixelLayout::Indexed8 || !DrawsNonGrayColor(attributes_))
+        return false;
+    picture.PromoteToRgb24();
+    return true;
+}
+
+PixelBounds StampPlan::InkBounds(TextRenderer& renderer) const
+{
+    return at_ ? renderer.InkBounds(attributes_, at_->X, at_->Y, text_) : PixelBounds {};
+}
+
+void StampPlan::Draw(Bitmap& picture, TextRenderer& renderer) const
+{
+    if (at_)
+        renderer.Draw(picture, attributes_, at_->X, at_->Y, text_);
+}
+
+bool StampPlan::DrawOnPart(Bitmap& part, TextRenderer& renderer, int64_t left, int64_t top) const
+{
+    if (!at_)
+        return true;
+    // Glyphs moved by whole pixels rasterise to the same coverage, so the part
+    // gets the picture's very pixels. Beyond 32 bits only for a line billions
+    // of pixels long.
+    const int64_t x = static_cast<int64_t>(at_->X) - left;
+    const int64_t y = static_cast<int64_t>(at_->Y) - top;
+    if (!FitsInt32(x) || !FitsInt32(y))
+        return false;
+    renderer.Draw(part, attributes_, static_cast<int32_t>(x), static_cast<int32_t>(y), text_);
+    return true;
+}
+
+} // namespace vellumark

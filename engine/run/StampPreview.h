@@ -1,0 +1,35 @@
+#pragma once
+// The stamp as the next run would draw it on the picture the preview shows,
+// as a layer for the display alone. It reads the options a run reads, has
+// StampPlan work out what the run would draw and draws that with a text
+// renderer of its own, yet changes nothing of the engine: the working image,
+// the codec object and the text attributes stay as they are.
+
+#include "engine/drawing/TextDrawing.h"
+#include "engine/run/StampHost.h"
+#include "engine/run/StampOptions.h"
+#include "engine/run/StampOverlay.h"
+
+namespace vellumark {
+
+class StampEngine;
+
+class StampPreview {
+public:
+    StampPreview() = default;
+    StampPreview(const StampPreview&) = delete;
+    StampPreview& operator=(const StampPreview&) = delete;
+
+    // The stamp on the engine's working image, drawn with the attributes the
+    // next run would set from the options at this moment. Nothing while a run
+    // is in progress, before a picture has been loaded, or when the size box
+    // holds no whole number: this is no run, so it reports nothing. Only the
+    // text's box is drawn, so the cost follows the text, not the picture.
+    StampOverlay Render(StampOptions& options, StampHost& host, const StampEngine& engine);
+
+private:
+    // Its own, so that a preview neither drops nor re-lays the run's cached line.
+    TextRenderer renderer_;
+};
+
+} // namespace vellumark

@@ -1,0 +1,165 @@
+// The "Start" action: the text attributes once, then every file of the scope
+// in list order, then a re-list so that the new files show.
+
+#include "engine/run/OutputNames.h"
+#include "engine/run/StampEngine.h"
+#include "engine/run/StampPlan.h"
+
+namespace vellumark {
+
+class StampEngine::RunScope {
+public:
+    explicit RunScope(StampEngine& engine) : engine_(engine), wasHeld_(engine.listing_.Held())
+    {
+        engine_.running_ = true;
+        engine_.stopRequested_ = false;
+        engine_.runStopped_ = false;
+        engine_.runFilesWritten_ = 0;
+        engine_.runFilesKept_ = 0;
+        engine_.runWritesDecided_ = 0;
+        engine_.runDamaged_.clear();
+        engine_.runFileName_.clear();
+        // The run addresses entries by position and opens them by bare name.
+        engine_.listing_.SetHeld(true);
+    }
+    ~RunScope()
+    {
+        ReleaseListing();
+        engine_.running_ = false;
+        if (engine_.releasePending_) {
+            engine_.releasePending_ = false;
+            engine_.workingJpeg_.reset();
+        }
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+    void ReleaseListing() { engine_.listing_.SetHeld(wasHeld_); }
+
+private:
+    StampEngine& engine_;
+    bool wasHeld_;
+};
+
+void StampEngine::SetTextAttributes()
+{
+    const int32_t points = options_.FontSize();
+    if (!hasHeldPicture_) {
+        // The attributes need a surface; the preview shows it until the first load.
+        const PixelSize size = host_.PreviewAreaSize();
+        workingImage_.ResetWhite(size.width, size.height);
+        host_.PictureChanged();
+    }
+    choices_ = ReadStampChoices(options_, host_, points, choices_.attributes, pixelsPerInch_);
+}
+
+void StampEngine::StampRun()
+{
+    if (running_)
+        return;
+    RunScope scope(*this);
+    SetTextAttributes();
+    // fontconfig reads its configuration while the first photo is read and decoded.
+    renderer_.LoadFontsAhead();
+    // The Options dialog's choices hold for the whole run.
+    extras_ = options_.Extras();
+    filesStamped_ = 0;
+    // A run kept to the window's thread starts no pipeline, so every hook of
+    // the parallel run does nothing in it.
+    if (runWorkers_.count > 1)
+        StampPassesInParallel();
+    else
+        StampPasses();
+    scope.ReleaseListing();
+    // The focus stays on the photo the caption and the preview show, so
+    // that "Start" again stamps that one.
+    listing_.Reread(runFileName_);
+}
+
+std::vector<std::string> StampEngine::RunDamagedNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [place, name] : runDamaged_) {
+        if (place < runFilesWritten_)
+            names.push_back(name);
+    }
+    return names;
+}
+
+void StampEngine::StampPasses()
+{
+    if (options_.FileScopeSelectedFiles()) {
+        if (listing_.SelectedCount() < 2) {
+            PlanAhead(listing_.FocusIndex(), 1, false);
+            StampScopeFile(listing_.FocusIndex(), 1, 1);
+        } else {
+            const int count = listing_.Count();
+            const int selected = listing_.SelectedCount();
+            PlanAhead(0, count, true);
+            int ordinal = 0;
+            for (int i = 0; i < count; ++i) {
+                if (!listing_.Selected(i))
+                    continue;
+                if (StopBeforeNextFile())
+                    break;
+                StampScopeFile(i, ++ordinal, selected);
+            }
+        }
+    }
+    if (options_.FileScopeAllFiles()) {
+        const int count = listing_.Count();
+        // Stamp each photo once: this program's own outputs are passed over,
+        // and the progress counts only the files the pass stamps.
+        auto passedOver = [&](int i) { return extras_.stampOnce && IsOwnOutputName(listing_.Name(i)); };
+        int stamped = count;
+        if (extras_.stampOnce) {
+            for (int i = 0; i < count; ++i)
+                stamped -= passedOver(i) ? 1 : 0;
+        }
+        int ordinal = 0;
+        PlanAhead(0, count, false, extras_.stampOnce);
+        for (int i = 0; i < count; ++i) {
+            if (passedOver(i))
+                continue;
+            if (StopBeforeNextFile())
+                break;
+            StampScopeFile(i, ++ordinal, stamped);
+        }
+    }
+}
+
+void StampEngine::RequestStop()
+{
+    if (running_)
+        stopRequested_ = true;
+}
+
+bool StampEngine::StopBeforeNextFile()
+{
+    if (stopRequested_)
+        runStopped_ = true;
+    return stopRequested_;
+}
+
+void StampEngine::StampScopeFile(int position, int ordinal, int count)
+{
+    // An earlier file's failed output ends the run before this file begins.
+    CheckEarlierOutputs();
+    // A position without an entry fails here, before the host hears of it.
+    host_.ShowRunProgress(ordinal, count, listing_.Name(position));
+    StampFile(position);
+}
+
+void StampEngine::StampFile(int index)
+{
+    // A copy: the listing may change while events are processed.
+    const std::string name = listing_.Name(index);
+    fileNumber_ = ++filesStamped_;
+    host_.SetCaption(name);
+    runFileName_ = name;
+    LoadWorkingImageNow(name);
+    DrawStampText();
+    SaveStamped(name);
+}
+
+} // namespace vellumark

@@ -1,0 +1,175 @@
+#include "engine/codec/ExifEditing.h"
+
+#include "engine/codec/ExifOrientation.h"
+#include "engine/codec/TiffReader.h"
+#include "tests/support/MetadataFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace vellumark;
+using namespace vellumark::test;
+
+namespace {
+
+constexpr size_t kExifId = 6;
+
+std::vector<uint8_t> Edit(const std::vector<uint8_t>& app1, bool dropLocation)
+{
+    return ExifForOutput(app1.data(), app1.size(), dropLocation);
+}
+
+Ifd Ifd0Of(const std::vector<uint8_t>& app1)
+{
+    const std::optional<TiffReader> tiff = TiffReader::FromExif(app1.data(), app1.size());
+    if (!tiff)
+        throw std::runtime_error("not EXIF");
+    const std::optional<Ifd> ifd0 = ReadIfd(*tiff, tiff->FirstIfd());
+    if (!ifd0 || !ifd0->complete)
+        throw std::runtime_error("IFD0 unreadable");
+    return *ifd0;
+}
+
+uint32_t NextLink(const std::vector<uint8_t>& app1)
+{
+    const Ifd ifd0 = Ifd0Of(app1);
+    return TiffReader::FromExif(app1.data(), app1.size())->U32(ifd0.NextLinkAt());
+}
+
+bool Holds(const std::vector<uint8_t>& app1, size_t tiffOffset, const std::vector<uint8_t>& bytes)
+{
+    return kExifId + tiffOffset + bytes.size() <= app1.size() &&
+        std::memcmp(app1.data() + kExifId + tiffOffset, bytes.data(), bytes.size()) == 0;
+}
+
+} // namespace
+
+TEST(ExifEditing, UprightNoThumbnailAndTheLocationOnlyWhenWanted)
+{
+    for (bool bigEndian : {false, true}) {
+        for (bool thumbnailFirst : {false, true}) {
+            for (bool dropLocation : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                    << (bigEndian ? "MM" : "II") << (thumbnailFirst ? " thumbnail first" : "")
+                    << (dropLocation ? " without location" : ""));
+                ExifFixture f;
+                f.bigEndian = bigEndian;
+                f.thumbnailFirst = thumbnailFirst;
+                const ExifBlock source = MakeExif(f);
+                ASSERT_EQ(ExifOrientation(source.app1.data(), source.app1.size()), 6);
+                ASSERT_NE(Find(source.app1, source.thumbnail), std::string::npos);
+
+                const std::vector<uint8_t> out = Edit(source.app1, dropLocation);
+                ASSERT_FALSE(out.empty());
+                EXPECT_EQ(ExifOrientation(out.data(), out.size()), 1);
+                EXPECT_EQ(NextLink(out), 0u);
+                // No trace of the thumbnail: neither its bytes nor any JPEG start.
+                EXPECT_EQ(Find(out, {0xFF, 0xD8, 0xFF}), std::string::npos);
+                // Cut off where it ends the block, cleared where kept data follows it.
+                EXPECT_EQ(out.size() < source.app1.size(), !thumbnailFirst || dropLocation);
+                if (thumbnailFirst) {
+                    EXPECT_TRUE(Holds(out, source.thumbnailAt, std::vector<uint8_t>(source.thumbnail.size(), 0)));
+                }
+                // Everything else stays where its offsets say, the maker note's own offset included.
+                for (const auto& [at, bytes] : source.values)
+                    EXPECT_TRUE(Holds(out, at, bytes)) << at;
+
+                const Ifd ifd0 = Ifd0Of(out);
+                EXPECT_NE(ifd0.Find(0x010F), nullptr);
+                EXPECT_NE(ifd0.Find(0x8769), nullptr);
+                EXPECT_EQ(ifd0.Find(0x8825) != nullptr, !dropLocation);
+                EXPECT_EQ(Holds(out, source.latitudeAt, source.latitude), !dropLocation);
+                EXPECT_EQ(Find(out, source.latitude) != std::string::npos, !dropLocation);
+            }
+        }
+    }
+}
+
+TEST(ExifEditing, BlocksWithoutThumbnailLocationOrOrientationLoseNothingElse)
+{
+    ExifFixture f;
+    f.thumbnail = false;
+    f.gps = false;
+    f.orientation = 0;
+    const ExifBlock source = MakeExif(f);
+    EXPECT_EQ(Edit(source.app1, false), source.app1);
+    EXPECT_EQ(Edit(source.app1, true), source.app1);
+
+    f.orientation = 1;
+    const ExifBlock upright = MakeExif(f);
+    EXPECT_EQ(Edit(upright.app1, true), upright.app1);
+}
+
+TEST(ExifEditing, BlocksThatAreNotExifAreLeftOut)
+{
+    const std::vector<std::vector<uint8_t>> blocks = {
+        {}, {'E', 'x', 'i', 'f', 0, 0, 'I', 'I'}, {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 43, 0, 8, 0, 0, 0}, // not 42
+        {'E', 'x', 'i', 'f', 0, 0, 'X', 'X', 42, 0, 8, 0, 0, 0}, // no byte order
+        {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 0xFF, 0, 0, 0}, // IFD0 past the end
+        {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 5, 0}, // five entries promised, none there
+        {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 2, 0, 0, 0, 0, 0}, // IFD0 inside the header
+    };
+    for (size_t i = 0; i < blocks.size(); ++i)
+        EXPECT_TRUE(Edit(blocks[i], false).empty()) << i;
+}
+
+// Offsets and counts from a hostile file: each edit must stay inside the
+// block, end, and keep IFD0 readable (the sanitizer builds check the reads).
+TEST(ExifEditing, HostileOffsetsAndLinksStayInsideTheBlock)
+{
+    const ExifBlock base = MakeExif({});
+    const std::optional<TiffReader> tiff = TiffReader::FromExif(base.app1.data(), base.app1.size());
+    ASSERT_TRUE(tiff);
+    const Ifd ifd0 = Ifd0Of(base.app1);
+    const size_t gpsEntry = ifd0.Find(0x8825)->at;
+    const size_t exifEntry = ifd0.Find(0x8769)->at;
+
+    auto put32 = [](std::vector<uint8_t>& b, size_t tiffAt, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[kExifId + tiffAt + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    struct Case {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"IFD1 is IFD0", ifd0.NextLinkAt(), uint32_t(base.ifd0)},
+        {"IFD1 far away", ifd0.NextLinkAt(), 0xFFFFFFF0u},
+        {"Exif IFD is IFD0", exifEntry + 8, uint32_t(base.ifd0)},
+        {"Exif IFD far away", exifEntry + 8, 0x7FFFFFFFu},
+        {"GPS IFD is IFD0", gpsEntry + 8, uint32_t(base.ifd0)},
+        {"GPS IFD is the Exif IFD", gpsEntry + 8, uint32_t(base.exifIfd)},
+        {"thumbnail length huge", base.ifd1 + 2 + 2 * 12 + 8, 0xFFFFFFFFu},
+        {"thumbnail offset huge", base.ifd1 + 2 + 1 * 12 + 8, 0xFFFFFFFFu},
+        {"thumbnail over IFD0", base.ifd1 + 2 + 1 * 12 + 8, uint32_t(base.ifd0)},
+        {"latitude count huge", base.gpsIfd + 2 + 2 * 12 + 4, 0xFFFFFFFFu},
+        {"maker note count huge", base.exifIfd + 2 + 1 * 12 + 4, 0x40000000u},
+    };
+    for (bool dropLocation : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (dropLocation ? " without location" : ""));
+            std::vector<uint8_t> block = base.app1;
+            put32(block, c.at, c.value);
+            const std::vector<uint8_t> out = Edit(block, dropLocation);
+            ASSERT_FALSE(out.empty());
+            ASSERT_LE(out.size(), block.size());
+            EXPECT_EQ(ExifOrientation(out.data(), out.size()), 1);
+            EXPECT_EQ(NextLink(out), 0u);
+            // IFD0 itself is never cleared, whatever else points at it.
+            EXPECT_TRUE(Holds(out, base.values[0].first, base.values[0].second));
+        }
+    }
+
+    // Every cut-off length and every flipped byte of a real block.
+    for (size_t size = 0; size <= base.app1.size(); ++size) {
+        const std::vector<uint8_t> cut(base.app1.begin(), base.app1.begin() + ptrdiff_t(size));
+        EXPECT_LE(Edit(cut, size % 2 == 0).size(), size);
+    }
+    for (size_t at = kExifId; at < base.app1.size(); ++at) {
+        std::vector<uint8_t> flipped = base.app1;
+        flipped[at] ^= 0xA5;
+        EXPECT_LE(Edit(flipped, at % 2 == 0).size(), flipped.size());
+    }
+}

@@ -1,0 +1,446 @@
+#include "base/Errors.h"
+#include "engine/run/OutputNames.h"
+#include "tests/engine/StampEngineFixture.h"
+#include "tests/support/ExpectThrowMessage.h"
+#include "tests/support/MetadataFixtures.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace vellumark;
+using namespace vellumark::test;
+
+TEST(RenamedOutputPath, InsertsNewBeforeTheExtension)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"photo.jpg", "photo_New.jpg"},
+        {"Photo.JPG", "Photo_New.JPG"},
+        {"a.b.c.jpg", "a.b.c_New.jpg"},
+        {"noext", "noext_New"},
+        {"/Pics/x.jpg", "/Pics/x_New.jpg"},
+        {"/Pics.old/x", "/Pics.old/x_New"},
+        {".jpg", "_New.jpg"},
+        {"photo.", "photo_New."},
+        {"a:b.jpg", "a:b_New.jpg"},
+        {"C:\\Pics\\x.jpg", "C:\\Pics\\x_New.jpg"},
+        {"dir/", "dir/_New"},
+        {"", "_New"},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(RenamedOutputPath(name), expected) << name;
+}
+
+TEST(IsOwnOutputName, ABaseEndingInNewExactlyAsTheRenameWritesIt)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"photo_New.jpg", true},
+        {"Photo_New.JPG", true},
+        {"a.b.c_New.jpg", true},
+        {"_New.jpg", true},
+        {"noext_New", true},
+        {"photo_New.", true},
+        {"x_New_New.jpg", true},
+        {"photo.jpg", false},
+        {"photo_new.jpg", false},
+        {"photo_NEW.jpg", false},
+        {"photo_New2.jpg", false},
+        {"a_New.b.jpg", false},
+        {"New.jpg", false},
+        {"photoNew.jpg", false},
+        {"/Pics_New/x.jpg", false},
+        {"", false},
+    };
+    for (const auto& [name, own] : cases)
+        EXPECT_EQ(IsOwnOutputName(name), own) << name;
+    // Every name the rename rule makes is one.
+    for (const char* source : {"photo.jpg", "Photo.JPG", "a.b.c.jpg", "noext", ".jpg", "photo.", "dir.d/x", ""})
+        EXPECT_TRUE(IsOwnOutputName(RenamedOutputPath(source))) << source;
+}
+
+using OutputSaving = StampEngineTest;
+
+TEST_F(OutputSaving, ReadsOutputOptionsInOrderAndHandsThemToTheCodec)
+{
+    WriteJpeg("photo.jpg", Photo());
+    options.pixelFormat = -1;
+    options.performance = 1;
+    options.progressiveDisplay = true;
+    options.grayscale = -1;
+    options.progressiveEncoding = true;
+    options.compressionQuality = 55;
+    Engine().LoadWorkingImage("photo.jpg");
+    InterleaveReads();
+    host.calls.clear();
+    Engine().SaveStamped("photo.jpg");
+
+    EXPECT_EQ(host.calls,
+        (std::vector<std::string> {"read RenameOutput", "read PixelFormat", "read Performance",
+            "read ProgressiveDisplay", "read Grayscale", "read ProgressiveEncoding", "read CompressionQuality",
+            "ProcessEvents", "ProcessEvents"}));
+    const TJPEGImage& jpeg = *Engine().WorkingJpeg();
+    EXPECT_EQ(jpeg.PixelFormat(), 255);
+    EXPECT_EQ(jpeg.Performance(), 1);
+    EXPECT_EQ(jpeg.ProgressiveDisplay(), 1);
+    EXPECT_EQ(jpeg.Grayscale(), 255);
+    EXPECT_EQ(jpeg.ProgressiveEncoding(), 1);
+    EXPECT_EQ(jpeg.CompressionQuality(), 55);
+    const DecodedJpeg out = DecodeJpegStream(ReadBytes("photo_New.jpg"));
+    EXPECT_EQ(out.components, 1);
+    EXPECT_TRUE(out.progressive);
+    EXPECT_EQ(out.width, 64);
+}
+
+// With nothing drawn the output is exactly the codec's own round trip of the
+// source with the same settings.
+TEST_F(OutputSaving, EmptyTextGivesThePlainRoundTrip)
+{
+    WriteJpeg("photo.jpg", Photo(120, 90));
+    options.stampText = "";
+    options.compressionQuality = 77;
+    Engine().LoadWorkingImage("photo.jpg");
+    Engine().DrawStampText();
+    Engine().SaveStamped("photo.jpg");
+
+    TJPEGImage reference;
+    reference.LoadJpegFile("photo.jpg");
+    const Bitmap decoded = reference.DecodeJpeg();
+    reference.SetCompressionQuality(77);
+    reference.ReplaceImage(decoded);
+    reference.EncodeJpeg();
+    EXPECT_EQ(ReadBytes("photo_New.jpg"), reference.Stream());
+}
+
+// After the hand-over (here a refused overwrite), the codec object keeps the
+// picture it was handed, while the preview shows, and wraps, what is drawn.
+TEST_F(OutputSaving, DrawingAfterTheHandOverLeavesTheCodecsPicture)
+{
+    WriteJpeg("photo.jpg", WhitePhoto(64, 48));
+    WriteBytes("photo_New.jpg", {1, 2, 3});
+    host.answer = false;
+    options.offsetUnit = OffsetUnitKind::Pixels;
+    options.offsetX = 2;
+    options.offsetY = 40;
+    options.stampText = "HH";
+    Engine().LoadWorkingImage("photo.jpg");
+    Engine().DrawStampText();
+    Engine().SaveStamped("photo.jpg");
+    ASSERT_EQ(Engine().WorkingJpeg()->State(), JpegState::Replaced);
+    const auto pixelsOf = [](const Bitmap& b) { return std::vector<uint8_t>(b.Bits(), b.Bits() + b.Stride() * 48); };
+    const std::vector<uint8_t> handedOver = pixelsOf(Engine().WorkingImage());
+
+    options.stampText = "WWWW";
+    host.calls.clear();
+    Engine().DrawStampText();
+    EXPECT_EQ(host.calls, (std::vector<std::string> {"PictureChanged", "InvalidatePreview"}));
+    EXPECT_NE(pixelsOf(Engine().WorkingImage()), handedOver);
+    EXPECT_EQ(pixelsOf(Engine().WorkingJpeg()->Image()), handedOver);
+}
+
+namespace {
+
+struct OverwriteCase {
+    bool rename;
+    bool overwrite;
+    bool targetExists;
+    bool answer;
+};
+
+std::string Describe(const OverwriteCase& c)
+{
+    return std::string("rename ") + (c.rename ? "on" : "off") + ", overwrite " + (c.overwrite ? "on" : "off") +
+        ", target " + (c.targetExists ? "exists" : "new") + ", answer " + (c.answer ? "yes" : "no");
+}
+
+} // namespace
+
+TEST_F(OutputSaving, OverwriteRuleAsksOnlyForExistingTargetsWithoutOverwrite)
+{
+    std::vector<OverwriteCase> cases;
+    for (bool rename : {true, false})
+        for (bool overwrite : {true, false})
+            for (bool exists : {true, false})
+                for (bool answer : {true, false}) {
+                    // Without renaming the target is the source, which exists.
+                    if (exists || rename)
+                        cases.push_back({rename, overwrite, exists, answer});
+                }
+
+    int n = 0;
+    for (const OverwriteCase& c : cases) {
+        SCOPED_TRACE(Describe(c));
+        const std::string source = "p" + std::to_string(n++) + ".jpg";
+        WriteJpeg(source, Photo());
+        const std::string target = c.rename ? RenamedOutputPath(source) : source;
+        if (c.rename && c.targetExists)
+            WriteBytes(target, {1, 2, 3});
+        const std::vector<uint8_t> sourceBefore = ReadBytes(source);
+        const std::vector<uint8_t> targetBefore = c.targetExists ? ReadBytes(target) : std::vector<uint8_t> {};
+
+        options.renameOutput = c.rename;
+        options.overwriteExisting = c.overwrite;
+        host.answer = c.answer;
+        Engine().LoadWorkingImage(source);
+        Engine().DrawStampText();
+        host.calls.clear();
+        host.questions.clear();
+        options.reads.clear();
+        Engine().SaveStamped(source);
+
+        const bool asked = c.targetExists && !c.overwrite;
+        const bool written = !c.targetExists || c.overwrite || c.answer;
+        EXPECT_EQ(
+            host.questions, asked ? std::vector<std::string> {"File Exists. Overwrite?"} : std::vector<std::string> {});
+        EXPECT_EQ(std::count(options.reads.begin(), options.reads.end(), "OverwriteExisting"), c.targetExists ? 1 : 0);
+        EXPECT_EQ(host.calls.back(), "ProcessEvents");
+        EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "ProcessEvents"), 2);
+
+        const TJPEGImage& jpeg = *Engine().WorkingJpeg();
+        if (written) {
+            EXPECT_EQ(jpeg.State(), JpegState::Encoded);
+            EXPECT_EQ(ReadBytes(target), jpeg.Stream());
+            EXPECT_NE(ReadBytes(target), targetBefore);
+        } else {
+            // Refused: nothing encoded, nothing written.
+            EXPECT_EQ(jpeg.State(), JpegState::Replaced);
+            EXPECT_EQ(ReadBytes(target), targetBefore);
+        }
+        if (c.rename) {
+            EXPECT_EQ(ReadBytes(source), sourceBefore);
+        }
+    }
+}
+
+TEST_F(OutputSaving, ReadOnlyTargetFailsBeforeEncodingAndStaysAsItWas)
+{
+    WriteJpeg("photo.jpg", Photo());
+    WriteBytes("photo_New.jpg", {9, 9, 9});
+    ASSERT_EQ(chmod("photo_New.jpg", 0444), 0);
+    for (bool overwrite : {true, false}) {
+        SCOPED_TRACE(overwrite);
+        options.overwriteExisting = overwrite;
+        host.answer = true;
+        Engine().LoadWorkingImage("photo.jpg");
+        host.calls.clear();
+        EXPECT_THROW_MESSAGE(Engine().SaveStamped("photo.jpg"), EFCreateError, "Cannot create file photo_New.jpg");
+        EXPECT_EQ(ReadBytes("photo_New.jpg"), (std::vector<uint8_t> {9, 9, 9}));
+        EXPECT_EQ(Engine().WorkingJpeg()->State(), JpegState::Replaced);
+        // The failure ends the save at once.
+        EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "ProcessEvents"), 0);
+    }
+}
+
+TEST_F(OutputSaving, FolderOfTheTargetsNameIsNoFileAndCannotBeReplaced)
+{
+    WriteJpeg("photo.jpg", Photo());
+    WriteJpeg("other.jpg", Photo());
+    fs::create_directory("photo_New.jpg");
+    // A link to a folder counts as that folder.
+    fs::create_symlink("photo_New.jpg", "other_New.jpg");
+    for (const char* source : {"photo.jpg", "other.jpg"}) {
+        SCOPED_TRACE(source);
+        Engine().LoadWorkingImage(source);
+        EXPECT_THROW_MESSAGE(
+            Engine().SaveStamped(source), EFCreateError, "Cannot create file " + RenamedOutputPath(source));
+        EXPECT_TRUE(host.questions.empty());
+    }
+    EXPECT_TRUE(fs::is_directory("photo_New.jpg"));
+    EXPECT_TRUE(fs::is_empty("photo_New.jpg"));
+    EXPECT_TRUE(fs::is_symlink("other_New.jpg"));
+}
+
+// A folder that someone else filled may hold links at the output's name. A
+// link exists, dangling or not, so the question comes unless Overwrite is
+// ticked; the output then takes the link's place, and whatever it points to
+// outside the folder stays byte for byte.
+TEST_F(OutputSaving, LinkAtTheOutputsNameIsReplacedAndWhatItPointsToStays)
+{
+    OutsideFolder outside;
+    std::vector<std::pair<std::string, std::string>> links = {
+        {"file", outside.Photo()}, {"dangling", outside.Missing()}, {"pipe", outside.Pipe()}};
+    if (outside.HasDevice())
+        links.push_back({"device", outside.Device()});
+
+    WriteJpeg("photo.jpg", Photo());
+    for (const auto& [kind, pointsTo] : links) {
+        for (const bool overwrite : {true, false}) {
+            for (const bool answer : {true, false}) {
+                if (overwrite && !answer)
+                    continue; // nothing is asked
+                SCOPED_TRACE(kind + (overwrite ? ", overwrite on" : answer ? ", answer yes" : ", answer no"));
+                fs::remove("photo_New.jpg");
+                fs::create_symlink(pointsTo, "photo_New.jpg");
+                options.overwriteExisting = overwrite;
+                host.answer = answer;
+                host.questions.clear();
+                Engine().LoadWorkingImage("photo.jpg");
+                Engine().SaveStamped("photo.jpg");
+
+                EXPECT_EQ(host.questions,
+                    overwrite ? std::vector<std::string> {} : std::vector<std::string> {"File Exists. Overwrite?"});
+                if (overwrite || answer) {
+                    EXPECT_FALSE(fs::is_symlink("photo_New.jpg"));
+                    EXPECT_EQ(ReadBytes("photo_New.jpg"), Engine().WorkingJpeg()->Stream());
+                } else {
+                    EXPECT_EQ(fs::read_symlink("photo_New.jpg"), pointsTo);
+                }
+                EXPECT_EQ(outside.Changes(), "");
+            }
+        }
+    }
+}
+
+// Saving over a source that is a link stamps the listed name alone: the
+// photo it points to elsewhere, or in the same folder, is left as it was.
+TEST_F(OutputSaving, LinkedSourceSavedOverItselfLeavesTheLinkedPhoto)
+{
+    TempDir outsideDir;
+    WriteJpeg(outsideDir.File("elsewhere.jpg"), Photo());
+    const std::vector<uint8_t> elsewhere = ReadBytes(outsideDir.File("elsewhere.jpg"));
+    fs::create_symlink(outsideDir.File("elsewhere.jpg"), "c.jpg");
+    options.renameOutput = false;
+    options.overwriteExisting = true;
+    Engine().LoadWorkingImage("c.jpg");
+    Engine().DrawStampText();
+    Engine().SaveStamped("c.jpg");
+    EXPECT_FALSE(fs::is_symlink("c.jpg"));
+    EXPECT_EQ(ReadBytes("c.jpg"), Engine().WorkingJpeg()->Stream());
+    EXPECT_EQ(ReadBytes(outsideDir.File("elsewhere.jpg")), elsewhere);
+}
+
+// a.jpg links to b.jpg: a run over both stamps each listed name once, exactly
+// as it would stamp two copies of the photo.
+TEST_F(OutputSaving, RunOverALinkAndItsFileStampsEachNameOnce)
+{
+    options.renameOutput = false;
+    options.overwriteExisting = true;
+    options.selectedFiles = false;
+    options.allFiles = true;
+    WriteJpeg("b.jpg", Photo());
+    fs::copy_file("b.jpg", "a.jpg");
+    List();
+    Engine().StampRun();
+    const std::vector<uint8_t> stampedOnce = ReadBytes("b.jpg");
+    ASSERT_EQ(ReadBytes("a.jpg"), stampedOnce);
+
+    WriteJpeg("b.jpg", Photo());
+    fs::remove("a.jpg");
+    fs::create_symlink("b.jpg", "a.jpg");
+    List();
+    Engine().StampRun();
+    EXPECT_FALSE(fs::is_symlink("a.jpg"));
+    EXPECT_EQ(ReadBytes("a.jpg"), stampedOnce);
+    EXPECT_EQ(ReadBytes("b.jpg"), stampedOnce);
+}
+
+// A named pipe or a device at the output's name is no file to replace: it
+// exists, so the question comes, and a yes fails as for a read-only file.
+TEST_F(OutputSaving, PipeAtTheOutputsNameExistsAndCannotBeReplaced)
+{
+    WriteJpeg("photo.jpg", Photo());
+    ASSERT_EQ(mkfifo("photo_New.jpg", 0666), 0);
+    for (const bool overwrite : {true, false}) {
+        SCOPED_TRACE(overwrite ? "overwrite on" : "answer yes");
+        options.overwriteExisting = overwrite;
+        host.answer = true;
+        host.questions.clear();
+        Engine().LoadWorkingImage("photo.jpg");
+        EXPECT_THROW_MESSAGE(Engine().SaveStamped("photo.jpg"), EFCreateError, "Cannot create file photo_New.jpg");
+        EXPECT_EQ(host.questions.size(), overwrite ? 0u : 1u);
+        EXPECT_TRUE(fs::is_fifo("photo_New.jpg"));
+    }
+}
+
+// Saving over the source on a disk that fills up: the source is kept whole.
+TEST_F(OutputSaving, FullDiskKeepsTheSourceWhole)
+{
+    fs::create_directory("small");
+    if (mount("tmpfs", dir.File("small").c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): " << strerror(errno);
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+    } unmount {dir.File("small")};
+    fs::current_path("small");
+
+    JpegFixture noisy = Photo(640, 480);
+    noisy.quality = 40;
+    noisy.pixel = [](int x, int y, uint8_t* out) {
+        const uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+        out[0] = static_cast<uint8_t>(h);
+        out[1] = static_cast<uint8_t>(h >> 8);
+        out[2] = static_cast<uint8_t>(h >> 16);
+    };
+    WriteJpeg("photo.jpg", noisy);
+    const auto original = ReadBytes("photo.jpg");
+    // Leave less room than the quality-100 output needs.
+    WriteBytes("filler", std::vector<uint8_t>(1024 * 1024 - original.size() - 64 * 1024, 0));
+
+    options.renameOutput = false;
+    options.overwriteExisting = true;
+    options.compressionQuality = 100;
+    Engine().LoadWorkingImage("photo.jpg");
+    EXPECT_THROW_MESSAGE(Engine().SaveStamped("photo.jpg"), EInOutError, "Disk full");
+    EXPECT_EQ(ReadBytes("photo.jpg"), original);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> {"filler", "photo.jpg"}));
+    fs::current_path(dir.Path());
+}
+
+// The Options dialog's saving choices are read at each save, before the
+// encoding; the colour profile goes on whatever they say.
+TEST_F(OutputSaving, PhotosInformationFollowsTheChoicesOfEachSave)
+{
+    JpegFixture f = Photo();
+    f.markers.push_back({0xE1, MakeExif({}).app1});
+    f.iccProfile = MakeIccProfile("RGB ");
+    WriteJpeg("photo.jpg", f);
+    options.overwriteExisting = true;
+    for (bool keep : {false, true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        options.extras.keepMetadata = keep;
+        options.extras.dropLocation = keep;
+        Engine().LoadWorkingImage("photo.jpg");
+        Engine().SaveStamped("photo.jpg");
+        EXPECT_EQ(Engine().WorkingJpeg()->ChosenMetadata(), (MetadataChoices {keep, keep, false}));
+        const std::vector<uint8_t> out = ReadBytes("photo_New.jpg");
+        EXPECT_EQ(IccProfileOf(out), f.iccProfile);
+        const std::vector<uint8_t> exif = MarkerPayload(out, 0xE1, std::string("Exif\0", 5));
+        EXPECT_EQ(exif.empty(), !keep);
+    }
+}
+
+TEST_F(OutputSaving, ModificationTimeIsTheSourcesWhenChosen)
+{
+    const timespec old {1000000000, 123456789}; // 2001, with nanoseconds
+    auto mtime = [](const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(stat(path.c_str(), &st), 0);
+        return st.st_mtim;
+    };
+    for (bool rename : {true, false}) {
+        for (bool keep : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (rename ? "renamed" : "over the source") << (keep ? ", kept" : ""));
+            WriteJpeg("photo.jpg", Photo());
+            const timespec times[2] = {old, old};
+            ASSERT_EQ(utimensat(AT_FDCWD, "photo.jpg", times, 0), 0);
+            options.renameOutput = rename;
+            options.overwriteExisting = true;
+            options.extras.keepModificationTime = keep;
+            Engine().LoadWorkingImage("photo.jpg");
+            Engine().SaveStamped("photo.jpg");
+            const timespec written = mtime(rename ? "photo_New.jpg" : "photo.jpg");
+            EXPECT_EQ(written.tv_sec == old.tv_sec && written.tv_nsec == old.tv_nsec, keep);
+            if (rename) {
+                EXPECT_EQ(mtime("photo.jpg").tv_sec, old.tv_sec);
+            }
+            fs::remove("photo_New.jpg");
+        }
+    }
+}

@@ -1,0 +1,334 @@
+// The preview's stamp layer against the run: for each case the layer is
+// rendered for the previewed picture, then a real run stamps the same file,
+// and the layer's pixels must be exactly the pixels the run changed.
+
+#include "engine/run/StampPreview.h"
+#include "tests/engine/StampEngineFixture.h"
+
+#include <cstring>
+#include <functional>
+
+using namespace vellumark;
+using namespace vellumark::test;
+
+namespace {
+
+// The layer's word at a picture pixel; clear outside its rectangle.
+uint32_t LayerAt(const StampOverlay& overlay, int x, int y)
+{
+    if (x < overlay.left || y < overlay.top || x >= overlay.left + overlay.width || y >= overlay.top + overlay.height)
+        return 0;
+    return overlay.pixels[static_cast<size_t>(y - overlay.top) * overlay.width + (x - overlay.left)];
+}
+
+uint32_t Opaque(uint32_t colorValue)
+{
+    return 0xFF000000u | (Red(colorValue) << 16) | (Green(colorValue) << 8) | Blue(colorValue);
+}
+
+bool SamePixels(const Bitmap& a, const Bitmap& b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.Layout() != b.Layout())
+        return false;
+    return std::memcmp(a.Bits(), b.Bits(), a.Stride() * static_cast<size_t>(a.Height())) == 0;
+}
+
+struct OverlayCase {
+    const char* name;
+    int width, height;
+    int components; // 1: a grayscale source
+    int bitsPerPixel; // the display's, at start-up
+    std::function<void(FakeOptions&)> choose; // the user's choices
+    bool inked; // whether any pixel of the picture changes
+};
+
+} // namespace
+
+using StampPreviewTest = StampEngineTest;
+
+TEST_F(StampPreviewTest, LayerHoldsExactlyThePixelsTheNextRunChanges)
+{
+    const OverlayCase cases[] = {
+        {"the defaults", 640, 480, 3, 24, [](FakeOptions&) {}, true},
+        {"pixels, large, wholly inside", 600, 200, 3, 24,
+            [](FakeOptions& o) {
+                o.offsetUnit = OffsetUnitKind::Pixels;
+                o.offsetX = 20;
+                o.offsetY = 150;
+                o.fontSizeText = "36";
+                o.stampText = "Lake Geneva, AVA";
+            },
+            true},
+        {"opaque box in colours", 400, 200, 3, 24,
+            [](FakeOptions& o) {
+                o.fontSizeText = "-20";
+                o.textColor = 255;
+                o.backgroundColor = 16711680;
+                o.opaqueBackground = true;
+                o.offsetX = 10;
+                o.offsetY = 50;
+            },
+            true},
+        {"partly off the left edge", 300, 200, 3, 24,
+            [](FakeOptions& o) {
+                o.offsetX = -10;
+                o.offsetY = 60;
+                o.fontSizeText = "24";
+            },
+            true},
+        {"marks stacked above the cell", 300, 200, 3, 24,
+            [](FakeOptions& o) {
+                o.offsetY = 50;
+                o.fontSizeText = "20";
+                o.stampText = "e\xcc\x81\xcc\x81\xcc\x81\xcc\x81 fj";
+            },
+            true},
+        {"grayscale source in red", 300, 200, 1, 24,
+            [](FakeOptions& o) {
+                o.textColor = 255;
+                o.offsetY = 50;
+                o.fontSizeText = "24";
+            },
+            true},
+        {"eight-bit display, system colour box", 300, 200, 3, 8,
+            [](FakeOptions& o) {
+                o.backgroundColor = -5;
+                o.opaqueBackground = true;
+                o.offsetY = 50;
+            },
+            true},
+        {"opaque box without text", 300, 200, 3, 24,
+            [](FakeOptions& o) {
+                o.stampText = "";
+                o.opaqueBackground = true;
+                o.offsetY = 50;
+            },
+            false},
+        {"wholly below the picture", 300, 200, 3, 24, [](FakeOptions& o) { o.offsetY = -50; }, false},
+        // The Options dialog's choices.
+        {"top-right corner, opaque box", 400, 200, 3, 24,
+            [](FakeOptions& o) {
+                o.extras.corner = StampCorner::TopRight;
+                o.opaqueBackground = true;
+                o.backgroundColor = 0x00FF00;
+                o.stampText = "A longer caption";
+            },
+            true},
+        {"centre, moved by the offsets", 400, 200, 3, 24,
+            [](FakeOptions& o) {
+                o.extras.corner = StampCorner::Center;
+                o.offsetUnit = OffsetUnitKind::Pixels;
+                o.offsetX = -30;
+                o.offsetY = 15;
+            },
+            true},
+        {"size relative to a portrait picture", 150, 300, 3, 24,
+            [](FakeOptions& o) {
+                o.extras.relativeSize = true;
+                o.fontSizeText = "12";
+                o.offsetY = 50;
+            },
+            true},
+        {"relative size of no pixel", 300, 200, 3, 24,
+            [](FakeOptions& o) {
+                o.extras.relativeSize = true;
+                o.fontSizeText = "0";
+                o.opaqueBackground = true;
+                o.offsetY = 50;
+            },
+            false},
+        {"fields of the previewed file, as the first of the run", 400, 200, 3, 24,
+            [](FakeOptions& o) {
+                o.extras.textFields = true;
+                o.stampText = "#{n} {name} {date} {{x}}";
+                o.offsetY = 50;
+            },
+            true},
+        {"outline in a system colour", 300, 200, 3, 24,
+            [](FakeOptions& o) {
+                o.extras.effect = TextEffect::Outline;
+                o.extras.effectColor = static_cast<int32_t>(0x80000005u);
+                o.extras.effectWidth = 3;
+                o.fontSizeText = "24";
+                o.offsetY = 50;
+            },
+            true},
+        {"shadow across the bottom edge, half-opaque box", 300, 200, 3, 24,
+            [](FakeOptions& o) {
+                o.extras.effect = TextEffect::Shadow;
+                o.extras.effectColor = 0x404040;
+                o.extras.effectWidth = 6;
+                o.extras.boxOpacity = 45;
+                o.opaqueBackground = true;
+                o.backgroundColor = 0x0000FF;
+                o.fontSizeText = "24";
+                o.offsetY = 12;
+            },
+            true},
+        {"outline and bottom-right corner on a grayscale source", 300, 200, 1, 24,
+            [](FakeOptions& o) {
+                o.extras.effect = TextEffect::Outline;
+                o.extras.effectColor = 255;
+                o.extras.corner = StampCorner::BottomRight;
+                o.offsetY = 40;
+            },
+            true},
+        {"shadow on an eight-bit display", 300, 200, 3, 8,
+            [](FakeOptions& o) {
+                o.extras.effect = TextEffect::Shadow;
+                o.extras.effectWidth = 4;
+                o.textColor = 0xFFFFFF;
+                o.fontSizeText = "20";
+                o.offsetY = 50;
+            },
+            true},
+    };
+    for (const OverlayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        std::filesystem::current_path(folder.Path());
+        FakeOptions caseOptions;
+        c.choose(caseOptions);
+        FakeHost caseHost;
+        caseHost.bitsPerPixel = c.bitsPerPixel;
+        caseHost.systemColor = [](int index) { return index == 5 ? 0x00C0FFu : 0x808080u; };
+        StampEngine engine(caseOptions, caseHost);
+        JpegFixture photo = Photo(c.width, c.height);
+        photo.components = c.components;
+        WriteJpeg("photo.jpg", photo);
+        engine.LoadWorkingImage("photo.jpg");
+        const Bitmap picture = engine.WorkingImage();
+        const TJPEGImage* jpeg = engine.WorkingJpeg();
+
+        StampPreview preview;
+        const StampOverlay overlay = preview.Render(caseOptions, caseHost, engine);
+        // A layer for the display only.
+        EXPECT_TRUE(SamePixels(engine.WorkingImage(), picture));
+        EXPECT_EQ(engine.WorkingJpeg(), jpeg);
+        EXPECT_EQ(engine.Attributes().FontName, "MS Sans Serif");
+        ASSERT_EQ(overlay.pixels.size(), static_cast<size_t>(overlay.width) * std::max(overlay.height, 0));
+        EXPECT_GE(overlay.left, 0);
+        EXPECT_GE(overlay.top, 0);
+        EXPECT_LE(overlay.left + overlay.width, c.width);
+        EXPECT_LE(overlay.top + overlay.height, c.height);
+
+        engine.Listing().SetMask("*.jpg");
+        engine.Listing().Reread();
+        engine.StampRun();
+        const Bitmap& stamped = engine.WorkingImage();
+        ASSERT_EQ(stamped.Width(), c.width);
+        int changed = 0, wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const uint32_t after = stamped.PixelColor(x, y);
+                const bool differs = after != picture.PixelColor(x, y);
+                changed += differs ? 1 : 0;
+                const uint32_t expected = differs ? Opaque(after) : 0u;
+                if (LayerAt(overlay, x, y) != expected && ++wrong <= 5)
+                    ADD_FAILURE() << "at " << x << "," << y << ": layer " << std::hex << LayerAt(overlay, x, y)
+                                  << ", run " << expected;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(changed > 0, c.inked) << changed << " pixels changed";
+        // Only the text's box is drawn, never the whole picture.
+        if (c.inked)
+            EXPECT_LT(static_cast<int64_t>(overlay.width) * overlay.height, int64_t {c.width} * c.height / 4);
+        else
+            EXPECT_TRUE(overlay.Empty());
+    }
+}
+
+TEST_F(StampPreviewTest, DefaultOffsetsShowALargeTextCutAtTheBottomEdge)
+{
+    options.fontSizeText = "36"; // a cell taller than 5 % of 480 pixels
+    WriteJpeg("photo.jpg", WhitePhoto(640, 480));
+    Engine().LoadWorkingImage("photo.jpg");
+    StampPreview preview;
+    const StampOverlay overlay = preview.Render(options, host, Engine());
+    ASSERT_FALSE(overlay.Empty());
+    ASSERT_EQ(overlay.top + overlay.height, 480);
+    // The ink starts at the anchor (32, 456) or right of and below it, and
+    // reaches the last row: the rest of the text is cut off.
+    int inkLeft = 640, inkTop = 480, inkBottom = 0;
+    for (int y = 0; y < overlay.height; ++y)
+        for (int x = 0; x < overlay.width; ++x)
+            if (overlay.pixels[static_cast<size_t>(y) * overlay.width + x] != 0) {
+                inkLeft = std::min(inkLeft, overlay.left + x);
+                inkTop = std::min(inkTop, overlay.top + y);
+                inkBottom = std::max(inkBottom, overlay.top + y + 1);
+            }
+    EXPECT_GE(inkLeft, 32);
+    EXPECT_GE(inkTop, 456);
+    EXPECT_EQ(inkBottom, 480);
+    // The layer says how far the ink goes on below the edge, and only there.
+    EXPECT_EQ(overlay.pictureWidth, 640);
+    EXPECT_EQ(overlay.pictureHeight, 480);
+    EXPECT_GT(overlay.inkBottom, 480 + 8);
+    EXPECT_LE(overlay.inkTop, inkTop);
+    EXPECT_GE(overlay.inkLeft, 0);
+    EXPECT_LE(overlay.inkRight, 640);
+
+    // Wholly below the picture: no layer, yet the ink's place is known.
+    options.offsetY = -50;
+    const StampOverlay below = preview.Render(options, host, Engine());
+    EXPECT_TRUE(below.Empty());
+    EXPECT_GE(below.inkTop, 480 + 24);
+    EXPECT_GT(below.inkBottom, below.inkTop);
+}
+
+TEST_F(StampPreviewTest, EmptyTypefaceKeepsTheLastRunsFaceAsTheNextRunDoes)
+{
+    options.fontName = "DejaVu Serif";
+    options.fontSizeText = "30";
+    options.offsetY = 60;
+    options.overwriteExisting = true;
+    WriteJpeg("photo.jpg", WhitePhoto(300, 200));
+    List();
+    Engine().StampRun();
+    const Bitmap serifRun = Engine().WorkingImage();
+
+    options.fontName = "";
+    Engine().LoadWorkingImage("photo.jpg");
+    StampPreview preview;
+    const StampOverlay overlay = preview.Render(options, host, Engine());
+    // Laid over the unstamped picture, the layer gives the serif run's picture.
+    Bitmap shown = Engine().WorkingImage();
+    ASSERT_FALSE(overlay.Empty());
+    for (int y = 0; y < overlay.height; ++y)
+        for (int x = 0; x < overlay.width; ++x) {
+            const uint32_t word = overlay.pixels[static_cast<size_t>(y) * overlay.width + x];
+            if (word >> 24 == 0)
+                continue;
+            uint8_t* p = shown.Row(overlay.top + y) + 3 * (overlay.left + x);
+            p[0] = (word >> 16) & 0xFF;
+            p[1] = (word >> 8) & 0xFF;
+            p[2] = word & 0xFF;
+        }
+    EXPECT_TRUE(SamePixels(shown, serifRun));
+    options.fontName = "DejaVu Sans";
+    EXPECT_NE(preview.Render(options, host, Engine()).pixels, overlay.pixels);
+}
+
+TEST_F(StampPreviewTest, NothingWithoutAPictureDuringARunOrForABadSize)
+{
+    StampPreview preview;
+    EXPECT_TRUE(preview.Render(options, host, Engine()).Empty());
+
+    WriteJpeg("photo.jpg", WhitePhoto(300, 200));
+    Engine().LoadWorkingImage("photo.jpg");
+    options.offsetY = 50;
+    EXPECT_FALSE(preview.Render(options, host, Engine()).Empty());
+
+    options.fontSizeText = "1 2";
+    EXPECT_TRUE(preview.Render(options, host, Engine()).Empty());
+
+    options.fontSizeText = "12";
+    List();
+    bool renderedDuringRun = false;
+    host.onProcessEvents = [&] {
+        renderedDuringRun = true;
+        EXPECT_TRUE(preview.Render(options, host, Engine()).Empty());
+    };
+    Engine().StampRun();
+    EXPECT_TRUE(renderedDuringRun);
+}
