@@ -78,7 +78,7 @@ done
 for i in "${!programs[@]}"; do
   f=$work/figures$i
   [ -z "${SHOW_RUNS:-}" ] || cat "$f" >&2
-  printf '%s: window shown %s ms (%s), click to file %s ms (%s), start to file %s ms (%s), peak %s MiB (%s KiB), %d runs\n' \
+  printf '%s: window shown %s ms (%s), click to file %s ms (%s), start to file %s ms (%s), peak %s KiB (%s), %d runs\n' \
     "${programs[$i]}" "$(column 1 "$f" | median)" "$(spread 1 "$f")" "$(column 2 "$f" | median)" "$(spread 2 "$f")" \
-    "$(column 3 "$f" | median)" "$(spread 3 "$f")" "$(( $(column 4 "$f" | median) / 1024 ))" "$(spread 4 "$f")" "$runs"
+    "$(column 3 "$f" | median)" "$(spread 3 "$f")" "$(column 4 "$f" | median)" "$(spread 4 "$f")" "$runs"
 done

@@ -43,8 +43,8 @@ GrayDither::GrayDither(int width, int levels)
             const int corrected = std::clamp(v + (sum >> 4), 0, kMaxSample);
             const uint8_t code = index[corrected];
             const int error = corrected - levels_[code];
-            steps_[static_cast<size_t>(v) * kSums + static_cast<size_t>(sum + 8)]
-                = static_cast<Step>(code | ((error + 1) * 16) << 8);
+            steps_[static_cast<size_t>(v) * kSums + static_cast<size_t>(sum + 8)] =
+                static_cast<Step>(code | ((error + 1) * 16) << 8);
         }
     }
 }
@@ -70,8 +70,7 @@ void GrayDither::QuantizeRow(uint8_t* samples)
     int bPrevErr = 0;
     for (int col = width_; col > 0; --col) {
         const Step* middle = steps + static_cast<ptrdiff_t>(*at) * kSums + (errorAt[dir] + 16);
-        const uint64_t three
-            = uint64_t {middle[-7]} | uint64_t {middle[0]} << 16 | uint64_t {middle[7]} << 32;
+        const uint64_t three = uint64_t {middle[-7]} | uint64_t {middle[0]} << 16 | uint64_t {middle[7]} << 32;
         const auto step = static_cast<unsigned>(three >> shift) & 0xFFFFu;
         *at = static_cast<uint8_t>(step);
         shift = step >> 8;

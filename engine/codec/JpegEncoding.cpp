@@ -106,8 +106,8 @@ bool GrayPlanesFit(const EncodeJob& job)
 bool DefaultColorSampling(const jpeg_compress_struct& cinfo)
 {
     const jpeg_component_info* c = cinfo.comp_info;
-    return cinfo.num_components == 3 && c[0].h_samp_factor == 2 && c[0].v_samp_factor == 2 && c[1].h_samp_factor == 1
-        && c[1].v_samp_factor == 1 && c[2].h_samp_factor == 1 && c[2].v_samp_factor == 1;
+    return cinfo.num_components == 3 && c[0].h_samp_factor == 2 && c[0].v_samp_factor == 2 && c[1].h_samp_factor == 1 &&
+        c[1].v_samp_factor == 1 && c[2].h_samp_factor == 1 && c[2].v_samp_factor == 1;
 }
 
 void SetParameters(jpeg_compress_struct& cinfo, EncodeJob& job)
@@ -144,8 +144,8 @@ void WriteGrayPlanes(jpeg_compress_struct& cinfo, EncodeJob& job)
         gray[i] = palette[i].red;
 
     const size_t lumaWidth = static_cast<size_t>(cinfo.comp_info[0].width_in_blocks) * DCTSIZE;
-    const size_t chromaWidth = static_cast<size_t>(
-        std::max(cinfo.comp_info[1].width_in_blocks, cinfo.comp_info[2].width_in_blocks) * DCTSIZE);
+    const size_t chromaWidth =
+        static_cast<size_t>(std::max(cinfo.comp_info[1].width_in_blocks, cinfo.comp_info[2].width_in_blocks) * DCTSIZE);
     const int lines = cinfo.max_v_samp_factor * DCTSIZE;
     job.luma.resize(lumaWidth * static_cast<size_t>(lines));
     job.flatChroma.assign(chromaWidth, 128);

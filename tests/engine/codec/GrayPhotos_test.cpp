@@ -96,7 +96,8 @@ TEST(GrayDither, GraySourcesDecodeToTheLibrarysQuantizedIndices)
         }));
         const unsigned seed = random();
         photos.emplace_back("noise", GrayFixture(w, h, [seed](int x, int y, uint8_t* out) {
-            *out = static_cast<uint8_t>((static_cast<unsigned>(x) * 2654435761u ^ static_cast<unsigned>(y) * 40503u ^ seed) >> 7);
+            *out = static_cast<uint8_t>(
+                (static_cast<unsigned>(x) * 2654435761u ^ static_cast<unsigned>(y) * 40503u ^ seed) >> 7);
         }));
         photos.emplace_back("flat and edges", GrayFixture(w, h, [](int x, int y, uint8_t* out) {
             *out = (x / 4 + y / 4) % 3 == 0 ? 0 : ((x + y) % 5 == 0 ? 255 : 128);
@@ -111,7 +112,8 @@ TEST(GrayDither, GraySourcesDecodeToTheLibrarysQuantizedIndices)
     // Turned upright, the picture takes the rows as the library dithered them.
     ExifFixture exif;
     exif.gps = exif.thumbnail = false;
-    JpegFixture turned = GrayFixture(97, 41, [](int x, int y, uint8_t* out) { *out = static_cast<uint8_t>(x * 3 + y); });
+    JpegFixture turned =
+        GrayFixture(97, 41, [](int x, int y, uint8_t* out) { *out = static_cast<uint8_t>(x * 3 + y); });
     const ExifBlock block = MakeExif(exif);
     turned.markers.push_back({JPEG_APP0 + 1, block.app1});
     photos.emplace_back("turned", turned);
@@ -130,9 +132,9 @@ TEST(GrayDither, GraySourcesDecodeToTheLibrarysQuantizedIndices)
                 bool same = true;
                 for (int y = 0; y < library.height; ++y)
                     for (int x = 0; x < library.width; ++x)
-                        same = same
-                            && ours.indices[static_cast<size_t>(x) * ours.width + (ours.width - 1 - y)]
-                                == library.indices[static_cast<size_t>(y) * library.width + x];
+                        same = same &&
+                            ours.indices[static_cast<size_t>(x) * ours.width + (ours.width - 1 - y)] ==
+                                library.indices[static_cast<size_t>(y) * library.width + x];
                 EXPECT_TRUE(same);
             } else {
                 ASSERT_EQ(ours.width, library.width);
@@ -188,8 +190,8 @@ TEST(GrayPlanes, APictureOfGraysEncodesAsItsRgbRows)
                 picture.Row(y)[x] = static_cast<uint8_t>((x * 7 + y * 13 + (x * y) % 11) % 250);
         for (bool progressive : {false, true}) {
             for (int quality : {75, 90, 100}) {
-                SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " quality " + std::to_string(quality)
-                    + (progressive ? " progressive" : ""));
+                SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " quality " + std::to_string(quality) +
+                    (progressive ? " progressive" : ""));
                 JpegEncodeSettings settings;
                 settings.quality = quality;
                 settings.progressive = progressive;
