@@ -327,6 +327,56 @@ def missed_notes(result):
             "every file's steps in order (option reads, drawing, the hand-over), and the start of the process, "
             "the listing and the re-list are not split at all; the shorter the run, the more a busy spell of "
             "the shared machine shows in it.")
+    if "2mp-gray" in one and "2mp" in one and any("black-and-white" in name for name in missed):
+        gray, colour = one["2mp-gray"]["runs"], one["2mp"]["runs"]
+        extra = 1000 * (seconds(gray, "engine") - seconds(gray, "bare"))
+        fixed = 1000 * (seconds(colour, "engine") - seconds(colour, "bare"))
+        notes.append(
+            f"**The black-and-white photo.** {ratio(gray, 'engine'):.2f} against {ONE_TARGET['2mp-gray']:.2f}: "
+            f"the engine takes {extra:.1f} ms more than the one-component round trip, of which about "
+            f"{fixed:.1f} ms is what every 2 MP stamp costs beyond its round trip (the colour column). The rest "
+            "is the picture as the window holds it: the samples dithered to 236 levels, then encoded in colour, "
+            "three components, where the one-component round trip decodes and encodes one.")
+    window = result.get("window", {})
+    for key, limit in WINDOW_TARGET.items():
+        if key not in window or key not in one:
+            continue
+        w, bare_ms = window[key], 1000 * seconds(one[key]["runs"], "bare")
+        if w["start_ms"][0] / bare_ms <= limit:
+            continue
+        notes.append(
+            f"**The window at {picture_name(one, key)}.** {w['start_ms'][0]} ms from the start to the stamped "
+            f"file against {bare_ms:.0f} ms for the bare round trip: {w['shown_ms'][0]} ms pass before the "
+            "window is on the screen (the program and Qt start, the X connection, the fonts, the settings and "
+            f"the folder's listing), and the click to the file takes {w['click_ms'][0]} ms. The photo is decoded "
+            "once, after the window shows, and the run takes that picture.")
+    for key, limit in WINDOW_MEMORY_TARGET.items():
+        if key not in window:
+            continue
+        w = window[key]
+        width, height = w["size"]
+        picture = width * height * 3 / 1048576
+        peak = w["peak_kib"][0] / 1024
+        if peak / picture <= limit:
+            continue
+        small = min(window, key=lambda k: window[k]["size"][0] * window[k]["size"][1])
+        sw, sh = window[small]["size"]
+        base = window[small]["peak_kib"][0] / 1024 - sw * sh * 3 / 1048576
+        notes.append(
+            f"**The window's memory at {megapixels((width, height)):.0f} MP.** {peak:.0f} MiB against a "
+            f"{picture:.1f} MiB picture. The window holds one picture; beside it the file's bytes until the "
+            "save and the encoded output, and a resident set of its own that does not grow with the photo: "
+            f"at {megapixels((sw, sh)):.0f} MP its peak less the picture is {base:.0f} MiB (Qt and its "
+            "platform plugin, the fonts, ICU's data).")
+    runs = batch["runs"]
+    every = max(numbered(runs, "engine"), key=lambda k: int(k[len("engine"):]), default=None)
+    if every and "parallel" in runs and any("GNU" in name for name in missed):
+        notes.append(
+            f"**Against GNU parallel.** {seconds(runs, every):.2f} s with {every[len('engine'):]} workers against "
+            f"{seconds(runs, 'parallel'):.2f} s for `parallel`, the rounds from "
+            f"{min(round_ratios(runs, every)):.2f} to {max(round_ratios(runs, every)):.2f} of the one-thread bare "
+            "time: the window's thread does every file's steps in order, and on a machine other work keeps "
+            "busy the workers wait for cores as the separate processes do.")
     behind = behind_peers(result)
     if behind:
         notes.append("**Peers.** Behind " + ", ".join(behind) + ".")
