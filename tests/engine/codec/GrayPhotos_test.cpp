@@ -90,7 +90,9 @@ TEST(GrayDither, GraySourcesDecodeToTheLibrarysQuantizedIndices)
     std::vector<std::pair<std::string, JpegFixture>> photos;
     std::mt19937 random(12345);
     const std::pair<int, int> sizes[] = {{1, 1}, {2, 3}, {17, 9}, {64, 48}, {301, 7}, {5, 203}, {640, 480}};
-    for (auto [w, h] : sizes) {
+    for (const auto& [width, height] : sizes) {
+        const int w = width;
+        const int h = height;
         photos.emplace_back("ramp", GrayFixture(w, h, [w](int x, int y, uint8_t* out) {
             *out = static_cast<uint8_t>((x * 255 / std::max(w - 1, 1) + y) & 0xFF);
         }));
