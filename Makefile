@@ -1,6 +1,7 @@
 # Front door for the two set-up commands of the README.
 BUILD_DIR ?= build
 SAN_BUILD_DIR ?= build-sanitize
+TSAN_BUILD_DIR ?= build-thread
 FUZZ_BUILD_DIR ?= build-fuzz
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 180
@@ -16,7 +17,15 @@ SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:d
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: deps configure build run test test-sanitize fuzz bench package screenshot check-style format tidy clean
+# Any data race or lock-order report fails its test. The window is left out:
+# Debian's Qt is not built for ThreadSanitizer, which therefore cannot see
+# Qt's own locks (futexes) and takes every hand-off between Qt's threads
+# (its test watchdog, its image-scaling pool, posted events) for a race. The
+# threads are the engine's, whose tests drive them through fake options and
+# host.
+TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+.PHONY: deps configure build run test test-sanitize test-thread fuzz bench package screenshot check-style format tidy clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -43,9 +52,14 @@ test-sanitize: deps
 	cmake --build $(SAN_BUILD_DIR) -j $(JOBS)
 	cd $(SAN_BUILD_DIR) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
 
+test-thread: deps
+	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLUMARK_THREAD_SANITIZE=ON -DVELLUMARK_BUILD_UI=OFF
+	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS)
+	cd $(TSAN_BUILD_DIR) && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS)
+
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLUMARK_FUZZ=ON -DVELLUMARK_BUILD_UI=OFF
-	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target codec_fuzzer settings_fuzzer tags_fuzzer make_seeds
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target codec_fuzzer settings_fuzzer tags_fuzzer metadata_fuzzer make_seeds
 	bash fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_RUNS)
 
 bench: build
@@ -75,4 +89,4 @@ tidy: build
 	bash scripts/tidy.sh $(BUILD_DIR) --all
 
 clean:
-	rm -rf $(BUILD_DIR) $(SAN_BUILD_DIR) $(FUZZ_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SAN_BUILD_DIR) $(TSAN_BUILD_DIR) $(FUZZ_BUILD_DIR)

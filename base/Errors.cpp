@@ -68,6 +68,11 @@ EInOutError EInOutError::FromErrno(int errnum)
 
 EFOpenError::EFOpenError(const std::string& path) : EStreamError(FormatMessage("Cannot open file %s", path.c_str())) {}
 
+EFOpenError::EFOpenError(const std::string& path, const std::string& what)
+    : EStreamError(FormatMessage("Cannot open file %s: it is %s", path.c_str(), what.c_str()))
+{
+}
+
 EFCreateError::EFCreateError(const std::string& path, const std::string& reason)
     : EStreamError(FormatMessage("Cannot create file %s", path.c_str()))
 {

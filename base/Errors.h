@@ -91,6 +91,9 @@ public:
 class EFOpenError : public EStreamError {
 public:
     explicit EFOpenError(const std::string& path);
+    // "Cannot open file %s: it is %s", for a path that names no file to read
+    // (what it is: "a named pipe", "a device").
+    EFOpenError(const std::string& path, const std::string& what);
 };
 class EFCreateError : public EStreamError {
 public:

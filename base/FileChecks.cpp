@@ -21,6 +21,23 @@ EntryKind KindOfPath(const std::string& path)
     return EntryKind::Other;
 }
 
+std::string OtherKindName(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return {};
+}
+
+std::string OtherKindNameOf(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? OtherKindName(info.st_mode) : std::string();
+}
+
 bool SameEntry(const std::string& a, const std::string& b)
 {
     struct stat first {};

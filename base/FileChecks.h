@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 
 namespace vellumark {
 
@@ -12,6 +13,12 @@ enum class EntryKind { Missing, RegularFile, Folder, Other };
 
 // Missing also when the path cannot be examined at all (errno says why).
 EntryKind KindOfPath(const std::string& path);
+
+// What an entry of kind Other is, for the user: "a named pipe", "a device",
+// "a socket"; empty for a regular file or a folder.
+std::string OtherKindName(mode_t mode);
+// The same for the entry at path (links followed); empty when it is missing.
+std::string OtherKindNameOf(const std::string& path);
 inline bool IsRegularFile(const std::string& path) { return KindOfPath(path) == EntryKind::RegularFile; }
 inline bool IsFolder(const std::string& path) { return KindOfPath(path) == EntryKind::Folder; }
 

@@ -2,7 +2,9 @@
 // The folder part and the bare name of a "/"-separated path: the one place
 // that splits a path at its last "/".
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace vellumark {
 
@@ -23,6 +25,34 @@ inline std::string FolderOf(const std::string& path)
     if (start == 0)
         return ".";
     return start == 1 ? "/" : path.substr(0, start - 1);
+}
+
+// The path with its "." parts and doubled "/" dropped and each ".." taking
+// the part before it away, read as written (links are not looked at); no
+// closing "/" but for the root. A relative path stays relative, its leading
+// ".." kept.
+inline std::string CleanPath(const std::string& path)
+{
+    const bool absolute = !path.empty() && path.front() == '/';
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t slash = std::min(path.find('/', start), path.size());
+        const std::string part = path.substr(start, slash - start);
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..")
+                parts.pop_back();
+            else if (!absolute)
+                parts.push_back(part);
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = slash + 1;
+    }
+    std::string clean = absolute ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i)
+        clean += (i > 0 ? "/" : "") + parts[i];
+    return clean.empty() ? "." : clean;
 }
 
 } // namespace vellumark

@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/FileCloser.h"
 #include "base/PathParts.h"
+#include "base/TemporaryFile.h"
 
 #include <cerrno>
 #include <climits>
@@ -153,76 +154,57 @@ void WriteFileSafely(
     const std::string target = TargetOf(path, links);
 
     struct stat existing {};
-    const bool replacing = lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
-
-    // Hidden, so that a listing made meanwhile never shows it; a short fixed
-    // stem when the target's own name leaves no room within NAME_MAX.
+    const bool nameTaken = lstat(target.c_str(), &existing) == 0;
+    const bool replacing = nameTaken && S_ISREG(existing.st_mode);
     const std::string folder = FolderOf(target);
-    const std::string bareName = BareNameOf(target);
-    const std::string stem = bareName.size() + 8 <= NAME_MAX ? bareName : std::string("vellumark");
-    std::string tempPath = folder + "/." + stem + ".XXXXXX";
-    std::vector<char> tempName(tempPath.begin(), tempPath.end());
-    tempName.push_back('\0');
-    const int fd = mkstemp(tempName.data());
-    if (fd < 0)
-        throw EFCreateError(path, SystemReason(errno));
-    tempPath.assign(tempName.data());
 
-    auto fail = [&](int errnum) {
-        close(fd);
-        unlink(tempPath.c_str());
-        if (errnum == ENOSPC || errnum == EDQUOT)
-            throw EInOutError::FromErrno(ENOSPC);
-        EWriteError failure;
-        failure.SetReason(SystemReason(errnum));
-        throw failure;
-    };
+    // Unnamed until complete where the file system allows; a process that
+    // cannot link such a file writes it again under a hidden name.
+    for (const TemporaryFile::Kind kind : {TemporaryFile::Kind::Unnamed, TemporaryFile::Kind::Named}) {
+        TemporaryFile temp(folder, BareNameOf(target), path, kind);
+        const int fd = temp.Fd();
+        auto fail = [](int errnum) {
+            if (errnum == ENOSPC || errnum == EDQUOT)
+                throw EInOutError::FromErrno(ENOSPC);
+            EWriteError failure;
+            failure.SetReason(SystemReason(errnum));
+            throw failure;
+        };
 
-    size_t written = 0;
-    while (written < size) {
-        const ssize_t n = write(fd, data + written, size - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno);
+        size_t written = 0;
+        while (written < size) {
+            const ssize_t n = write(fd, data + written, size - written);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(errno);
+            }
+            if (n == 0)
+                fail(ENOSPC);
+            written += static_cast<size_t>(n);
         }
-        if (n == 0)
-            fail(ENOSPC);
-        written += static_cast<size_t>(n);
-    }
-    if (replacing) {
-        // Keeping the owner needs privileges; without them the file is ours.
-        // Done before fchmod, since a change of owner clears set-id bits.
-        if (fchown(fd, existing.st_uid, existing.st_gid) != 0) {}
-    }
-    const mode_t mode = replacing ? (existing.st_mode & 07777) : DefaultFileMode();
-    if (fchmod(fd, mode) != 0)
-        fail(errno);
-    if (modificationTime) {
-        // The access time is the reading's own business.
-        const timespec times[2] = {{0, UTIME_OMIT}, *modificationTime};
-        if (futimens(fd, times) != 0)
+        if (replacing) {
+            // Keeping the owner needs privileges; without them the file is ours.
+            // Done before fchmod, since a change of owner clears set-id bits.
+            if (fchown(fd, existing.st_uid, existing.st_gid) != 0) {}
+        }
+        const mode_t mode = replacing ? (existing.st_mode & 07777) : DefaultFileMode();
+        if (fchmod(fd, mode) != 0)
             fail(errno);
-    }
-    // Replacing a file must not lose it to a power failure between the rename
-    // and the data reaching the disk. A new file puts nothing at stake, and
-    // flushing each output of a batch would dominate the run's time.
-    if (replacing && fsync(fd) != 0)
-        fail(errno);
-    if (close(fd) != 0) {
-        const int errnum = errno;
-        unlink(tempPath.c_str());
-        if (errnum == ENOSPC || errnum == EDQUOT)
-            throw EInOutError::FromErrno(ENOSPC);
-        EWriteError failure;
-        failure.SetReason(SystemReason(errnum));
-        throw failure;
-    }
-    // rename never follows a link at the target's name: the link itself goes.
-    if (rename(tempPath.c_str(), target.c_str()) != 0) {
-        const int errnum = errno;
-        unlink(tempPath.c_str());
-        throw EFCreateError(path, SystemReason(errnum));
+        if (modificationTime) {
+            // The access time is the reading's own business.
+            const timespec times[2] = {{0, UTIME_OMIT}, *modificationTime};
+            if (futimens(fd, times) != 0)
+                fail(errno);
+        }
+        // Replacing a file must not lose it to a power failure between the
+        // rename and the data reaching the disk. A new file puts nothing at
+        // stake, and flushing each output of a batch would dominate the run's
+        // time.
+        if (replacing && fsync(fd) != 0)
+            fail(errno);
+        if (temp.Commit(target, nameTaken) == TemporaryFile::Outcome::Done)
+            break;
     }
     if (replacing)
         SyncFolder(folder);

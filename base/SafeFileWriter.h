@@ -1,7 +1,10 @@
 #pragma once
 // Writing a whole file so that a failure never loses what was there: the bytes
 // go to a temporary file in the target's folder, which replaces the target
-// only once every byte is written.
+// only once every byte is written. The temporary has no name while it is
+// written where the file system allows (base/TemporaryFile), so a kill
+// leaves nothing behind; elsewhere a kill leaves a hidden one, which
+// RemoveStaleTemporaries removes later.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,7 +52,8 @@ void CheckTargetWritable(const std::string& path, LinkHandling links = LinkHandl
 // Throws EFCreateError when the file cannot be created, EInOutError "Disk full"
 // when the disk fills, EWriteError "Stream write error" for other write
 // failures. On failure the temporary file is removed and any existing target
-// is left byte for byte as it was.
+// is left byte for byte as it was. A new name appears with the whole file at
+// once; a name that exists is replaced by a rename.
 void WriteFileSafely(const std::string& path, const uint8_t* data, size_t size,
     LinkHandling links = LinkHandling::ReplaceLink, const timespec* modificationTime = nullptr);
 

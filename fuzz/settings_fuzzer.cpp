@@ -8,7 +8,10 @@
 //   cannot inject keys or sections);
 // - decoding undoes encoding, up to the blanks and the 2047-character cap;
 // - a decoded flag, whole number, number or colour is written back as a text
-//   that decodes to the same value.
+//   that decodes to the same value;
+// - a value stretched past the line the reader keeps reads as the reading
+//   rule gives it for the whole line;
+// - a path stored as the folder box's text comes back byte for byte.
 
 #include "base/WholeNumber.h"
 #include "settings/ProfileFile.h"
@@ -144,6 +147,45 @@ void CheckKinds(const std::string& text)
     }
 }
 
+// The value, made longer than a line is kept by repeating its middle (its
+// first and last bytes stay at the ends), as one line: line breaks become
+// blanks.
+std::string Stretched(std::string_view value)
+{
+    if (value.size() < 3)
+        return {};
+    std::string line(1, value.front());
+    const std::string_view middle = value.substr(1, value.size() - 2);
+    while (line.size() <= kMaxProfileLineBytes)
+        line.append(middle);
+    line += value.back();
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    return line;
+}
+
+void CheckLongLine(std::string_view value)
+{
+    const std::string stretched = Stretched(value);
+    if (stretched.empty())
+        return;
+    const std::string file = "[TForm1]\r\nkey=" + stretched + "\r\nKey With Blanks=x\r\n";
+    const ProfileSection section = ProfileSection::Parse(file, kSection);
+    Check(section.ReadString("key", "?") == DecodeProfileValue(TrimBlanks(stretched)),
+        "a long line does not read as the whole line");
+    Check(section.ReadString("Key With Blanks", "?") == "x", "the line after a long line is lost");
+}
+
+void CheckPath(std::string_view path)
+{
+    // Short enough that the stored form escapes the 2047-character cap.
+    if (path.size() > 600)
+        return;
+    ProfileText text;
+    text.WriteString(kSection, "DirectoryEdit1_Text", EncodePathText(path));
+    Check(DecodePathText(text.ReadString(kSection, "DirectoryEdit1_Text", "?")) == path,
+        "a stored path does not come back");
+}
+
 // True when old and now differ in at most one line of old: the replaced line
 // of a key, or nothing when a line or section was only added.
 bool ChangesAtMostOneLine(const std::string& old, const std::string& now)
@@ -190,6 +232,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     CheckRoundTrip(value, DecodeProfileValue(EncodeProfileValue(value)));
     CheckKinds(DecodeProfileValue(value));
+    CheckPath(value);
+    // A long line costs a 64 KiB parse: one input in four is enough.
+    if (size % 4 == 0)
+        CheckLongLine(value.substr(0, 4096));
 
     ProfileText text(bytes);
     text.WriteString(kSection, key, value);

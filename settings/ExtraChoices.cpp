@@ -26,7 +26,7 @@ void WriteOptionsChoices(ProfileText& text, const StampChoiceValues& values, Cho
         if (!choice.KeptIn(file))
             continue;
         const std::string value = StoredText(choice, choice.field.get(values));
-        if (value.empty() && choice.type != ChoiceType::Text)
+        if (value.empty() && !IsText(choice.type))
             continue;
         if (value != StoredText(choice, DefaultOf(choice)) || present.HasKey(choice.key))
             text.WriteString(kOptionsSection, choice.key, value);

@@ -27,6 +27,7 @@ int MetaTypeOf(ChoiceType type)
     case ChoiceType::Flag:
         return QMetaType::Bool;
     case ChoiceType::Text:
+    case ChoiceType::Path:
         return QMetaType::QString;
     case ChoiceType::WholeNumber:
     case ChoiceType::Colour:
@@ -44,6 +45,7 @@ ChoiceValue ChoiceValueOf(ChoiceType type, const QVariant& value)
     case ChoiceType::Flag:
         return ChoiceValue(std::in_place_type<bool>, value.toBool());
     case ChoiceType::Text:
+    case ChoiceType::Path:
         return ChoiceValue(std::in_place_type<std::string>, value.toString().toStdString());
     case ChoiceType::WholeNumber:
     case ChoiceType::Colour:
@@ -322,7 +324,7 @@ void TFormStorage::WriteChoices(ProfileText& text, ChoicesFile file) const
         if (!entry.component || !entry.choice->KeptIn(file))
             continue;
         const std::string value = entry.StoredForm();
-        if (value.empty() && entry.choice->type != ChoiceType::Text)
+        if (value.empty() && !IsText(entry.choice->type))
             continue;
         text.WriteString(section, entry.Key(), value);
     }

@@ -41,6 +41,10 @@
 // commitDataRequest saves as a close request would, without the window's
 // close handler.
 //
+// The folder box's row is a path (ChoiceType::Path, EncodePathText), so that
+// a folder whose name holds a line break or ends in a blank comes back as it
+// was.
+//
 // The section is the window's class name ("TForm1"; a namespace qualifier is
 // left out). The file is ProfileFilePath("Vellumark.ini"). A restore reads
 // each section once and looks its keys up in that snapshot; a save reads the

@@ -5,6 +5,7 @@
 #include "base/FileCloser.h"
 #include "base/PathParts.h"
 #include "base/SafeFileWriter.h"
+#include "base/TemporaryFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,10 +21,10 @@ namespace vellumark {
 namespace {
 
 constexpr size_t kMaxValueCharacters = 2047;
-// Outside the wanted section a line is only looked at for a section header,
-// so a long line there is kept only this far; it bounds the memory a huge
-// or binary file can take.
-constexpr size_t kOutsideLineCap = 64 * 1024;
+// Inside the section a run of blanks is kept this far: a value's first 2047
+// characters (at most four bytes each) never reach beyond it, and trimming
+// removes a leading or trailing run whatever its length.
+constexpr size_t kBlankRunCap = 8 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
@@ -163,15 +164,25 @@ std::string DecodeProfileValue(std::string_view value)
 }
 
 // Reads lines as they arrive and keeps the keys of the first section of the
-// wanted name; it is done at the next section header after that one.
+// wanted name; it is done at the next section header after that one, or once
+// it has been fed kMaxProfileFileBytes.
+//
+// Every line is kept to its first kMaxProfileLineBytes. Outside the section a
+// longer line is only ever a line that is no section header. Inside it a
+// line is kept so that its value reads as the whole line's would: runs of
+// blanks are cut to kBlankRunCap, and a line cut at the cap gets the last
+// non-blank byte of the part left off, which is all the quote rule asks of a
+// value's end, while its first 2047 characters lie well within what is kept.
 class SectionScanner {
 public:
     SectionScanner(std::string_view section, ProfileSection& out) : section_(section), out_(out) {}
 
-    bool Done() const { return done_; }
+    bool Done() const { return done_ || fed_ >= kMaxProfileFileBytes; }
 
     void Feed(const char* data, size_t size)
     {
+        size = std::min(size, kMaxProfileFileBytes - std::min(fed_, kMaxProfileFileBytes));
+        fed_ += size;
         while (size > 0 && !done_) {
             const void* found = std::memchr(data, '\n', size);
             const size_t length = found ? static_cast<size_t>(static_cast<const char*>(found) - data) : size;
@@ -194,17 +205,38 @@ private:
     void Append(const char* data, size_t length)
     {
         if (inSection_) {
-            line_.append(data, length);
+            for (size_t i = 0; i < length; ++i)
+                AppendInSection(data[i]);
             return;
         }
-        const size_t room = kOutsideLineCap > line_.size() ? kOutsideLineCap - line_.size() : 0;
+        const size_t room = kMaxProfileLineBytes > line_.size() ? kMaxProfileLineBytes - line_.size() : 0;
         line_.append(data, std::min(room, length));
         if (length > room)
             overflow_ = true;
     }
 
+    void AppendInSection(char c)
+    {
+        if (IsBlank(c)) {
+            if (blankRun_ == kBlankRunCap)
+                return;
+            ++blankRun_;
+        } else {
+            blankRun_ = 0;
+        }
+        if (line_.size() < kMaxProfileLineBytes) {
+            line_.push_back(c);
+            return;
+        }
+        overflow_ = true;
+        if (!IsBlank(c))
+            lastLeftOff_ = c;
+    }
+
     void EndLine()
     {
+        if (inSection_ && lastLeftOff_ != '\0')
+            line_.push_back(lastLeftOff_);
         std::string_view line = line_;
         if (atFileStart_)
             line.remove_prefix(ByteOrderMarkLength(line));
@@ -222,11 +254,16 @@ private:
         }
         line_.clear();
         overflow_ = false;
+        blankRun_ = 0;
+        lastLeftOff_ = '\0';
     }
 
     std::string_view section_;
     ProfileSection& out_;
     std::string line_;
+    size_t fed_ = 0;
+    size_t blankRun_ = 0;
+    char lastLeftOff_ = '\0'; // '\0' is a blank, so it stands for none
     bool atFileStart_ = true;
     bool inSection_ = false;
     bool overflow_ = false;
@@ -293,6 +330,10 @@ ProfileText ProfileText::LoadForWriting(const std::string& path)
         throw EProfileWriteError(path);
     }
     FileCloser closer(fd);
+    // A restore reads no further than the cap, so a save could not keep the
+    // rest of a larger file in view: it is left alone as unwritable.
+    if (static_cast<uint64_t>(st.st_size) > kMaxProfileFileBytes)
+        throw EProfileWriteError(path);
     std::string bytes;
     bytes.reserve(static_cast<size_t>(st.st_size));
     std::vector<char> buffer(64 * 1024);
@@ -306,6 +347,8 @@ ProfileText ProfileText::LoadForWriting(const std::string& path)
         if (n == 0)
             break;
         bytes.append(buffer.data(), static_cast<size_t>(n));
+        if (bytes.size() > kMaxProfileFileBytes)
+            throw EProfileWriteError(path);
     }
     return ProfileText(std::move(bytes));
 }
@@ -329,7 +372,7 @@ void ProfileText::WriteString(std::string_view section, std::string_view key, st
                 break;
             // A header too long for a restore to look at is none for writing
             // either, so that what is written here comes back.
-            if (end - pos <= kOutsideLineCap && EqualIgnoringCase(parsed.name, section)) {
+            if (end - pos <= kMaxProfileLineBytes && EqualIgnoringCase(parsed.name, section)) {
                 inSection = found = true;
                 insertAt = next;
                 insertAfterLineEnd = newline != std::string::npos;
@@ -366,6 +409,9 @@ std::string ProfileText::ReadString(std::string_view section, std::string_view k
 void ProfileText::Save(const std::string& path) const
 {
     try {
+        // What a restore would not read whole is not written either.
+        if (bytes_.size() > kMaxProfileFileBytes)
+            throw EProfileWriteError(path);
         const std::string folder = FolderOf(path);
         if (!MakeFolders(folder))
             throw EProfileWriteError(path);
@@ -376,6 +422,8 @@ void ProfileText::Save(const std::string& path) const
         const EntryKind kind = KindOfPath(path);
         if (kind != EntryKind::Missing && kind != EntryKind::RegularFile)
             throw EProfileWriteError(path);
+        // What a save killed on a file system without unnamed files left.
+        RemoveStaleTemporaries(folder);
         // A settings file that the user linked elsewhere stays linked.
         WriteFileSafely(path, reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size(), LinkHandling::FollowLink);
     } catch (const EProfileWriteError&) {

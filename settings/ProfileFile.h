@@ -12,17 +12,29 @@
 // Lines end at LF; a CR before it is trimmed with the blanks. A UTF-8 byte
 // order mark at the start of the file is skipped. Text is UTF-8 bytes.
 //
+// Reading is bounded whatever the file holds: only its first
+// kMaxProfileFileBytes are read, and each line is kept to its first
+// kMaxProfileLineBytes. A longer line outside the wanted section is no
+// section header; inside it, a longer value reads as the reading rule gives
+// it for the whole line (its first 2047 characters, its enclosing quotes
+// told by its real last character), for keys of ordinary length. A file
+// larger than the cap is not written, nor is a text that would grow past it.
+//
 // Section and key names given to this API must not contain line breaks, and
 // keys no "="; the program's own names never do.
 
 #include "base/Errors.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace vellumark {
+
+constexpr size_t kMaxProfileFileBytes = 16 * 1024 * 1024;
+constexpr size_t kMaxProfileLineBytes = 64 * 1024;
 
 // A settings file could not be written: "Unable to write to %s" with the bare
 // file name, the text the window shows.

@@ -53,6 +53,8 @@ std::optional<ChoiceValue> ParseChoiceText(const StampChoice& choice, std::strin
         return std::nullopt;
     case ChoiceType::Text:
         return ChoiceValue(std::in_place_type<std::string>, text);
+    case ChoiceType::Path:
+        return ChoiceValue(std::in_place_type<std::string>, DecodePathText(text));
     case ChoiceType::WholeNumber:
     case ChoiceType::Colour:
         if (const auto number = ParseWholeNumber(text))
@@ -94,6 +96,10 @@ std::string StoredText(const StampChoice& choice, const ChoiceValue& value)
     case ChoiceType::Text:
         if (const auto* text = std::get_if<std::string>(&value))
             return *text;
+        break;
+    case ChoiceType::Path:
+        if (const auto* text = std::get_if<std::string>(&value))
+            return EncodePathText(*text);
         break;
     case ChoiceType::WholeNumber:
     case ChoiceType::Colour:

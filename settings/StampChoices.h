@@ -93,11 +93,15 @@ struct StampChoiceValues {
 enum class ChoiceType {
     Flag, // "True" or "False", read in any case
     Text, // the text itself
+    Path, // a folder's path: as it is, or as a file: URL when it would not come back plain (EncodePathText)
     WholeNumber, // a signed decimal, read by the whole-number rule
     Number, // general format, "." for decimals; read rounded, halves to even
     Colour, // a colour value (red + 256 green + 65536 blue) as a whole number
     Named, // one of the choice's names, read in any case
 };
+
+// A type whose value is a text (an empty stored text is a value of it).
+constexpr bool IsText(ChoiceType type) { return type == ChoiceType::Text || type == ChoiceType::Path; }
 
 // What a stored text that is no value of the choice's type gives.
 enum class OddValue {
@@ -245,7 +249,7 @@ inline constexpr StampChoice kStampChoices[] = {
     {kWindowSection, "CheckBox3_Checked", ChoiceType::Flag, Field<&WindowChoices::progressiveDisplay>},
     {kWindowSection, "CheckBox4_Checked", ChoiceType::Flag, Field<&WindowChoices::progressiveEncoding>},
     {kWindowSection, "CheckBox5_Checked", ChoiceType::Flag, Field<&WindowChoices::overwriteExisting>},
-    {kWindowSection, "DirectoryEdit1_Text", ChoiceType::Text, Field<&WindowChoices::folder>, {}, OddValue::Kept, InChoicesFiles::LeftOut},
+    {kWindowSection, "DirectoryEdit1_Text", ChoiceType::Path, Field<&WindowChoices::folder>, {}, OddValue::Kept, InChoicesFiles::LeftOut},
     {kWindowSection, "Edit1_Text", ChoiceType::Text, Field<&WindowChoices::stampText>},
     {kWindowSection, "Edit2_Text", ChoiceType::Text, Field<&WindowChoices::qualityText, &SetQualityBox>},
     {kWindowSection, "Edit3_Text", ChoiceType::Text, Field<&WindowChoices::fontSize>},

@@ -27,7 +27,7 @@ void WriteStoredChoices(ProfileText& text, const StampChoiceValues& values, Choi
         if (!choice.KeptIn(file))
             continue;
         const std::string value = StoredText(choice, choice.field.get(values));
-        if (value.empty() && choice.type != ChoiceType::Text)
+        if (value.empty() && !IsText(choice.type))
             continue;
         text.WriteString(kWindowSection, choice.key, value);
     }

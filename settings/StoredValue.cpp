@@ -86,4 +86,67 @@ std::optional<double> DecodeNumber(std::string_view text)
     return static_cast<double>(rounded);
 }
 
+namespace {
+
+constexpr std::string_view kFileScheme = "file:";
+
+bool NeedsPercent(char c) { return static_cast<unsigned char>(c) <= 32 || c == 0x7F || c == '%'; }
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::string EncodePathText(std::string_view path)
+{
+    const bool keptAsIs = path.find_first_of("\r\n") == std::string_view::npos && TrimBlanks(path) == path &&
+        path.substr(0, kFileScheme.size()) != kFileScheme;
+    if (keptAsIs)
+        return std::string(path);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text(kFileScheme);
+    if (!path.empty() && path.front() == '/')
+        text += "//";
+    for (const char c : path) {
+        if (NeedsPercent(c)) {
+            const auto byte = static_cast<unsigned char>(c);
+            text += '%';
+            text += kHex[byte >> 4];
+            text += kHex[byte & 15];
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+std::string DecodePathText(std::string_view text)
+{
+    if (text.substr(0, kFileScheme.size()) != kFileScheme)
+        return std::string(text);
+    text.remove_prefix(kFileScheme.size());
+    if (text.substr(0, 2) == "//")
+        text.remove_prefix(2);
+    std::string path;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int high = text[i] == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+        if (low >= 0) {
+            path += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            path += text[i];
+        }
+    }
+    return path;
+}
+
 } // namespace vellumark

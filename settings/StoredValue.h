@@ -28,4 +28,14 @@ std::string EncodeNumber(double value);
 // even neighbour. No number, or one out of range, gives nothing.
 std::optional<double> DecodeNumber(std::string_view text);
 
+// A file-system path (the folder box's text) as stored: as it is, unless the
+// file could not give it back (a line break inside, characters of code 32 or
+// below at either end) or it begins with "file:"; such a path is stored as a
+// "file:" URL with those characters and "%" percent-encoded:
+// "/photos/a<LF>b" gives "file:///photos/a%0Ab", a relative "x " gives
+// "file:x%20".
+std::string EncodePathText(std::string_view path);
+// A stored text that begins with "file:" decoded back; any other as it is.
+std::string DecodePathText(std::string_view text);
+
 } // namespace vellumark

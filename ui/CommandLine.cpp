@@ -2,10 +2,10 @@
 
 #include "base/Errors.h"
 #include "base/FileChecks.h"
+#include "base/PathParts.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -21,6 +21,8 @@ namespace {
 constexpr int kUsageExitCode = 2;
 constexpr int kNoDisplayExitCode = 1;
 constexpr const char* kWindowlessPlatform = "offscreen";
+// The failures that one message lists by name.
+constexpr qsizetype kFailuresShown = 5;
 
 // The folder box takes a last part holding "*" or "?" as a mask; a closing
 // "/" keeps such a folder a folder.
@@ -32,6 +34,21 @@ QString FolderBoxText(const QString& folder)
     return folder;
 }
 
+// The arguments the parser took as paths, as the process got them: decoding
+// replaces bytes that are not UTF-8, so each is found again among the raw
+// arguments, in order.
+QByteArrayList RawPositionals(const QStringList& positional, const QByteArrayList& raw)
+{
+    QByteArrayList paths;
+    qsizetype next = 1;
+    for (const QString& argument : positional) {
+        while (next < raw.size() && QFile::decodeName(raw[next]) != argument)
+            ++next;
+        paths << (next < raw.size() ? raw[next++] : QFile::encodeName(argument));
+    }
+    return paths;
+}
+
 [[noreturn]] void ExitWithUsageError(const QString& program, const QString& message)
 {
     const QString text = QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(program, message);
@@ -41,20 +58,37 @@ QString FolderBoxText(const QString& folder)
 
 } // namespace
 
-bool ResolveStartPaths(const QStringList& paths, const QString& startDirectory, StartPath& start, QString& usageError)
+bool ResolveStartPaths(
+    const QByteArrayList& paths, const QByteArray& startDirectory, StartPath& start, QString& usageError)
 {
     start = StartPath {};
     bool folderGiven = false;
-    for (const QString& given : paths) {
-        const QString path = QDir::cleanPath(QDir(startDirectory).absoluteFilePath(given));
-        const EntryKind kind = KindOfPath(QFile::encodeName(path).toStdString());
+    for (const QByteArray& given : paths) {
+        const QString shown = QFile::decodeName(given);
+        // Worked on as bytes, so that a name that is not UTF-8 still names
+        // its file.
+        const std::string path = CleanPath(
+            (given.startsWith('/') || startDirectory.isEmpty() ? given : startDirectory + '/' + given).toStdString());
+        const EntryKind kind = KindOfPath(path);
+        const auto fail = [&](const QString& reason) {
+            start.failures << QStringLiteral("Cannot open '%1': %2").arg(shown, reason);
+        };
         if (kind == EntryKind::Missing) {
-            start.failures << QStringLiteral("Cannot open '%1': %2")
-                                  .arg(given, QString::fromStdString(EInOutError::FromErrno(errno).Message()));
+            fail(QString::fromStdString(EInOutError::FromErrno(errno).Message()));
+            continue;
+        }
+        if (kind == EntryKind::Other) {
+            fail(QStringLiteral("it is %1").arg(QString::fromStdString(OtherKindNameOf(path))));
             continue;
         }
         const bool isFolder = kind == EntryKind::Folder;
-        const QString folder = isFolder ? path : QFileInfo(path).path();
+        const QByteArray folderBytes = QByteArray::fromStdString(isFolder ? path : FolderOf(path));
+        // The folder goes to the folder box, which holds text.
+        const QString folder = QFile::decodeName(folderBytes);
+        if (QFile::encodeName(folder) != folderBytes) {
+            fail(QStringLiteral("its folder's name is not UTF-8 text"));
+            continue;
+        }
         if (!start.folder.isEmpty() && (isFolder || folderGiven || folder != start.folder)) {
             usageError = QStringLiteral("give one folder, or photos from one folder");
             start = StartPath {};
@@ -63,15 +97,26 @@ bool ResolveStartPaths(const QStringList& paths, const QString& startDirectory, 
         start.folder = folder;
         folderGiven = isFolder;
         if (!isFolder)
-            start.photos << QFileInfo(path).fileName();
+            start.photos << QByteArray::fromStdString(BareNameOf(path));
     }
     if (!start.folder.isEmpty())
         start.folder = FolderBoxText(start.folder);
     return true;
 }
 
-StartPath ReadCommandLine(const QStringList& arguments, const QString& startDirectory)
+QString StartFailuresMessage(const QStringList& failures)
 {
+    if (failures.size() <= kFailuresShown)
+        return failures.join(QLatin1Char('\n'));
+    return failures.mid(0, kFailuresShown).join(QLatin1Char('\n')) +
+        QStringLiteral("\nand %1 more").arg(failures.size() - kFailuresShown);
+}
+
+StartPath ReadCommandLine(const QByteArrayList& rawArguments, const QByteArray& startDirectory)
+{
+    QStringList arguments;
+    for (const QByteArray& argument : rawArguments)
+        arguments << QFile::decodeName(argument);
     const QString program = QFileInfo(arguments.value(0, QStringLiteral("vellumark"))).fileName();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Stamps one line of text onto JPEG photos."));
@@ -89,7 +134,8 @@ StartPath ReadCommandLine(const QStringList& arguments, const QString& startDire
 
     StartPath start;
     QString usageError;
-    if (!ResolveStartPaths(parser.positionalArguments(), startDirectory, start, usageError))
+    if (!ResolveStartPaths(
+            RawPositionals(parser.positionalArguments(), rawArguments), startDirectory, start, usageError))
         ExitWithUsageError(program, usageError);
     return start;
 }

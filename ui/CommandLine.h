@@ -4,6 +4,8 @@
 // manager opens a selection) must lie in one folder, which is listed with
 // them selected and the first one focused and previewed.
 
+#include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 
@@ -13,23 +15,31 @@ namespace vellumark {
 struct StartPath {
     // Absolute, links kept as given; empty when nothing is to be opened.
     QString folder;
-    // Bare names in folder, in the order given.
-    QStringList photos;
-    // One message for each given path that names nothing; when nothing else
-    // was given the usual start follows them.
+    // Bare names in folder as the file system spells them (bytes, which need
+    // not be UTF-8), in the order given.
+    QByteArrayList photos;
+    // One message for each given path that cannot be opened; when nothing
+    // else was given the usual start follows them.
     QStringList failures;
 };
 
-// The given paths, relative ones resolved from startDirectory. Returns false
-// with usageError set when they are not one folder or photos of one folder.
-bool ResolveStartPaths(const QStringList& paths, const QString& startDirectory, StartPath& start, QString& usageError);
+// The given paths, as bytes, relative ones resolved from startDirectory.
+// Returns false with usageError set when they are not one folder or photos
+// of one folder. A path that names nothing, names a pipe or a device, or lies
+// in a folder whose name is not UTF-8 (which the folder box cannot hold) is a
+// failure.
+bool ResolveStartPaths(
+    const QByteArrayList& paths, const QByteArray& startDirectory, StartPath& start, QString& usageError);
 
-// Reads the application's arguments (Qt's own options already taken out),
-// with relative paths resolved from startDirectory. --help, --help-all and
-// --version print and end the process with exit code 0 as every Qt program's
-// do; a wrong command line prints its message on standard error and ends the
-// process with exit code 2.
-StartPath ReadCommandLine(const QStringList& arguments, const QString& startDirectory);
+// The failures in one message: the first few, one a line, then "and N more".
+QString StartFailuresMessage(const QStringList& failures);
+
+// Reads the application's arguments as the process got them (Qt's own
+// options already taken out), with relative paths resolved from
+// startDirectory. --help, --help-all and --version print and end the process
+// with exit code 0 as every Qt program's do; a wrong command line prints its
+// message on standard error and ends the process with exit code 2.
+StartPath ReadCommandLine(const QByteArrayList& arguments, const QByteArray& startDirectory);
 
 // The command line is read before any window opens, and --help, --version
 // and a wrong command line need no display. Called with main's arguments

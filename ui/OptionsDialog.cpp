@@ -105,14 +105,17 @@ void OptionsDialog::buildPhotoSection(QWidget* section)
     auto* layout = new QVBoxLayout(section);
     keepInformation_ = AddCheckBox(layout, "keepInformation", QStringLiteral("&Keep the photo's information"),
         QStringLiteral("Copies the photo's EXIF, IPTC and XMP data into the stamped file. Its orientation is "
-                       "set to upright, as the stamped picture is, and the small preview picture inside is "
-                       "left out, as it would show the photo without the stamp."));
+                       "set to upright, as the stamped picture is, and the preview pictures inside are left out, "
+                       "as they would show the photo without the stamp. The camera maker's own notes go too "
+                       "where their preview cannot be taken out, or where the picture was turned upright."));
     // Indented under the choice it refines.
     auto* indented = new QHBoxLayout;
     indented->addSpacing(style()->pixelMetric(QStyle::PM_IndicatorWidth) * 2);
     layout->addLayout(indented);
     dropLocation_ = AddCheckBox(indented, "dropLocation", QStringLiteral("without the lo&cation"),
-        QStringLiteral("Leaves the GPS position out of the copied information."));
+        QStringLiteral("Leaves out of the copied information where the photo was taken: the GPS position, "
+                       "the place names (city, sub-location, province or state, country and its code) and the "
+                       "camera maker's own notes, which may hold either."));
     keepModificationTime_ =
         AddCheckBox(layout, "keepModificationTime", QStringLiteral("Keep the file's &modification time"),
             QStringLiteral("The stamped file takes the original file's modification time, so that it sorts "

@@ -32,6 +32,9 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <string>
+#include <unordered_map>
+
 using vellumark::OffsetUnitKind;
 using vellumark::PointerShape;
 
@@ -275,8 +278,9 @@ void TForm1::ListStartUpDirectory()
 
 void TForm1::OpenStartPath(const vellumark::StartPath& start)
 {
-    for (const QString& failure : start.failures)
-        vellumark::ShowErrorBox(this, failure);
+    // One box for them all: a file manager may pass thousands of paths.
+    if (!start.failures.isEmpty())
+        vellumark::ShowErrorBox(this, vellumark::StartFailuresMessage(start.failures));
     if (start.folder.isEmpty())
         return;
     // Through the folder box, as a chosen folder goes, so that the close
@@ -294,16 +298,18 @@ void TForm1::OpenStartPath(const vellumark::StartPath& start)
         return;
 
     vellumark::FolderListing& listing = engine_.Listing();
+    // Looked up by name, so that a large selection takes no longer than the
+    // listing itself; a name listed twice is the first of its entries.
+    std::unordered_map<std::string, int> positions;
+    for (int i = listing.Count() - 1; i >= 0; --i)
+        positions[listing.Name(i)] = i;
     int focus = -1;
-    for (const QString& photo : start.photos) {
-        const std::string name = QFile::encodeName(photo).toStdString();
-        for (int i = 0; i < listing.Count(); ++i) {
-            if (listing.Name(i) == name) {
-                listing.SetSelected(i, true);
-                focus = focus < 0 ? i : focus;
-                break;
-            }
-        }
+    for (const QByteArray& photo : start.photos) {
+        const auto found = positions.find(photo.toStdString());
+        if (found == positions.end())
+            continue;
+        listing.SetSelected(found->second, true);
+        focus = focus < 0 ? found->second : focus;
     }
     // A photo the mask leaves out is not listed: the folder alone is shown.
     if (focus < 0)

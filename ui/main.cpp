@@ -10,8 +10,11 @@
 #include "ui/controls/Pictures.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QByteArrayList>
 #include <QFile>
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -41,7 +44,14 @@ int main(int argc, char** argv)
     // Ties the windows to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELLUMARK_DESKTOP_ID));
     QApplication::setWindowIcon(vellumark::QuillIcon());
-    const vellumark::StartPath start = vellumark::ReadCommandLine(QCoreApplication::arguments(), QDir::currentPath());
+    // The arguments and the folder they are relative to as bytes: a name
+    // need not be UTF-8.
+    QByteArrayList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    std::error_code noFolder;
+    const vellumark::StartPath start = vellumark::ReadCommandLine(
+        arguments, QByteArray::fromStdString(std::filesystem::current_path(noFolder).native()));
     if (withoutDisplay)
         vellumark::RequireDisplayForTheWindow(QCoreApplication::arguments());
 

@@ -61,8 +61,10 @@ void ParseHeaderSteps(jpeg_decompress_struct& cinfo, const uint8_t* data, size_t
     if (metadata)
         SaveMetadataMarkers(cinfo);
     jpeg_read_header(&cinfo, TRUE);
-    if (metadata)
+    if (metadata) {
         ReadMetadataMarkers(cinfo, *metadata);
+        LocateExif(data, size, *metadata);
+    }
 }
 
 // The header, with the EXIF block kept for the orientation; a picture beyond

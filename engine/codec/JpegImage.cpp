@@ -1,6 +1,7 @@
 #include "engine/codec/JpegImage.h"
 
 #include "base/Errors.h"
+#include "base/FileChecks.h"
 #include "base/FileCloser.h"
 #include "base/SafeFileWriter.h"
 #include "engine/codec/JpegDecoding.h"
@@ -31,14 +32,18 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, timespec& modified)
     struct stat st {};
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
         throw EFOpenError(path);
+    // A pipe or a device would read as an empty or endless file; the user
+    // learns what the name really is.
+    if (!S_ISREG(st.st_mode))
+        throw EFOpenError(path, OtherKindName(st.st_mode));
     modified = st.st_mtim;
-    if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxJpegFileBytes) {
+    if (static_cast<uint64_t>(st.st_size) > kMaxJpegFileBytes) {
         throw EJPEG(40,
             FormatMessage("File too large to open: %llu bytes (the limit is %llu MB)",
                 static_cast<unsigned long long>(st.st_size),
                 static_cast<unsigned long long>(kMaxJpegFileBytes / 1000000)));
     }
-    const size_t size = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+    const size_t size = static_cast<size_t>(st.st_size);
     std::vector<uint8_t> bytes;
     try {
         bytes.resize(size);

@@ -3,6 +3,7 @@
 #include "base/CaseFolding.h"
 #include "base/Errors.h"
 #include "base/FileChecks.h"
+#include "base/PathParts.h"
 #include "engine/listing/NameCollation.h"
 #include "engine/listing/PathText.h"
 #include "engine/listing/PointerHost.h"
@@ -23,10 +24,22 @@ namespace {
 // names are gathered; from then on a long listing shows the busy pointer.
 constexpr size_t kBusyPointerPosition = 100;
 
-void EnterFolder(const std::string& path)
+// The table's message for a folder that cannot be entered or read; a folder
+// the user may not open is named, as "File access denied" alone leaves open
+// which folder of a path it was.
+EInOutError FolderFailure(int errnum, const std::string& folder)
+{
+    const EInOutError failure = EInOutError::FromErrno(errnum);
+    if (failure.Code() != 5)
+        return failure;
+    return EInOutError(5, failure.Message() + ": " + CleanPath(folder));
+}
+
+// Enters path; shown names it in a failure (path itself when empty).
+void EnterFolder(const std::string& path, const std::string& shown = {})
 {
     if (::chdir(path.c_str()) != 0)
-        throw EInOutError::FromErrno(errno);
+        throw FolderFailure(errno, shown.empty() ? path : shown);
 }
 
 std::string CurrentFolder()
@@ -41,6 +54,21 @@ std::string CurrentFolder()
             throw EInOutError::FromErrno(errno);
         buffer.resize(buffer.size() * 2);
     }
+}
+
+// Enters a folder named relative to the current directory, which a failure
+// names it under.
+void EnterLastPart(const std::string& name)
+{
+    if (::chdir(name.c_str()) == 0)
+        return;
+    const int errnum = errno;
+    std::string shown = name;
+    try {
+        shown = JoinPath(CurrentFolder(), name);
+    } catch (const EInOutError&) {
+    }
+    throw FolderFailure(errnum, shown);
 }
 
 // Puts the current directory back at a folder on leaving the scope; a folder
@@ -112,12 +140,12 @@ FolderListing::FolderListing(PointerHost& host, std::string mask) : host_(host),
     }
 }
 
-std::vector<std::string> FolderListing::ListCurrentDirectory(const std::string& mask)
+std::vector<std::string> FolderListing::ListCurrentDirectory(const std::string& mask, const std::string& folder)
 {
     WildcardMask patterns(mask);
     std::unique_ptr<DIR, DirCloser> dir(::opendir("."));
     if (!dir)
-        throw EInOutError::FromErrno(errno);
+        throw FolderFailure(errno, folder);
 
     BusyPointerScope pointer(host_);
     std::vector<std::string> names;
@@ -151,7 +179,7 @@ std::vector<std::string> FolderListing::ListFolder(const std::string& folder, co
 {
     ReturnToFolder back(folder_);
     EnterFolder(folder);
-    std::vector<std::string> names = ListCurrentDirectory(mask);
+    std::vector<std::string> names = ListCurrentDirectory(mask, folder);
     back.Dismiss();
     return names;
 }
@@ -174,7 +202,7 @@ void FolderListing::Reread(const std::string& focusName)
         ReplaceEntries({});
     } else {
         EnterFolder(folder_);
-        ReplaceEntries(ListCurrentDirectory(mask_));
+        ReplaceEntries(ListCurrentDirectory(mask_, folder_));
     }
     if (!focusName.empty())
         focus_ = std::max(FindEntry(focusName), 0);
@@ -213,7 +241,7 @@ void FolderListing::SetFolder(const std::string& text)
         // without a Folder a relative part stands on the current directory.
         EnterFolder(part.empty() || part.front() == '/' || folder_.empty() ? part : JoinPath(folder_, part));
         if (!lastPart.empty() && !wildcard && !IsRegularFile(lastPart)) {
-            EnterFolder(lastPart);
+            EnterLastPart(lastPart);
             lastPart.clear();
         }
         newFolder = CurrentFolder();

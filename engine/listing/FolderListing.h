@@ -58,8 +58,9 @@ public:
     void SetEntriesChangedCallback(std::function<void()> callback) { entriesChanged_ = std::move(callback); }
 
 private:
-    // The names in the current directory that match mask, sorted.
-    std::vector<std::string> ListCurrentDirectory(const std::string& mask);
+    // The names in the current directory that match mask, sorted; a failure
+    // names the current directory as folder.
+    std::vector<std::string> ListCurrentDirectory(const std::string& mask, const std::string& folder);
     // Enters folder and lists it with mask; on failure goes back to Folder
     // and changes nothing.
     std::vector<std::string> ListFolder(const std::string& folder, const std::string& mask);

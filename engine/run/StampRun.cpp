@@ -1,6 +1,7 @@
 // The "Start" action: the text attributes once, then every file of the scope
 // in list order, then a re-list so that the new files show.
 
+#include "base/TemporaryFile.h"
 #include "engine/run/OutputNames.h"
 #include "engine/run/StampEngine.h"
 #include "engine/run/StampPlan.h"
@@ -58,6 +59,10 @@ void StampEngine::StampRun()
     if (running_)
         return;
     RunScope scope(*this);
+    // What a killed save left in the folder where the file system cannot
+    // write unnamed files; a temporary that a live process holds stays.
+    if (!listing_.Folder().empty())
+        RemoveStaleTemporaries(listing_.Folder());
     SetTextAttributes();
     // fontconfig reads its configuration while the first photo is read and decoded.
     renderer_.LoadFontsAhead();

@@ -24,3 +24,21 @@ TEST(PathParts, SplitsAtTheLastSlash)
         EXPECT_EQ(BareNameOf(c.path), c.name) << c.path;
     }
 }
+
+TEST(PathParts, CleanPathReadsThePathAsWritten)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/a/b", "/a/b"},
+        {"/a//b/", "/a/b"},
+        {"/a/./b/.", "/a/b"},
+        {"/a/b/../c", "/a/c"},
+        {"/..", "/"},
+        {"/", "/"},
+        {"a/../..", ".."},
+        {"./a", "a"},
+        {"", "."},
+        {"/a/\xFF\xFE/../b", "/a/b"},
+    };
+    for (const auto& [path, clean] : cases)
+        EXPECT_EQ(CleanPath(path), clean) << path;
+}

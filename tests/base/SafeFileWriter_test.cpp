@@ -1,12 +1,15 @@
 #include "base/SafeFileWriter.h"
 
 #include "base/Errors.h"
+#include "base/TemporaryFile.h"
 #include "tests/support/ExpectThrowMessage.h"
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>
 #include <csignal>
+#include <cstdarg>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -28,6 +32,10 @@ std::function<void(bool folder)> onSync;
 
 // How often umask was called, by anyone in this process.
 int umaskCalls = 0;
+
+// When set, opening an unnamed file fails as on a file system without
+// O_TMPFILE.
+bool refuseUnnamed = false;
 
 } // namespace
 
@@ -46,6 +54,22 @@ extern "C" mode_t umask(mode_t mask)
 {
     ++umaskCalls;
     return static_cast<mode_t>(syscall(SYS_umask, mask));
+}
+
+extern "C" int open(const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    if (refuseUnnamed && (flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
 }
 
 namespace {
@@ -453,4 +477,177 @@ TEST(SafeFileWriter, OtherWriteFailureIsStreamWriteError)
     EXPECT_EQ(reason, SystemReason(EFBIG));
     EXPECT_EQ(ReadBytes(target), original);
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string> {"photo.jpg"});
+}
+
+namespace {
+
+// A write of data over path in a child process, stopped inside the write
+// once every byte is in the temporary file and before the file takes the
+// name (at its flush, which a replaced file gets): killed there, or held
+// there until Release.
+class StoppedWriter {
+public:
+    StoppedWriter(const std::string& path, const std::vector<uint8_t>& data, bool kill)
+    {
+        int ready[2];
+        int go[2];
+        if (pipe(ready) != 0 || pipe(go) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(go[1]);
+            onSync = [&](bool folder) {
+                if (folder)
+                    return;
+                if (kill)
+                    raise(SIGKILL);
+                char c = 0;
+                (void)!write(ready[1], "x", 1);
+                (void)!read(go[0], &c, 1);
+            };
+            try {
+                WriteFileSafely(path, data.data(), data.size());
+            } catch (...) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        close(go[0]);
+        go_ = go[1];
+        if (kill) {
+            Wait();
+        } else {
+            char c = 0;
+            (void)!read(ready[0], &c, 1);
+        }
+        close(ready[0]);
+    }
+    ~StoppedWriter()
+    {
+        if (go_ >= 0)
+            close(go_);
+        if (status_ < 0 && pid_ > 0)
+            Wait();
+    }
+    // Lets a held writer finish; true when it ended as a whole write does.
+    bool Release()
+    {
+        (void)!write(go_, "x", 1);
+        Wait();
+        return WIFEXITED(status_) && WEXITSTATUS(status_) == 0;
+    }
+    bool Killed() const { return status_ >= 0 && WIFSIGNALED(status_) && WTERMSIG(status_) == SIGKILL; }
+
+private:
+    void Wait()
+    {
+        int status = 0;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
+        status_ = status;
+    }
+    pid_t pid_ = -1;
+    int go_ = -1;
+    int status_ = -1;
+};
+
+// The regular files named as the writer names its temporaries.
+std::vector<std::string> TemporaryNames(const fs::path& folder)
+{
+    std::vector<std::string> names = Names(folder);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                    [&](const std::string& name) {
+                        return !IsTemporaryName(name) || !fs::is_regular_file(fs::symlink_status(folder / name));
+                    }),
+        names.end());
+    return names;
+}
+
+} // namespace
+
+// A writer killed once every byte is written, before its file takes the name:
+// where the folder takes unnamed files nothing is left of it; elsewhere its
+// hidden temporary is left, and the next clean-up of the folder removes it.
+// Either way the original is whole.
+TEST(SafeFileWriter, KilledWriterLeavesNothingBehind)
+{
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+        TempDir dir;
+        const std::string target = dir.File("photo.jpg");
+        const auto original = Pattern(3000, 1);
+        WriteBytes(target, original);
+        refuseUnnamed = !unnamed;
+        const StoppedWriter writer(target, Pattern(200000, 2), true);
+        refuseUnnamed = false;
+        ASSERT_TRUE(writer.Killed());
+        EXPECT_EQ(ReadBytes(target), original);
+        EXPECT_EQ(TemporaryNames(dir.Path()).size(), unnamed ? 0u : 1u);
+        RemoveStaleTemporaries(dir.Path().string());
+        EXPECT_EQ(Names(dir.Path()), std::vector<std::string> {"photo.jpg"});
+    }
+}
+
+// The clean-up removes the temporaries no live process holds and nothing
+// else: a writer still at work keeps its own and completes; another
+// program's hidden file, a link, a folder and a visible file of a like name
+// stay.
+TEST(SafeFileWriter, CleanUpRemovesOnlyStaleTemporaries)
+{
+    TempDir dir;
+    OutsideFolder outside;
+    const std::vector<uint8_t> original = Pattern(1000, 1);
+    for (const char* name : {"a.jpg", "b.jpg"})
+        WriteBytes(dir.File(name), original);
+    const std::vector<std::string> others = {".a.jpg.Xy12Zq", ".c.jpg.vellumark-LINKED", ".d.jpg.vellumark-FOLDER",
+        "e.jpg.vellumark-SHOWN1", ".f.jpg.vellumark-Ab_cd!"};
+    fs::create_symlink(outside.Photo(), dir.File(others[1]));
+    fs::create_directory(dir.File(others[2]));
+    for (const std::string& name : {others[0], others[3], others[4]})
+        WriteBytes(dir.File(name), {9});
+
+    refuseUnnamed = true;
+    const StoppedWriter stale(dir.File("a.jpg"), Pattern(5000, 2), true);
+    StoppedWriter live(dir.File("b.jpg"), Pattern(5000, 3), false);
+    refuseUnnamed = false;
+    ASSERT_TRUE(stale.Killed());
+    const std::vector<std::string> both = TemporaryNames(dir.Path());
+    ASSERT_EQ(both.size(), 2u);
+
+    RemoveStaleTemporaries(dir.Path().string());
+    const std::vector<std::string> left = TemporaryNames(dir.Path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".b.jpg.vellumark-", 0), 0u) << left[0];
+    for (const std::string& name : others)
+        EXPECT_TRUE(fs::exists(fs::symlink_status(dir.File(name)))) << name;
+    EXPECT_EQ(outside.Changes(), "");
+
+    EXPECT_TRUE(live.Release());
+    EXPECT_EQ(ReadBytes(dir.File("a.jpg")), original);
+    EXPECT_EQ(ReadBytes(dir.File("b.jpg")), Pattern(5000, 3));
+    EXPECT_EQ(TemporaryNames(dir.Path()), std::vector<std::string> {});
+}
+
+// Without unnamed files a write goes through a hidden temporary of the
+// program's own pattern, and the temporary is gone once the name is taken.
+TEST(SafeFileWriter, WithoutUnnamedFilesAHiddenTemporaryServes)
+{
+    TempDir dir;
+    refuseUnnamed = true;
+    std::vector<std::string> seen;
+    onSync = [&](bool folder) {
+        if (!folder)
+            seen = TemporaryNames(dir.Path());
+    };
+    WriteBytes(dir.File("photo.jpg"), Pattern(10, 1));
+    Write(dir.File("photo.jpg"), Pattern(100, 2));
+    Write(dir.File("new.jpg"), Pattern(100, 3));
+    onSync = nullptr;
+    refuseUnnamed = false;
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].rfind(".photo.jpg.vellumark-", 0), 0u) << seen[0];
+    EXPECT_EQ(ReadBytes(dir.File("photo.jpg")), Pattern(100, 2));
+    EXPECT_EQ(ReadBytes(dir.File("new.jpg")), Pattern(100, 3));
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string> {"new.jpg", "photo.jpg"}));
 }

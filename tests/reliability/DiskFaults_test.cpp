@@ -4,6 +4,8 @@
 
 #include "ReliabilitySupport.h"
 
+#include "base/TemporaryFile.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -113,8 +115,10 @@ TEST_F(FullDisk, NewOutputThatDoesNotFitLeavesNothingAndKeepsTheFirst)
 // A child stamps over its source in a loop and is killed with SIGKILL at
 // random moments. After every kill the source is a whole JPEG equal either
 // to the last completed output or to the one being written, and re-listing
-// the folder shows the source alone: a temporary file a kill leaves behind
-// is hidden, so it is never listed (nor stamped).
+// the folder shows the source alone. The output is written unnamed, so a
+// kill leaves no temporary but in the moment between its link under a
+// hidden name and its rename; the next run's clean-up removes such a one,
+// and the folder then holds the source alone, hidden names included.
 TEST(KilledDuringOverwrite, TargetIsAlwaysTheWholeOldOrTheWholeNewFile)
 {
     TempDir dir;
@@ -153,7 +157,7 @@ TEST(KilledDuringOverwrite, TargetIsAlwaysTheWholeOldOrTheWholeNewFile)
     const std::chrono::seconds budget(60);
     constexpr int kMaxKills = 150;
     TrialBudget trials(20, kMaxKills, budget);
-    int keptOld = 0, becameNew = 0, duringWrite = 0, afterARun = 0;
+    int keptOld = 0, becameNew = 0, leftNamed = 0, afterARun = 0;
     while (trials.Next()) {
         SCOPED_TRACE(trials.Ran());
         WriteBytes(folder + "/photo.jpg", original);
@@ -192,20 +196,19 @@ TEST(KilledDuringOverwrite, TargetIsAlwaysTheWholeOldOrTheWholeNewFile)
                           << " bytes; chain:" << sizes << ")";
         }
         EXPECT_NO_THROW(DecodeJpegStream(target));
-        // A temporary left behind means the kill came while it was written.
-        duringWrite += HiddenNamesIn(folder).empty() ? 0 : 1;
+        leftNamed += HiddenNamesIn(folder).empty() ? 0 : 1;
         afterARun += done > 0 ? 1 : 0;
         EngineAt relisted(folder);
         EXPECT_EQ(ListedNames(relisted->Listing()), std::vector<std::string> {"photo.jpg"});
-        for (const auto& name : HiddenNamesIn(folder))
-            fs::remove(folder + "/" + name);
+        RemoveStaleTemporaries(folder);
+        EXPECT_EQ(NamesIn(folder, true), std::vector<std::string> {"photo.jpg"});
     }
     munmap(completed, sizeof(std::atomic<int>));
     const int kills = trials.Ran();
-    std::printf("%d kills (%d after at least one completed run, %d while the temporary was written): "
+    std::printf("%d kills (%d after at least one completed run): "
                 "%d left the last whole file, %d the new whole file, %d anything else; "
-                "the temporaries left behind were never listed\n",
-        kills, afterARun, duringWrite, keptOld, becameNew, kills - keptOld - becameNew);
+                "%d left a hidden temporary, which the clean-up removed\n",
+        kills, afterARun, keptOld, becameNew, kills - keptOld - becameNew, leftNamed);
     if (trials.StoppedByTime())
         std::printf("the %lld s budget was spent before kill %d\n", static_cast<long long>(budget.count()), kMaxKills);
 }

@@ -7,7 +7,9 @@
 #include "ReliabilitySupport.h"
 
 #include "settings/ProfileFile.h"
+#include "tests/support/ExpectThrowMessage.h"
 
+#include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <random>
@@ -64,10 +66,9 @@ TEST(SettingsFaults, BinaryGarbageGivesDefaultsAndSurvivesASave)
     EXPECT_EQ(after.ReadString("ShowCmd", ""), "1");
 }
 
-// Tens of megabytes of lines, some of them megabytes long, before the
-// section: the restore still finds its keys, and the child that reads the
-// file peaks far below the file's size, as lines outside the section are
-// not kept.
+// Megabytes of lines, some of them megabytes long, before the section: the
+// restore still finds its keys, and the child that reads the file peaks far
+// below the file's size, as lines outside the section are not kept.
 TEST(SettingsFaults, HugeFileIsReadInBoundedMemory)
 {
     TempDir dir;
@@ -78,7 +79,7 @@ TEST(SettingsFaults, HugeFileIsReadInBoundedMemory)
         std::FILE* out = std::fopen(path.c_str(), "wb");
         ASSERT_NE(out, nullptr);
         const std::string noise(3u << 20, 'x');
-        for (int i = 0; i < 16; ++i) {
+        for (int i = 0; i < 4; ++i) {
             const std::string line = "[noise" + std::to_string(i) + "]\r\n" + noise + "\r\n";
             fileSize += std::fwrite(line.data(), 1, line.size(), out);
         }
@@ -107,6 +108,49 @@ TEST(SettingsFaults, HugeFileIsReadInBoundedMemory)
     const std::string saved = ReadText(path);
     EXPECT_EQ(saved.size(), fileSize);
     EXPECT_EQ(ProfileSection::Load(path, "TForm1").ReadString("Edit1_Text", ""), "saved");
+}
+
+// One value of 1.5 GB in a sparse file (a few KB on disk): the restore reads
+// the section's first 16 MB and no more, its value comes back as the reading
+// rule gives it, the reading child peaks as for a small file; a save leaves
+// the file as it is and says so.
+TEST(SettingsFaults, SparseHugeValueIsReadInBoundedMemory)
+{
+    TempDir dir;
+    const std::string path = dir.File("Vellumark.ini");
+    const off_t hugeSize = off_t {3} << 29;
+    WriteText(path, "[TForm1]\r\nEdit1_Text=\"huge");
+    ASSERT_EQ(truncate(path.c_str(), hugeSize), 0);
+    WriteText(dir.File("small.ini"), "[TForm1]\r\nEdit1_Text=\"huge\r\n");
+
+    std::chrono::steady_clock::duration took[2];
+    const auto read = [&](const std::string& file, int which) {
+        const auto started = std::chrono::steady_clock::now();
+        ChildResult result =
+            RunInChild([file] { return ProfileSection::Load(file, "TForm1").ReadString("Edit1_Text", ""); });
+        took[which] = std::chrono::steady_clock::now() - started;
+        return result;
+    };
+    const ChildResult small = read(dir.File("small.ini"), 0);
+    const ChildResult huge = read(path, 1);
+    EXPECT_EQ(small.report, "\"huge");
+    EXPECT_EQ(huge.report, "\"huge");
+    const auto ms = [](std::chrono::steady_clock::duration d) {
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+    };
+    std::printf("%lld MB sparse settings file: the reading child peaked at %ld KB in %lld ms, %ld KB in %lld ms "
+                "for a small file (ratio %.2f)\n",
+        static_cast<long long>(hugeSize >> 20), huge.peakRssKb, ms(took[1]), small.peakRssKb, ms(took[0]),
+        static_cast<double>(huge.peakRssKb) / static_cast<double>(small.peakRssKb));
+    EXPECT_LT(huge.peakRssKb, small.peakRssKb + 16 * 1024);
+
+    ProfileText text;
+    EXPECT_THROW_MESSAGE(
+        text = ProfileText::LoadForWriting(path), EProfileWriteError, "Unable to write to Vellumark.ini");
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, hugeSize);
+    EXPECT_LT(st.st_blocks * 512, 1 << 20);
 }
 
 // A folder, a pipe or a file that cannot be read where the settings file

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using vellumark::test::TestWindowLayout;
 using vellumark::test::TForm1;
@@ -398,6 +400,31 @@ private slots:
         QCOMPARE(window->edit1->text(), restored);
     }
 
+    // The folder box's text is a path: one whose name holds a line break or
+    // ends in a blank comes back as it was, written on one line.
+    void folderNamesComeBackWhateverTheyHold_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("plain") << "/photos/2024" << QByteArray("DirectoryEdit1_Text=/photos/2024");
+        QTest::newRow("line break") << "/photos/a\nb" << QByteArray("DirectoryEdit1_Text=file:///photos/a%0Ab");
+        QTest::newRow("closing blank") << "/photos/x " << QByteArray("DirectoryEdit1_Text=file:///photos/x%20");
+    }
+    void folderNamesComeBackWhateverTheyHold()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QByteArray, line);
+        {
+            auto window = Open();
+            window->directoryEdit1->setText(folder);
+            QCOMPARE(window->directoryEdit1->text(), folder);
+            window->close();
+        }
+        QVERIFY2(ReadIni().contains("\r\n" + line + "\r\n"), ReadIni().constData());
+        auto window = Open();
+        QCOMPARE(window->directoryEdit1->text(), folder);
+    }
+
     void unlistedTypefaceWrittenEmpty()
     {
         WriteIni("[TForm1]\r\nFontComboBox1_FontName=dejavu sans\r\n");
@@ -519,6 +546,26 @@ private slots:
         QCOMPARE(window->rxSlider1->value(), 90);
         QVERIFY(window->checkBox[2]->isChecked());
         QVERIFY(window->errors.isEmpty());
+    }
+
+    // The restore at start reads the file's first 16 MB and no more; the
+    // close then leaves the too large file as it is and says so.
+    void restoreReadsNoFurtherThanTheCap()
+    {
+        WriteIni("[TForm1]\r\nEdit1_Text=Lake");
+        QVERIFY(truncate(iniPath_.toLocal8Bit().constData(), vellumark::kMaxProfileFileBytes) == 0);
+        QFile tail(iniPath_);
+        QVERIFY(tail.open(QIODevice::Append));
+        tail.write("\r\nRxSlider1_Value=55\r\n");
+        tail.close();
+        const qint64 size = QFileInfo(iniPath_).size();
+        auto window = Open();
+        QCOMPARE(window->edit1->text(), QString("Lake"));
+        QCOMPARE(window->rxSlider1->value(), 90);
+        QVERIFY(window->errors.isEmpty());
+        window->close();
+        QCOMPARE(window->errors, QStringList {"Unable to write to Vellumark.ini"});
+        QCOMPARE(QFileInfo(iniPath_).size(), size);
     }
 
     // A section another part of the window keeps: restored before the

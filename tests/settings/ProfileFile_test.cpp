@@ -181,6 +181,18 @@ TEST_F(ProfileFileOnDisk, WritingCreatesFolderAndFile)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+// A save killed where the folder takes no unnamed files leaves a hidden
+// temporary; the next save removes it.
+TEST_F(ProfileFileOnDisk, SaveRemovesStaleTemporaries)
+{
+    ASSERT_EQ(mkdir(dir.File("config").c_str(), 0700), 0);
+    const std::string stale = dir.File("config/.Vellumark.ini.vellumark-Ab12Cd");
+    WriteText(stale, "[TForm1]\r\n");
+    WriteProfileString(path, "TForm1", "A", "1");
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_EQ(ReadText(path), "[TForm1]\r\nA=1\r\n");
+}
+
 TEST_F(ProfileFileOnDisk, UnwritableFileReportedAndKept)
 {
     WriteProfileString(path, "TForm1", "A", "1");
@@ -240,8 +252,8 @@ TEST_F(ProfileFileOnDisk, MissingFileGivesDefaults)
 TEST_F(ProfileFileOnDisk, HugeLinesBeforeTheSection)
 {
     ASSERT_EQ(mkdir(dir.File("config").c_str(), 0700), 0);
-    // One 24 MB line of binary garbage without a line end, then the section.
-    std::string bytes(24 << 20, '\0');
+    // One 12 MB line of binary garbage without a line end, then the section.
+    std::string bytes(12 << 20, '\0');
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>((i * 2654435761u) >> 13 | 1);
     for (char& c : bytes)
@@ -263,6 +275,73 @@ TEST(ProfileWrite, OverlongHeaderIsNoSection)
     text.WriteString("TForm1", "B", "2");
     EXPECT_EQ(text.Bytes(), overlong + "[TForm1]\r\nB=2\r\n");
     EXPECT_EQ(text.ReadString("TForm1", "B", "d"), "2");
+}
+
+// Lines longer than a line is kept read inside the section as the whole
+// line would: the first 2047 characters, the quotes told by the real last
+// character, blanks trimmed however long their run, a key found after a
+// long run of blanks.
+TEST(ProfileRead, LineLongerThanTheCapReadsAsTheWholeLine)
+{
+    const size_t over = kMaxProfileLineBytes + 5000;
+    const std::string blanks(over, ' ');
+    std::string accents;
+    while (accents.size() < over)
+        accents += "\xC3\xA9";
+    const std::pair<const char*, std::string> cases[] = {
+        {"plain", std::string(over, 'a')},
+        {"quoted", "\"" + std::string(over, 'b') + "\""},
+        {"opening quote alone", "'" + std::string(over, 'c')},
+        {"blanks after the quote", "\"" + blanks + "text" + std::string(over, 'd') + "\""},
+        {"blanks before the closing quote", "'abc" + blanks + "'"},
+        {"blanks inside", "x" + blanks + "y"},
+        {"blanks at the end", "z" + blanks + "\t\t"},
+        {"tabs and controls", std::string(over, '\t') + "e" + std::string(over, '\x01') + "f"},
+        {"two-byte characters", accents},
+    };
+    for (const auto& [name, value] : cases) {
+        SCOPED_TRACE(name);
+        const std::string expected = DecodeProfileValue(TrimBlanks(value));
+        const std::string file = "[TForm1]\r\nA=" + value + "\r\n" + blanks + "B" + blanks + "=" + value + "\r\n";
+        const ProfileSection section = ProfileSection::Parse(file, "TForm1");
+        EXPECT_EQ(section.ReadString("A", "?"), expected);
+        EXPECT_EQ(section.ReadString("B", "?"), expected);
+    }
+}
+
+// Only the first kMaxProfileFileBytes of a file are read, at start and for a
+// file of choices alike, so a sparse file of gigabytes costs nothing.
+TEST_F(ProfileFileOnDisk, ReadingStopsAtTheFileCap)
+{
+    ASSERT_EQ(mkdir(dir.File("config").c_str(), 0700), 0);
+    WriteText(path, "[TForm1]\r\nA=1\r\n");
+    ASSERT_EQ(truncate(path.c_str(), kMaxProfileFileBytes), 0);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out << "\r\nB=2\r\n";
+    }
+    const ProfileSection section = ProfileSection::Load(path, "TForm1");
+    EXPECT_EQ(section.ReadString("A", "d"), "1");
+    EXPECT_FALSE(section.HasKey("B"));
+}
+
+// A save could not keep what a restore does not read: a file over the cap is
+// reported and left as it is, and no save makes a file grow past the cap.
+TEST_F(ProfileFileOnDisk, FileOverTheCapIsNotWritten)
+{
+    ASSERT_EQ(mkdir(dir.File("config").c_str(), 0700), 0);
+    WriteText(path, "[TForm1]\r\nA=1\r\n");
+    ASSERT_EQ(truncate(path.c_str(), kMaxProfileFileBytes + 1), 0);
+    EXPECT_THROW(WriteProfileString(path, "TForm1", "A", "2"), EProfileWriteError);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(static_cast<size_t>(st.st_size), kMaxProfileFileBytes + 1);
+    EXPECT_EQ(ReadProfileString(path, "TForm1", "A", "d"), "1");
+
+    ProfileText grown(std::string(kMaxProfileFileBytes - 4, ';'));
+    grown.WriteString("TForm1", "A", "2");
+    EXPECT_THROW(grown.Save(dir.File("config/grown.ini")), EProfileWriteError);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("config/grown.ini")));
 }
 
 TEST_F(ProfileFileOnDisk, ReadingStopsAfterTheSection)

@@ -1,5 +1,7 @@
 #include "settings/StoredValue.h"
 
+#include "settings/ProfileFile.h"
+
 #include <gtest/gtest.h>
 
 namespace vellumark {
@@ -62,6 +64,35 @@ TEST(StoredValue, NumbersWrittenInGeneralFormat)
     EXPECT_EQ(EncodeNumber(-3), "-3");
     EXPECT_EQ(EncodeNumber(0.5), "0.5");
     EXPECT_EQ(EncodeNumber(123456789012345678.0), "123456789012345680");
+}
+
+// A path comes back from the file whatever it holds: as it is where the
+// file's rules keep it, as a "file:" URL where they would not.
+TEST(StoredValue, PathsComeBackWhateverTheyHold)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/home/ann/Photos", "/home/ann/Photos"},
+        {"relative/100% sure", "relative/100% sure"},
+        {"/photos/a\nb", "file:///photos/a%0Ab"},
+        {"/photos/a\r\n[TForm1]", "file:///photos/a%0D%0A[TForm1]"},
+        {"/photos/ends in a blank ", "file:///photos/ends%20in%20a%20blank%20"},
+        {" leading", "file:%20leading"},
+        {"file:///typed", "file:file:///typed"},
+        {"/tab\t100%\x7F", "/tab\t100%\x7F"},
+        {" /tab\t100%\x7F", "file:%20/tab%09100%25%7F"},
+        {"/\xFF\xFE\n", "file:///\xFF\xFE%0A"},
+        {"", ""},
+    };
+    for (const auto& [path, stored] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(EncodePathText(path), stored);
+        ProfileText text;
+        text.WriteString("TForm1", "DirectoryEdit1_Text", EncodePathText(path));
+        EXPECT_EQ(DecodePathText(text.ReadString("TForm1", "DirectoryEdit1_Text", "?")), path);
+    }
+    // Stray or broken escapes are kept as written.
+    EXPECT_EQ(DecodePathText("file:///a%zz%4"), "/a%zz%4");
+    EXPECT_EQ(DecodePathText("/plain%0A"), "/plain%0A");
 }
 
 } // namespace

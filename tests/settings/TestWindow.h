@@ -15,7 +15,7 @@
 
 namespace vellumark::test {
 
-// The folder box: a line edit whose "text" is stored.
+// The folder box: a line edit whose "text" is stored as a path.
 class DirectoryEditStandIn : public QLineEdit {
     Q_OBJECT
 public:

@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 using vellumark::ExtraOptions;
 using vellumark::StampCorner;
@@ -140,6 +141,7 @@ private slots:
     void savingWhereNoFileCanBeWritten();
     void loadingIgnoresUnknownKeys();
     void choicesFilesLeaveTheFolderAlone();
+    void loadingReadsNoFurtherThanTheCap();
     void notAChoicesFile_data();
     void notAChoicesFile();
     void loadOfferedOnlyOutsideARun();
@@ -311,6 +313,9 @@ void OptionsTest::dialogChoicesReachTheEngine()
     vellumark::OptionsDialog& dialog = OpenDialog(*form);
     QCOMPARE(form->Extras(), ExtraOptions {});
     QVERIFY(!In<QCheckBox>(dialog, "dropLocation")->isEnabled());
+    // The location is more than the GPS position: the tooltip says what goes.
+    for (const char* what : {"GPS position", "place names", "city", "country", "notes"})
+        QVERIFY2(In<QCheckBox>(dialog, "dropLocation")->toolTip().contains(QLatin1String(what)), what);
     In<QCheckBox>(dialog, "keepInformation")->click();
     QVERIFY(In<QCheckBox>(dialog, "dropLocation")->isEnabled());
     In<QComboBox>(dialog, "corner")->setCurrentIndex(3);
@@ -707,6 +712,27 @@ void OptionsTest::choicesFilesLeaveTheFolderAlone()
     QCOMPARE(form->Engine().Listing().Count(), 1);
     QCOMPARE(form->Engine().Listing().Name(0), std::string("here.jpg"));
     QVERIFY(form->CheckBox1->isChecked());
+    QVERIFY(errors.isEmpty());
+}
+
+// A file of choices is read as the settings file is: its first 16 MB and no
+// more, so a sparse file of gigabytes costs nothing to load.
+void OptionsTest::loadingReadsNoFurtherThanTheCap()
+{
+    TempDir dir;
+    const QString path = QFile::decodeName(QByteArray::fromStdString(dir.File("sparse.ini")));
+    WriteFile(path, "[TForm1]\r\nEdit1_Text=Sparse");
+    QVERIFY(truncate(QFile::encodeName(path).constData(), vellumark::kMaxProfileFileBytes) == 0);
+    QFile tail(path);
+    QVERIFY(tail.open(QIODevice::Append));
+    tail.write("\r\nEdit3_Text=30\r\n[Options]\r\nKeepModificationTime=True\r\n");
+    tail.close();
+    ErrorTexts errors;
+    auto form = ShowForm();
+    form->LoadChoicesFile(path);
+    QCOMPARE(form->Edit1->text(), QStringLiteral("Sparse"));
+    QCOMPARE(form->Edit3->text(), QStringLiteral("12"));
+    QVERIFY(!form->Extras().keepModificationTime);
     QVERIFY(errors.isEmpty());
 }
 

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 
 using vellumark::StartPath;
 using vellumark::test::JpegFixture;
@@ -25,6 +26,8 @@ QString Native(const std::filesystem::path& path)
 {
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
 }
+
+QByteArray NativeBytes(const std::filesystem::path& path) { return QByteArray::fromStdString(path.string()); }
 
 void WriteJpegFile(const std::filesystem::path& path, int width, int height)
 {
@@ -84,12 +87,15 @@ private slots:
     void resolvesPaths();
     void refusesPathsOfSeveralFolders_data();
     void refusesPathsOfSeveralFolders();
+    void commandLineKeepsTheBytesOfNames();
 
     void folderWinsOverRememberedOne();
     void photoIsFocusedSelectedAndPreviewed();
     void photosOfOneFolderAreSelected();
     void startBeforeThePictureArrivesStampsWithTheRunsOwnLoad();
     void missingPathIsReportedThenUsualStart();
+    void manyMissingPathsShareOneBox();
+    void photoWhoseNameIsNotUtf8IsPreviewed();
     void photoOutsideTheMaskListsItsFolder();
     void unlistableFolderIsReported();
 
@@ -104,7 +110,7 @@ void StartPathTest::init()
     dirGuard_ = std::make_unique<vellumark::test::CurrentDirGuard>();
     config_ = std::make_unique<QTemporaryDir>();
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_->path()));
-    // <dir>/Holiday/{a.jpg,b.jpg,c.jpeg}, <dir>/Best?/x.jpg, <dir>/Other/o.jpg
+    // <dir>/Holiday/{a.jpg,b.jpg,c.jpeg}, <dir>/Best?/x.jpg, <dir>/Other/o.jpg,
     dir_ = std::make_unique<TempDir>();
     for (const char* folder : {"Holiday", "Best?", "Other"})
         std::filesystem::create_directory(dir_->Path() / folder);
@@ -113,6 +119,13 @@ void StartPathTest::init()
     WriteJpegFile(dir_->Path() / "Holiday" / "c.jpeg", 20, 10);
     WriteJpegFile(dir_->Path() / "Best?" / "x.jpg", 20, 10);
     WriteJpegFile(dir_->Path() / "Other" / "o.jpg", 20, 10);
+    // <dir>/Mixed/{m.jpg,\xFF.jpg,pipe.jpg}, <dir>/Odd\xFE/x.jpg: names that are not UTF-8, a pipe
+    std::filesystem::create_directory(dir_->Path() / "Mixed");
+    WriteJpegFile(dir_->Path() / "Mixed" / "m.jpg", 20, 10);
+    WriteJpegFile(dir_->Path() / "Mixed" / "\xFF.jpg", 32, 24);
+    QVERIFY(mkfifo((dir_->Path() / "Mixed" / "pipe.jpg").c_str(), 0600) == 0);
+    std::filesystem::create_directory(dir_->Path() / "Odd\xFE");
+    WriteJpegFile(dir_->Path() / "Odd\xFE" / "x.jpg", 20, 10);
 }
 
 void StartPathTest::cleanup()
@@ -124,57 +137,81 @@ void StartPathTest::cleanup()
 
 void StartPathTest::resolvesPaths_data()
 {
-    QTest::addColumn<QStringList>("given");
+    QTest::addColumn<QByteArrayList>("given");
     QTest::addColumn<QString>("folder"); // under the temporary folder
-    QTest::addColumn<QStringList>("photos");
-    QTest::addColumn<int>("failures");
-    QTest::newRow("nothing") << QStringList {} << "" << QStringList {} << 0;
-    QTest::newRow("folder, relative") << QStringList {"Holiday"} << "/Holiday" << QStringList {} << 0;
-    QTest::newRow("folder with a closing slash") << QStringList {"Holiday/"} << "/Holiday" << QStringList {} << 0;
-    QTest::newRow("folder through ..") << QStringList {"Other/../Holiday"} << "/Holiday" << QStringList {} << 0;
-    QTest::newRow("photo") << QStringList {"Holiday/b.jpg"} << "/Holiday" << QStringList {"b.jpg"} << 0;
-    QTest::newRow("photos of one folder")
-        << QStringList {"Holiday/b.jpg", "Holiday/a.jpg"} << "/Holiday" << QStringList {"b.jpg", "a.jpg"} << 0;
+    QTest::addColumn<QByteArrayList>("photos");
+    QTest::addColumn<QStringList>("failures");
+    const QStringList none;
+    const QStringList holidy {"Cannot open 'Holidy': File not found"};
+    QTest::newRow("nothing") << QByteArrayList {} << "" << QByteArrayList {} << none;
+    QTest::newRow("folder, relative") << QByteArrayList {"Holiday"} << "/Holiday" << QByteArrayList {} << none;
+    QTest::newRow("folder with a closing slash")
+        << QByteArrayList {"Holiday/"} << "/Holiday" << QByteArrayList {} << none;
+    QTest::newRow("folder through ..") << QByteArrayList {"Other/../Holiday"} << "/Holiday" << QByteArrayList {}
+                                       << none;
+    QTest::newRow("photo") << QByteArrayList {"Holiday/b.jpg"} << "/Holiday" << QByteArrayList {"b.jpg"} << none;
+    QTest::newRow("photos of one folder") << QByteArrayList {"Holiday/b.jpg", "./Holiday//a.jpg"} << "/Holiday"
+                                          << QByteArrayList {"b.jpg", "a.jpg"} << none;
+    // The bytes of a name that is not UTF-8 name its file.
+    QTest::newRow("photo whose name is not UTF-8")
+        << QByteArrayList {"Mixed/\xFF.jpg"} << "/Mixed" << QByteArrayList {"\xFF.jpg"} << none;
     // A last part with "?" would be taken as a mask by the folder box.
-    QTest::newRow("folder whose name holds ?") << QStringList {"Best?"} << "/Best?/" << QStringList {} << 0;
-    QTest::newRow("missing path alone") << QStringList {"Holidy"} << "" << QStringList {} << 1;
+    QTest::newRow("folder whose name holds ?") << QByteArrayList {"Best?"} << "/Best?/" << QByteArrayList {} << none;
+    QTest::newRow("missing path alone") << QByteArrayList {"Holidy"} << "" << QByteArrayList {} << holidy;
     QTest::newRow("missing path beside a folder")
-        << QStringList {"Holidy", "Holiday"} << "/Holiday" << QStringList {} << 1;
+        << QByteArrayList {"Holidy", "Holiday"} << "/Holiday" << QByteArrayList {} << holidy;
+    QTest::newRow("pipe and device") << QByteArrayList {"Mixed/pipe.jpg", "/dev/null"} << "" << QByteArrayList {}
+                                     << QStringList {"Cannot open 'Mixed/pipe.jpg': it is a named pipe",
+                                            "Cannot open '/dev/null': it is a device"};
+    // The folder box holds text: such a folder cannot be listed through it.
+    QTest::newRow("folder whose name is not UTF-8")
+        << QByteArrayList {"Odd\xFE", "Odd\xFE/x.jpg"} << "" << QByteArrayList {}
+        << QStringList {QStringLiteral("Cannot open 'Odd\uFFFD': its folder's name is not UTF-8 text"),
+               QStringLiteral("Cannot open 'Odd\uFFFD/x.jpg': its folder's name is not UTF-8 text")};
 }
 
 void StartPathTest::resolvesPaths()
 {
-    QFETCH(QStringList, given);
+    QFETCH(QByteArrayList, given);
     QFETCH(QString, folder);
-    QFETCH(QStringList, photos);
-    QFETCH(int, failures);
+    QFETCH(QByteArrayList, photos);
+    QFETCH(QStringList, failures);
     StartPath start;
     QString usageError;
-    QVERIFY(vellumark::ResolveStartPaths(given, Native(dir_->Path()), start, usageError));
+    QVERIFY(vellumark::ResolveStartPaths(given, NativeBytes(dir_->Path()), start, usageError));
     QCOMPARE(start.folder, folder.isEmpty() ? QString() : Native(dir_->Path()) + folder);
     QCOMPARE(start.photos, photos);
-    QCOMPARE(start.failures.size(), failures);
-    if (failures > 0)
-        QCOMPARE(start.failures.first(), QStringLiteral("Cannot open 'Holidy': File not found"));
+    QCOMPARE(start.failures, failures);
     QVERIFY(usageError.isEmpty());
 }
 
 void StartPathTest::refusesPathsOfSeveralFolders_data()
 {
-    QTest::addColumn<QStringList>("given");
-    QTest::newRow("two folders") << QStringList {"Holiday", "Other"};
-    QTest::newRow("folder and its photo") << QStringList {"Holiday", "Holiday/a.jpg"};
-    QTest::newRow("photo and its folder") << QStringList {"Holiday/a.jpg", "Holiday"};
-    QTest::newRow("photos of two folders") << QStringList {"Holiday/a.jpg", "Other/o.jpg"};
+    QTest::addColumn<QByteArrayList>("given");
+    QTest::newRow("two folders") << QByteArrayList {"Holiday", "Other"};
+    QTest::newRow("folder and its photo") << QByteArrayList {"Holiday", "Holiday/a.jpg"};
+    QTest::newRow("photo and its folder") << QByteArrayList {"Holiday/a.jpg", "Holiday"};
+    QTest::newRow("photos of two folders") << QByteArrayList {"Holiday/a.jpg", "Other/o.jpg"};
 }
 
 void StartPathTest::refusesPathsOfSeveralFolders()
 {
-    QFETCH(QStringList, given);
+    QFETCH(QByteArrayList, given);
     StartPath start;
     QString usageError;
-    QVERIFY(!vellumark::ResolveStartPaths(given, Native(dir_->Path()), start, usageError));
+    QVERIFY(!vellumark::ResolveStartPaths(given, NativeBytes(dir_->Path()), start, usageError));
     QCOMPARE(usageError, QStringLiteral("give one folder, or photos from one folder"));
+}
+
+// The command line as the process gets it: the paths keep their bytes
+// through the parse.
+void StartPathTest::commandLineKeepsTheBytesOfNames()
+{
+    const StartPath start =
+        vellumark::ReadCommandLine({"vellumark", "--", "Mixed/\xFF.jpg", "Mixed/m.jpg"}, NativeBytes(dir_->Path()));
+    QCOMPARE(start.folder, Native(dir_->Path() / "Mixed"));
+    QCOMPARE(start.photos, (QByteArrayList {"\xFF.jpg", "m.jpg"}));
+    QVERIFY(start.failures.isEmpty());
 }
 
 void StartPathTest::folderWinsOverRememberedOne()
@@ -257,6 +294,40 @@ void StartPathTest::missingPathIsReportedThenUsualStart()
     QCOMPARE(form->DirectoryEdit1->text(), other);
     QCOMPARE(form->Engine().Listing().Count(), 1);
     QCOMPARE(form->Engine().Listing().Name(0), std::string("o.jpg"));
+}
+
+// A file manager may pass thousands of paths: those that cannot be opened
+// share one box, which names the first few, and the window then starts.
+void StartPathTest::manyMissingPathsShareOneBox()
+{
+    QByteArrayList given;
+    for (int i = 0; i < 10000; ++i)
+        given << "gone" + QByteArray::number(i) + ".jpg";
+    given << "Holiday/b.jpg";
+    StartPath start;
+    QString usageError;
+    QVERIFY(vellumark::ResolveStartPaths(given, NativeBytes(dir_->Path()), start, usageError));
+    QCOMPARE(start.failures.size(), 10000);
+    ErrorBoxes boxes;
+    auto form = StartWindow(start);
+    QCOMPARE(boxes.texts,
+        QStringList {"Cannot open 'gone0.jpg': File not found\nCannot open 'gone1.jpg': File not found\n"
+                     "Cannot open 'gone2.jpg': File not found\nCannot open 'gone3.jpg': File not found\n"
+                     "Cannot open 'gone4.jpg': File not found\nand 9995 more."});
+    QCOMPARE(form->Engine().Listing().FocusIndex(), 1);
+    QCOMPARE(form->Engine().WorkingImage().Width(), 64);
+    QCOMPARE(vellumark::StartFailuresMessage({"one", "two"}), QStringLiteral("one\ntwo"));
+}
+
+void StartPathTest::photoWhoseNameIsNotUtf8IsPreviewed()
+{
+    ErrorBoxes boxes;
+    auto form = StartWindow({Native(dir_->Path() / "Mixed"), {"\xFF.jpg"}, {}});
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('\n')));
+    const vellumark::FolderListing& listing = form->Engine().Listing();
+    QCOMPARE(listing.SelectedCount(), 1);
+    QCOMPARE(listing.Name(listing.FocusIndex()), std::string("\xFF.jpg"));
+    QCOMPARE(form->Engine().WorkingImage().Width(), 32);
 }
 
 void StartPathTest::photoOutsideTheMaskListsItsFolder()

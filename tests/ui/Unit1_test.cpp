@@ -259,6 +259,7 @@ private slots:
     void closeReleasesWorkingJpeg();
     void remembersChoicesAcrossStarts();
     void customColoursAreRememberedAsSwatches();
+    void remembersAFolderWhoseNameHoldsALineBreak();
     void firstCloseWritesEveryKey();
     void unwritableSettingsAreReportedTwice();
     void restoreShowsOnlyTheFolderError();
@@ -1641,6 +1642,27 @@ void Unit1Test::customColoursAreRememberedAsSwatches()
     QCOMPARE(again.form->ColorComboBox2->currentIndex(), again.form->ColorComboBox2->customColorIndex());
     QCOMPARE(again.form->ColorComboBox2->currentText(), QStringLiteral("Custom"));
     QCOMPARE(again.form->ColorComboBox1->currentText(), QStringLiteral("Black"));
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+}
+
+// The folder box's text is kept as a path: a folder whose name holds a line
+// break is listed again at the next start.
+void Unit1Test::remembersAFolderWhoseNameHoldsALineBreak()
+{
+    TempDir dir;
+    const std::filesystem::path folder = dir.Path() / "two\nlines";
+    std::filesystem::create_directory(folder);
+    vellumark::test::WriteJpeg((folder / "a.jpg").string(), {});
+    DialogRecorder dialogs;
+    {
+        ShownForm shown(Native(folder));
+        QCOMPARE(shown.form->Engine().Listing().Count(), 1);
+        shown.form->close();
+    }
+    ShownForm again;
+    QCOMPARE(again.form->DirectoryEdit1->text(), Native(folder));
+    QCOMPARE(again.form->Engine().Listing().Folder(), folder.string());
+    QCOMPARE(again.form->Engine().Listing().Count(), 1);
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
 }
 

@@ -16,6 +16,8 @@ namespace vellumark {
 
 class FolderEdit : public TypedEdit {
     Q_OBJECT
+    // The form storage keeps the text as a path, so that any folder's name
+    // comes back after a restart.
 public:
     explicit FolderEdit(QWidget* parent = nullptr);
 

@@ -808,14 +808,14 @@ TEST(JpegImage, ProgressiveFileWithEndlessScansIsStopped)
     EXPECT_EQ(ok.DecodeJpeg().Width(), 16);
 }
 
-// AddressSanitizer reserves far more address space than the limit allows
-// (GCC says so with __SANITIZE_ADDRESS__, clang with __has_feature).
+// AddressSanitizer and ThreadSanitizer reserve far more address space than
+// the limit allows (GCC says so with __SANITIZE_*, clang with __has_feature).
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VM_UNDER_ADDRESS_SANITIZER
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VM_SANITIZER_RESERVES_ADDRESS_SPACE
 #endif
 #endif
-#if !defined(__SANITIZE_ADDRESS__) && !defined(VM_UNDER_ADDRESS_SANITIZER)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(VM_SANITIZER_RESERVES_ADDRESS_SPACE)
 [[noreturn]] void DecodeWithLittleMemory(const std::string& path)
 {
     const rlimit limit {256u << 20, 256u << 20};

@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace vellumark;
@@ -45,6 +48,41 @@ template <typename Call> std::string FailureOf(Call call)
         return e.Message();
     }
     return "";
+}
+
+const std::string kNoUnprivilegedUser = "(no unprivileged user)";
+
+// What work returns, run in a child process that is the user nobody when the
+// tests run as root, whom permission bits do not bind.
+std::string InChildWithoutPrivileges(const std::function<std::string()>& work)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return kNoUnprivilegedUser;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string report;
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+            report = kNoUnprivilegedUser;
+        } else {
+            try {
+                report = work();
+            } catch (const std::exception& e) {
+                report = std::string("unexpected: ") + e.what();
+            }
+        }
+        (void)!write(fds[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return report;
 }
 
 // A listing made in a fresh folder, with the current directory restored after.
@@ -419,21 +457,34 @@ TEST_F(SetFolderTest, FailuresLeaveTheListingAsItWas)
     EXPECT_EQ(rereads, 1);
 }
 
-TEST_F(SetFolderTest, UnreadableFolderFailsAndLeavesTheListing)
+// A folder that may not be entered or read fails with the table's message,
+// naming the folder, and leaves the listing. Permissions bind no superuser,
+// so a test run as root checks them as the user nobody, in a child.
+TEST_F(SetFolderTest, UnreadableFolderFailsNamingItAndLeavesTheListing)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     fs::create_directory(At("Closed"));
     fs::create_directory(At("Blind"));
+    fs::permissions(root,
+        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+            fs::perms::others_exec);
     fs::permissions(At("Closed"), fs::perms::none);
-    fs::permissions(At("Blind"), fs::perms::owner_exec); // can be entered, not read
-    FolderListing listing = MakeListing();
-    for (const char* text : {"../Closed", "../Blind"}) {
-        EXPECT_EQ(FailureOf([&] { listing.SetFolder(text); }), "File access denied") << text;
-        EXPECT_EQ(listing.Folder(), At("Sub"));
-        EXPECT_EQ(Names(listing), std::vector<std::string> {"s.jpg"});
-        EXPECT_EQ(CurrentDir(), At("Sub"));
-    }
+    // Can be entered, not read.
+    fs::permissions(At("Blind"), fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+    const std::vector<std::string> texts = {"../Closed", "../Blind", At("Closed"), At("Sub/../Blind/")};
+    const std::string report = InChildWithoutPrivileges([&] {
+        std::string lines;
+        FolderListing listing = MakeListing();
+        for (const std::string& text : texts) {
+            lines += FailureOf([&] { listing.SetFolder(text); }) + "|" + listing.Folder() + "|" +
+                std::to_string(listing.Count()) + "|" + CurrentDir() + "\n";
+        }
+        return lines;
+    });
+    if (report == kNoUnprivilegedUser)
+        GTEST_SKIP() << "no unprivileged user to become";
+    const std::string closed = "File access denied: " + At("Closed") + "|" + At("Sub") + "|1|" + At("Sub") + "\n";
+    const std::string blind = "File access denied: " + At("Blind") + "|" + At("Sub") + "|1|" + At("Sub") + "\n";
+    EXPECT_EQ(report, closed + blind + closed + blind);
 }
 
 TEST_F(SetFolderTest, RemovedFolderFailsRereadAndKeepsTheEntries)

@@ -1,7 +1,10 @@
 #include "base/Errors.h"
 #include "tests/engine/StampEngineFixture.h"
 #include "tests/support/ExpectThrowMessage.h"
+
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 
 using namespace vellumark;
 using namespace vellumark::test;
@@ -65,6 +68,9 @@ TEST_F(ImageStamping, FailedLoadKeepsPictureAnchorAndSize)
     WriteJpeg("good.jpg", Photo(640, 480));
     WriteBytes("notjpeg.jpg", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A});
     WriteBytes("empty.jpg", {});
+    // Names that hold no file to read say what they are.
+    ASSERT_EQ(mkfifo("pipe.jpg", 0600), 0);
+    std::filesystem::create_symlink("/dev/null", "null.jpg");
     Engine().LoadWorkingImage("good.jpg");
     const Bitmap before = Engine().WorkingImage();
 
@@ -73,7 +79,9 @@ TEST_F(ImageStamping, FailedLoadKeepsPictureAnchorAndSize)
         std::string message;
     };
     for (const Failure& f : {Failure {"missing.jpg", "Cannot open file missing.jpg"},
-             Failure {"notjpeg.jpg", "JPEG error #52"}, Failure {"empty.jpg", "JPEG error #41"}}) {
+             Failure {"notjpeg.jpg", "JPEG error #52"}, Failure {"empty.jpg", "JPEG error #41"},
+             Failure {"pipe.jpg", "Cannot open file pipe.jpg: it is a named pipe"},
+             Failure {"null.jpg", "Cannot open file null.jpg: it is a device"}}) {
         SCOPED_TRACE(f.path);
         options.offsetX = 50; // would move the anchor if it were recomputed
         const TJPEGImage* previous = Engine().WorkingJpeg();

@@ -3,8 +3,11 @@
 #include "tests/support/ExpectThrowMessage.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace vellumark;
@@ -269,6 +272,24 @@ TEST_F(StampRunTest, AllFilesWritesEachAndListsThemOnlyAfterTheRun)
     EXPECT_TRUE(std::all_of(countsDuringRun.begin(), countsDuringRun.end(), [](int n) { return n == 3; }));
     EXPECT_EQ(Listed(), (Strings {"a.jpg", "a_New.jpg", "b.jpg", "b_New.jpg", "c.jpg", "c_New.jpg"}));
     EXPECT_EQ(host.captions.back(), "c.jpg");
+}
+
+// A save killed where no unnamed file could be written leaves its hidden
+// temporary; the next run in the folder removes it before its first file,
+// and leaves one that a live writer holds.
+TEST_F(StampRunTest, RunRemovesTheStaleTemporariesOfItsFolder)
+{
+    Files({"a.jpg"});
+    WriteBytes(dir.File(".a.jpg.vellumark-Stale1"), {1, 2, 3});
+    WriteBytes(dir.File(".b.jpg.vellumark-InUse2"), {4});
+    const int held = open(dir.File(".b.jpg.vellumark-InUse2").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    Engine().StampRun();
+    close(held);
+    EXPECT_FALSE(fs::exists(dir.File(".a.jpg.vellumark-Stale1")));
+    EXPECT_TRUE(fs::exists(dir.File(".b.jpg.vellumark-InUse2")));
+    EXPECT_EQ(Outputs(), Strings {"a_New.jpg"});
 }
 
 TEST_F(StampRunTest, EachFileOfARunIsWrittenAsAFreshEngineWritesItAlone)
