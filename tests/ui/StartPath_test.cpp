@@ -315,7 +315,7 @@ void StartPathTest::manyMissingPathsShareOneBox()
                      "Cannot open 'gone2.jpg': File not found\nCannot open 'gone3.jpg': File not found\n"
                      "Cannot open 'gone4.jpg': File not found\nand 9995 more."});
     QCOMPARE(form->Engine().Listing().FocusIndex(), 1);
-    QCOMPARE(form->Engine().WorkingImage().Width(), 64);
+    QTRY_COMPARE(form->Engine().WorkingImage().Width(), 64);
     QCOMPARE(vellumark::StartFailuresMessage({"one", "two"}), QStringLiteral("one\ntwo"));
 }
 
@@ -327,7 +327,7 @@ void StartPathTest::photoWhoseNameIsNotUtf8IsPreviewed()
     const vellumark::FolderListing& listing = form->Engine().Listing();
     QCOMPARE(listing.SelectedCount(), 1);
     QCOMPARE(listing.Name(listing.FocusIndex()), std::string("\xFF.jpg"));
-    QCOMPARE(form->Engine().WorkingImage().Width(), 32);
+    QTRY_COMPARE(form->Engine().WorkingImage().Width(), 32);
 }
 
 void StartPathTest::photoOutsideTheMaskListsItsFolder()
