@@ -7,7 +7,8 @@
 # programs, when given, take turns run by run.
 #
 # usage: window_start_bench.sh PHOTO RUNS PROGRAM [PROGRAM ...]
-# Prints one line per program: medians and the lowest and highest figure.
+# Prints one line per program: medians and the lowest and highest figure;
+# SHOW_RUNS=1 prints every run's figures before them.
 set -euo pipefail
 
 photo=$(readlink -f "$1")
