@@ -128,6 +128,10 @@ void Stamp(Request& request)
     if (engine.Listing().Count() == 0)
         throw std::runtime_error("nothing to stamp: no " + mask + " in " + engine.Listing().Folder());
     engine.StampRun();
+    // Every output is written and closed: what is left is giving memory back
+    // and tearing the libraries down, which the system does at once.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 } // namespace
