@@ -91,7 +91,7 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
 
     for (QCheckBox* box : findChildren<QCheckBox*>())
         connect(box, &QCheckBox::toggled, this, &OptionsDialog::choiceChanged);
-    for (QComboBox* box : {corner_, effect_})
+    for (QComboBox* box : {corner_, effect_, reencode_})
         connect(box, &QComboBox::currentIndexChanged, this, &OptionsDialog::choiceChanged);
     connect(effectColor_, &ColorComboBox::colorValueChanged, this, &OptionsDialog::choiceChanged);
     for (QSpinBox* box : {effectWidth_, boxOpacity_})
@@ -214,7 +214,6 @@ void OptionsDialog::buildTextSection(QWidget* section)
     boxOpacity_->setSuffix(QStringLiteral(" %"));
     boxOpacity_->setToolTip(QStringLiteral("How much the box behind the text (\"Background\") covers the "
                                            "photo: 100 % hides it, less lets it show through."));
-    layout->addRow(QStringLiteral("Box o&pacity:"), boxOpacity_);
 
     stampsDialog_ = new StampsDialog(this);
     stampsButton_ = new QPushButton(QStringLiteral("Texts and lo&gos…"));
@@ -224,10 +223,16 @@ void OptionsDialog::buildTextSection(QWidget* section)
                                              "logo, a copyright line, a repeated proof mark."));
     stampCount_ = new QLabel;
     stampCount_->setObjectName(QStringLiteral("stampCount"));
-    auto* stampsRow = new QHBoxLayout;
-    stampsRow->addWidget(stampsButton_);
-    stampsRow->addWidget(stampCount_, 1);
-    layout->addRow(QStringLiteral("More stamps:"), stampsRow);
+    // Beside the box's opacity, so that the dialog keeps its height.
+    auto* opacityRow = new QHBoxLayout;
+    opacityRow->addWidget(boxOpacity_);
+    opacityRow->addSpacing(fontMetrics().averageCharWidth() * 2);
+    opacityRow->addWidget(new QLabel(QStringLiteral("More stamps:")));
+    opacityRow->addWidget(stampsButton_);
+    opacityRow->addWidget(stampCount_, 1);
+    auto* opacityLabel = new QLabel(QStringLiteral("Box o&pacity:"));
+    opacityLabel->setBuddy(boxOpacity_);
+    layout->addRow(opacityLabel, opacityRow);
     connect(stampsButton_, &QPushButton::clicked, this, [this] {
         stampsDialog_->setFieldValues(fieldValues ? fieldValues() : TextFieldValues {});
         stampsDialog_->show();
@@ -243,6 +248,28 @@ void OptionsDialog::buildFilesSection(QWidget* section)
     stampOnce_ = AddCheckBox(layout, "stampOnce", QStringLiteral("Stamp each photo &once"),
         QStringLiteral("\"All files\" passes over the files this program wrote (name_New.jpg), so that a "
                        "second run does not write name_New_New.jpg."));
+
+    // One row, so that the dialog keeps its height on small, dense screens.
+    auto* row = new QHBoxLayout;
+    reencode_ = new QComboBox;
+    reencode_->setObjectName(QStringLiteral("reencode"));
+    reencode_->addItem(QStringLiteral("Whole photo, chosen quality"), static_cast<int>(Reencode::All));
+    reencode_->addItem(
+        QStringLiteral("Whole photo, its own quality"), static_cast<int>(Reencode::AllAtOriginalQuality));
+    reencode_->addItem(QStringLiteral("Only the blocks under the stamp"), static_cast<int>(Reencode::StampedBlocks));
+    reencode_->setToolTip(
+        QStringLiteral("Saving a JPEG again costs the whole photo a little quality. At its own quality, the "
+                       "photo keeps its size and sharpness; with only the blocks under the stamp, every "
+                       "part of the photo away from the stamp stays exactly as it was (a CMYK photo, or one "
+                       "of arithmetic coding, is saved whole at the chosen quality)."));
+    auto* reencodeLabel = new QLabel(QStringLiteral("&Encode anew:"));
+    reencodeLabel->setBuddy(reencode_);
+    qualityNote_ = new QLabel;
+    qualityNote_->setObjectName(QStringLiteral("qualityNote"));
+    row->addWidget(reencodeLabel);
+    row->addWidget(reencode_);
+    row->addWidget(qualityNote_, 1);
+    layout->addLayout(row);
 }
 
 QDialogButtonBox* OptionsDialog::buildButtons()
@@ -293,6 +320,7 @@ ExtraOptions OptionsDialog::choices() const
     choices.effectWidth = effectWidth_->value();
     choices.boxOpacity = boxOpacity_->value();
     choices.stampOnce = stampOnce_->isChecked();
+    choices.reencode = SelectedData<Reencode>(reencode_);
     choices.stamps = stampsDialog_->stamps();
     return choices;
 }
@@ -311,6 +339,7 @@ void OptionsDialog::setChoices(const ExtraOptions& choices)
     effectWidth_->setValue(choices.effectWidth);
     boxOpacity_->setValue(choices.boxOpacity);
     stampOnce_->setChecked(choices.stampOnce);
+    SelectData(reencode_, choices.reencode);
     stampsDialog_->setStamps(choices.stamps);
     showing_ = false;
     followChoices();
@@ -363,6 +392,8 @@ void OptionsDialog::followChoices()
     const bool effect = SelectedData<TextEffect>(effect_) != TextEffect::None;
     effectColor_->setEnabled(effect);
     effectWidth_->setEnabled(effect);
+    const Reencode reencode = SelectedData<Reencode>(reencode_);
+    qualityNote_->setText(reencode == Reencode::All ? QString() : QStringLiteral("The quality box is not used."));
     const size_t added = stampsDialog_->stamps().size();
     stampCount_->setText(added == 0 ? QStringLiteral("none added")
             : added == 1            ? QStringLiteral("1 added")

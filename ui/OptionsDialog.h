@@ -83,6 +83,9 @@ private:
     QSpinBox* effectWidth_ = nullptr;
     QSpinBox* boxOpacity_ = nullptr;
     QCheckBox* stampOnce_ = nullptr;
+    QComboBox* reencode_ = nullptr;
+    // Says whether the window's quality box is used.
+    QLabel* qualityNote_ = nullptr;
     // The added stamps, edited in a dialog of their own.
     StampsDialog* stampsDialog_ = nullptr;
     QPushButton* stampsButton_ = nullptr;

@@ -5,6 +5,7 @@
 // as one value, through StampOptions::Extras(), once when a run starts
 // (after the run's other start-up reads) and on every preview of the stamp.
 
+#include "engine/codec/ReencodeMode.h"
 #include "engine/drawing/TextEffectKind.h"
 #include "engine/run/AddedStamp.h"
 #include "engine/run/StampCorner.h"
@@ -36,6 +37,10 @@ struct ExtraOptions {
     int32_t boxOpacity = 100;
     // "All files" passes over names that this program wrote (name_New.jpg).
     bool stampOnce = false;
+    // How much of each photo is encoded anew: every block at the chosen
+    // quality, every block at the photo's own quality, or only the blocks
+    // under the stamp.
+    Reencode reencode = Reencode::All;
     // Drawn after the text, in this order; none unless the user adds them.
     std::vector<AddedStamp> stamps;
 

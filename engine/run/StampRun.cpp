@@ -20,6 +20,7 @@ public:
         engine_.runWritesDecided_ = 0;
         engine_.runDamaged_.clear();
         engine_.runFileName_.clear();
+        engine_.runWholeReencoded_.clear();
         // The run addresses entries by position and opens them by bare name.
         engine_.listing_.SetHeld(true);
     }

@@ -19,6 +19,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -34,6 +35,7 @@
 #include <unistd.h>
 
 using vellumark::ExtraOptions;
+using vellumark::Reencode;
 using vellumark::StampCorner;
 using vellumark::TextEffect;
 using vellumark::test::TempDir;
@@ -55,6 +57,7 @@ ExtraOptions AllChanged()
     o.effectWidth = 7;
     o.boxOpacity = 40;
     o.stampOnce = true;
+    o.reencode = Reencode::StampedBlocks;
     return o;
 }
 
@@ -203,6 +206,11 @@ void OptionsTest::readChoices_data()
     QTest::newRow("quoted, blanks around")
         << QByteArray("[Options]\r\nBoxOpacity=\" 30 \"\r\n") << "[Options]|BoxOpacity=30|";
     QTest::newRow("unknown key") << QByteArray("[Options]\r\nSparkle=True\r\n") << none;
+    QTest::newRow("re-encoding") << QByteArray("[Options]\r\nreencode=stampedblocks\r\n")
+                                 << "[Options]|Reencode=StampedBlocks|";
+    QTest::newRow("re-encoding at the photo's quality")
+        << QByteArray("[Options]\r\nReencode=AllAtOriginalQuality\r\n") << "[Options]|Reencode=AllAtOriginalQuality|";
+    QTest::newRow("unknown re-encoding") << QByteArray("[Options]\r\nReencode=Some\r\n") << none;
 }
 
 void OptionsTest::readChoices()
@@ -325,10 +333,16 @@ void OptionsTest::dialogChoicesReachTheEngine()
     QVERIFY(In<QCheckBox>(dialog, "dropLocation")->isEnabled());
     In<QComboBox>(dialog, "corner")->setCurrentIndex(3);
     In<QSpinBox>(dialog, "boxOpacity")->setValue(60);
+    // The note says whether the window's quality box is used.
+    auto* note = In<QLabel>(dialog, "qualityNote");
+    QVERIFY(note->text().isEmpty());
+    In<QComboBox>(dialog, "reencode")->setCurrentIndex(2);
+    QVERIFY(note->text().contains(QStringLiteral("The quality box is not used")));
     ExtraOptions expected;
     expected.keepMetadata = true;
     expected.corner = StampCorner::TopRight;
     expected.boxOpacity = 60;
+    expected.reencode = Reencode::StampedBlocks;
     QCOMPARE(form->Extras(), expected);
 
     // The size box then reads as a percentage, which its label says.
