@@ -43,6 +43,8 @@ for pair in "EveningGlow:Boats at the lake" "BytheWater:Jetty" "ColdRipple:Pier 
             "summer_1am:Lake at midnight" "Path:Forest path" "FallenLeaf:Maple leaf" "Kite:Kite"; do
   cp "$wallpapers/${pair%%:*}/contents/images/2560x1600.jpg" "$photos/${pair#*:}.jpg"
 done
+# Taken on the holiday, as the fields of the list of stamps show.
+touch -d "2024-07-14 18:42:07" "$photos"/*.jpg
 mount --bind "$home" /home
 export HOME=/home/alex
 unset XDG_CONFIG_HOME
