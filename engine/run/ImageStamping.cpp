@@ -72,7 +72,7 @@ void StampEngine::DrawStampText()
     static const std::vector<uint8_t> kNoBytes;
     const StampedFile photo {loadedPath_, workingJpeg_ ? workingJpeg_->Stream() : kNoBytes, keptWidth_, keptHeight_,
         offsets_, anchor_, fileNumber_};
-    const StampPlan plan(choices_, extras_, photo, std::move(text), host_, renderer_);
+    const StampPlan plan(choices_, extras_, photo, std::move(text), host_, renderer_, &stampImages_);
     stampedArea_ = {};
     // A run that encodes every block anew needs no measure of the stamp.
     if (!plan.Empty() && (extras_.reencode == Reencode::StampedBlocks || !running_)) {

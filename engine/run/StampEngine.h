@@ -21,6 +21,7 @@
 #include "engine/run/FileIdentity.h"
 #include "engine/run/RunWorkers.h"
 #include "engine/run/StampHost.h"
+#include "engine/run/StampImages.h"
 #include "engine/run/StampOptions.h"
 #include "engine/run/StampPlacement.h"
 #include "engine/run/StampPlan.h"
@@ -184,6 +185,8 @@ private:
     StampChoices choices_;
     ExtraOptions extras_;
     TextRenderer renderer_;
+    // The image stamps' pictures, read at a run's start for its files.
+    StampImages stampImages_;
 
     // The run in progress or the last one.
     bool running_ = false;
