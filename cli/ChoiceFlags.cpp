@@ -1,7 +1,10 @@
 #include "cli/ChoiceFlags.h"
 
+#include "base/Errors.h"
 #include "base/WholeNumber.h"
 #include "cli/UsageError.h"
+#include "engine/codec/ReencodeMode.h"
+#include "settings/AddedStampChoices.h"
 
 #include <algorithm>
 #include <cctype>
@@ -45,6 +48,18 @@ constexpr ChoiceFlag kFlags[] = {
     {"drop-location", FlagValue::Switch, OptionsRow("DropLocation"), true, true, {}, "without the GPS location"},
     {"keep-time", FlagValue::Switch, OptionsRow("KeepModificationTime"), true, true, {}, "give each output its original's modification time"},
     {"stamp-once", FlagValue::Switch, OptionsRow("StampOnce"), true, true, {}, "pass over a folder's files this program wrote (name_New.jpg)"},
+    {"reencode", FlagValue::Reencode, OptionsRow("Reencode"), true, false, "MODE", "what is encoded anew: all (at the quality), original-quality, or stamped-blocks (only the blocks under the stamps)"},
+    {"add-text", FlagValue::AddText, nullptr, true, false, "TEXT", "adds a text stamp after the window's text and the stamps of the choices; a line break in TEXT starts a line"},
+    {"add-image", FlagValue::AddImage, nullptr, true, false, "FILE", "adds a PNG or SVG image stamp"},
+    {"stamp-place", FlagValue::StampChoice, nullptr, true, false, "PLACE", "where the stamp added last goes (default: center)", "Place"},
+    {"stamp-x", FlagValue::StampChoice, nullptr, true, false, "N", "its offset inward from its place, in per cent of the width", "OffsetX"},
+    {"stamp-y", FlagValue::StampChoice, nullptr, true, false, "N", "the same in per cent of the height", "OffsetY"},
+    {"stamp-size", FlagValue::StampChoice, nullptr, true, false, "N", "its size: a text's height, an image's height, in per cent of the photo's shorter side (default 10)", "Size"},
+    {"stamp-color", FlagValue::StampChoice, nullptr, true, false, "COLOUR", "a text stamp's colour (default white)", "TextColor"},
+    {"stamp-opacity", FlagValue::StampChoice, nullptr, true, false, "N", "how much it covers the photo, 0 to 100 per cent", "Opacity"},
+    {"stamp-turn", FlagValue::StampChoice, nullptr, true, false, "DEGREES", "its turn, counter-clockwise, -360 to 360", "Rotation"},
+    {"stamp-tile", FlagValue::StampChoice, nullptr, true, false, {}, "repeats it across the whole photo", "Tiled"},
+    {"stamp-spacing", FlagValue::StampChoice, nullptr, true, false, "N", "the gap between its copies, in per cent of its size", "Spacing"},
 };
 // clang-format on
 
@@ -119,6 +134,8 @@ ChoiceValue ReadTyped(const ChoiceFlag& flag, std::string_view text)
 
 std::span<const ChoiceFlag> ChoiceFlags() { return kFlags; }
 
+bool ChangesAddedStamp(const ChoiceFlag& flag) { return flag.value == FlagValue::StampChoice; }
+
 const ChoiceFlag* FindChoiceFlag(std::string_view name, bool& negated)
 {
     negated = false;
@@ -158,12 +175,52 @@ ChoiceSetting ReadChoiceFlag(const ChoiceFlag& flag, bool negated, std::string_v
         Refuse(flag, text, "is not a colour: give #RRGGBB or a colour value (red + 256 green + 65536 blue)");
     case FlagValue::Typed:
         return {&flag, ReadTyped(flag, text)};
+    case FlagValue::Reencode:
+        if (const auto mode = ReencodeNamed(text))
+            return {&flag, ChoiceValue(std::in_place_type<int32_t>, static_cast<int32_t>(*mode))};
+        if (ParseChoiceText(*flag.row, WithoutSeparators(text)))
+            return {&flag, ReadTyped(flag, text)};
+        Refuse(flag, text, "is none of all, original-quality, stamped-blocks");
+    case FlagValue::AddText:
+    case FlagValue::AddImage:
+        if (flag.value == FlagValue::AddImage && text.empty())
+            Refuse(flag, text, "names no file");
+        return {&flag, ChoiceValue(std::in_place_type<std::string>, text)};
+    case FlagValue::StampChoice: {
+        // A switch sets its key to "True"; a place is read without its dashes.
+        const std::string value = flag.valueName.empty() ? std::string("True")
+            : flag.stampKey == "Place"                   ? WithoutSeparators(text)
+                                                         : std::string(text);
+        const std::optional<int32_t> colour = flag.valueName == "COLOUR" ? WebColour(text) : std::nullopt;
+        const std::string checked = colour ? std::to_string(*colour) : value;
+        AddedStamp probe;
+        if (!SetAddedStampChoice(probe, flag.stampKey, checked))
+            Refuse(flag, text, flag.valueName == "PLACE" ? "is no place" : "is not a valid value");
+        return {&flag, ChoiceValue(std::in_place_type<std::string>, checked)};
+    }
     }
     Refuse(flag, text, "cannot be read");
 }
 
 void ApplyChoiceSetting(const ChoiceSetting& setting, StampChoiceValues& values)
 {
+    std::vector<AddedStamp>& stamps = values.extras.stamps;
+    const auto* text = std::get_if<std::string>(&setting.value);
+    switch (setting.flag->value) {
+    case FlagValue::AddText:
+        AddTextStamp(stamps, text ? *text : std::string());
+        return;
+    case FlagValue::AddImage:
+        // Drawn once the run has moved into the photos' folders.
+        AddImageStamp(stamps, text ? AbsolutePath(*text) : std::string());
+        return;
+    case FlagValue::StampChoice:
+        if (AddedStamp* last = LastAddedStamp(stamps); last && text)
+            SetAddedStampChoice(*last, setting.flag->stampKey, *text);
+        return;
+    default:
+        break;
+    }
     if (setting.flag->row) {
         setting.flag->row->field.set(values, setting.value);
         return;

@@ -21,6 +21,10 @@ enum class FlagValue {
     Colour, // a colour value, or #RRGGBB
     Typed, // the row's own type: a whole number, a number or a name
     Switch, // no value: sets the flag's fixed value
+    Reencode, // the re-encoding's words (all, original-quality, stamped-blocks) or the row's names
+    AddText, // adds a text stamp after those the choices hold
+    AddImage, // adds an image stamp, its file's path made absolute
+    StampChoice, // one choice of the stamp added last, by its key's rules
 };
 
 struct ChoiceFlag {
@@ -34,6 +38,9 @@ struct ChoiceFlag {
     bool negatable = false;
     std::string_view valueName {}; // in --help: "--size N"
     std::string_view help {};
+    // For a stamp choice: its key after "StampN_" in the settings file, and
+    // the text a switch of it sets.
+    std::string_view stampKey {};
 };
 
 // Every flag, in the order --help lists them.
@@ -53,7 +60,12 @@ struct ChoiceSetting {
 // flag when the text is no value of its kind.
 ChoiceSetting ReadChoiceFlag(const ChoiceFlag& flag, bool negated, std::string_view text);
 
-// Sets a flag's value over the choices.
+// True for the flags that change the stamp added last, which need an
+// --add-text or --add-image before them.
+bool ChangesAddedStamp(const ChoiceFlag& flag);
+
+// Sets a flag's value over the choices. An image's relative path is taken
+// from the current directory.
 void ApplyChoiceSetting(const ChoiceSetting& setting, StampChoiceValues& values);
 
 } // namespace vellumark::cli

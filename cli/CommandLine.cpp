@@ -127,10 +127,13 @@ private:
         }
         bool negated = false;
         if (const ChoiceFlag* choice = FindChoiceFlag(name, negated)) {
-            const bool switched = choice->value == FlagValue::Switch;
+            const bool switched = choice->valueName.empty();
             if (switched && inlineValue)
                 throw UsageError(flag + " takes no value");
             const std::string value = switched ? std::string() : TakeValue(flag, inlineValue, i);
+            if (ChangesAddedStamp(*choice) && !stampAdded_)
+                throw UsageError(flag + " changes the stamp added last: give --add-text or --add-image before it");
+            stampAdded_ = stampAdded_ || choice->value == FlagValue::AddText || choice->value == FlagValue::AddImage;
             command_.choices.push_back(ReadChoiceFlag(*choice, negated, value));
             return;
         }
@@ -228,6 +231,7 @@ private:
     const std::vector<std::string>& arguments_;
     Command command_;
     bool endOfOptions_ = false;
+    bool stampAdded_ = false;
 };
 
 } // namespace

@@ -1,5 +1,5 @@
 // Arbitrary bytes as a JPEG file: load, decode, read every pixel, stamp,
-// encode with the source's metadata kept. Any failure must be one of the
+// encode with the source's metadata kept, in each way of encoding anew. Any failure must be one of the
 // engine's exceptions.
 //
 // Inputs whose frame declares more than kMaxFuzzPixels are skipped: a few
@@ -62,6 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         jpeg.SetCompressionQuality(1 + static_cast<int>(sum % 100));
         // The metadata editors see whatever blocks the input carries.
         jpeg.SetMetadataChoices({true, ((sum >> 3) & 1) != 0, false});
+        // The source's tables, or its blocks outside where the text went.
+        jpeg.SetReencoding(static_cast<vellumark::Reencode>((sum >> 4) % 3));
+        jpeg.SetStampedArea(
+            {picture.Width() / 20, picture.Height() - 36, picture.Width() / 20 + 160, picture.Height()});
         jpeg.ReplaceImage(picture);
         jpeg.EncodeJpeg();
         if (jpeg.Stream().empty())

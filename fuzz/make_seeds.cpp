@@ -1,8 +1,8 @@
 // Writes the seed corpora of the fuzz harnesses: small JPEG files of every
 // kind the codec meets (made with libjpeg-turbo), photos and blocks with EXIF
 // tags, and settings files.
-// Usage: make_seeds <folder>; creates <folder>/codec, <folder>/tags and
-// <folder>/settings.
+// Usage: make_seeds <folder>; creates <folder>/codec, <folder>/tags,
+// <folder>/metadata and <folder>/settings.
 
 #include "tests/support/MetadataFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -28,6 +28,7 @@ int main(int argc, char** argv)
     fs::create_directories(root / "codec");
     fs::create_directories(root / "settings");
     fs::create_directories(root / "tags");
+    fs::create_directories(root / "metadata");
 
     auto jpeg = [&](const std::string& name, JpegFixture f) {
         WriteBytes((root / "codec" / name).string(), MakeJpeg(f));
@@ -80,6 +81,91 @@ int main(int argc, char** argv)
         photo.markers.push_back({0xE1, MakeCameraExif(tags)});
         WriteBytes((root / "tags" / ("photo-" + order + ".jpg")).string(), MakeJpeg(photo));
     }
+
+    // The metadata harness: a selector byte (the editor, and 0x10 for without
+    // the location), then the block.
+    auto block = [&](const std::string& name, uint8_t selector, const std::vector<uint8_t>& bytes) {
+        std::vector<uint8_t> seed = {selector};
+        seed.insert(seed.end(), bytes.begin(), bytes.end());
+        WriteBytes((root / "metadata" / name).string(), seed);
+    };
+    auto text = [](const std::string& t) { return std::vector<uint8_t>(t.begin(), t.end()); };
+    const std::vector<uint8_t> xmp = vellumark::test::MakeXmp(
+        " xmlns:e=\"http://ns.adobe.com/exif/1.0/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\""
+        " xmlns:drone-dji=\"http://www.dji.com/drone-dji/1.0/\" xmlns:ps=\"http://ns.adobe.com/photoshop/1.0/\""
+        " xmlns:xmpGImg=\"http://ns.adobe.com/xap/1.0/g/img/\" tiff:Orientation=\"6\" e:GPSLatitude=\"51,30N\""
+        " drone-dji:GpsLongtitude=\"-0.1\" ps:City=\"Brighton\"",
+        "<exif:GPSAltitude>12/1</exif:GPSAltitude><tiff:Orientation>8</tiff:Orientation>"
+        "<xmp:Thumbnails><rdf:Alt><rdf:li rdf:parseType=\"Resource\"><xmpGImg:image>/9j/4AAQ</xmpGImg:image>"
+        "</rdf:li></rdf:Alt></xmp:Thumbnails><dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Pier</rdf:li>"
+        "</rdf:Alt></dc:title>");
+    const std::vector<uint8_t> packet(xmp.begin() + 29, xmp.end());
+    block("xmp.bin", 0x00, packet);
+    block("xmp-no-location.bin", 0x10, packet);
+    // EXIF blocks with maker notes of known kinds, each with a preview.
+    const std::vector<uint8_t> preview = vellumark::test::PreviewJpeg(1);
+    using vellumark::test::Bytes32;
+    using vellumark::test::MakeIfd;
+    vellumark::test::ExifFixture nikon;
+    nikon.orientation = 1;
+    nikon.make = "NIKON";
+    nikon.makerNote = [&](const vellumark::test::NotePlace&) {
+        std::vector<uint8_t> note = text(std::string("Nikon\0\x02\x10\0\0MM\0\x2A\0\0\0\x08", 18));
+        for (const auto& part : {MakeIfd(true, 8, {{0x0011, 4, 1, Bytes32(true, 26)}}),
+                 MakeIfd(true, 26,
+                     {{0x0201, 4, 1, Bytes32(true, 56)}, {0x0202, 4, 1, Bytes32(true, uint32_t(preview.size()))}}),
+                 preview})
+            note.insert(note.end(), part.begin(), part.end());
+        return note;
+    };
+    block("exif-nikon.bin", 0x01, vellumark::test::MakeExif(nikon).app1);
+    vellumark::test::ExifFixture canon;
+    canon.orientation = 1;
+    canon.make = "Canon";
+    canon.trailer = preview;
+    canon.makerNote = [&](const vellumark::test::NotePlace& p) {
+        std::vector<uint8_t> info;
+        for (uint32_t v : {24u, 1u, uint32_t(preview.size()), 24u, 16u, uint32_t(p.trailerAt)}) {
+            const std::vector<uint8_t> b = Bytes32(false, v);
+            info.insert(info.end(), b.begin(), b.end());
+        }
+        return MakeIfd(false, p.noteAt, {{0x0083, 4, 1, Bytes32(false, 80)}, {0x00b6, 4, 6, info}});
+    };
+    block("exif-canon.bin", 0x01, vellumark::test::MakeExif(canon).app1);
+    vellumark::test::ExifFixture olympus;
+    olympus.orientation = 1;
+    olympus.make = "OLYMPUS";
+    olympus.makerNote = [&](const vellumark::test::NotePlace&) {
+        std::vector<uint8_t> note = text(std::string("OLYMPUS\0II\x03\0", 12));
+        const std::vector<uint8_t> main =
+            MakeIfd(false, 12, {{0x0100, 7, uint32_t(preview.size()), preview}, {0x2020, 13, 1, Bytes32(false, 0)}});
+        const std::vector<uint8_t> linked = MakeIfd(false, 12,
+            {{0x0100, 7, uint32_t(preview.size()), preview},
+                {0x2020, 13, 1, Bytes32(false, uint32_t(12 + main.size()))}});
+        const std::vector<uint8_t> settings = MakeIfd(false, 12 + main.size(),
+            {{0x0101, 4, 1, Bytes32(false, 12)}, {0x0102, 4, 1, Bytes32(false, 10)},
+                {0x0200, 4, 1, Bytes32(false, 2)}});
+        for (const auto& part : {linked, settings})
+            note.insert(note.end(), part.begin(), part.end());
+        return note;
+    };
+    block("exif-olympus.bin", 0x11, vellumark::test::MakeExif(olympus).app1);
+    block("exif-turned.bin", 0x01, vellumark::test::MakeExif({}).app1);
+    std::vector<uint8_t> record = vellumark::test::IptcRecord("Pier");
+    for (uint8_t b :
+        std::vector<uint8_t> {0x1C, 0x02, 90, 0, 3, 'H', 'o', 'v', 0x1C, 0x02, 101, 0x80, 0x02, 0, 2, 'U', 'K'})
+        record.push_back(b);
+    block("iptc.bin", 0x12,
+        vellumark::test::MakePhotoshopBlock({vellumark::test::PhotoshopResource(0x0404, record),
+            vellumark::test::PhotoshopResource(0x0425, std::vector<uint8_t>(16, 0xAB))}));
+    std::vector<uint8_t> chunks;
+    for (uint8_t number : {1, 2, 2, 3}) {
+        std::vector<uint8_t> chunk = text(std::string("ICC_PROFILE\0", 12));
+        chunk.insert(chunk.end(), {number, 3, 'a', 'b', 'c'});
+        chunks.push_back(uint8_t(chunk.size()));
+        chunks.insert(chunks.end(), chunk.begin(), chunk.end());
+    }
+    block("icc.bin", 0x03, chunks);
 
     auto ini = [&](const std::string& name, const std::string& text) {
         WriteBytes((root / "settings" / name).string(), std::vector<uint8_t>(text.begin(), text.end()));

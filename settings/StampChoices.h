@@ -162,6 +162,7 @@ struct StampChoice {
 inline constexpr std::string_view kCornerNames[] = {"BottomLeft", "BottomRight", "TopLeft", "TopRight", "Center",
     "TopCenter", "MiddleLeft", "MiddleRight", "BottomCenter"};
 inline constexpr std::string_view kEffectNames[] = {"None", "Outline", "Shadow"};
+inline constexpr std::string_view kReencodeNames[] = {"All", "AllAtOriginalQuality", "StampedBlocks"};
 
 // The fields behind the rows.
 namespace choice_fields {
@@ -169,6 +170,7 @@ namespace choice_fields {
 template <class Enum> inline constexpr std::span<const std::string_view> kNamesOf {};
 template <> inline constexpr std::span<const std::string_view> kNamesOf<StampCorner> = kCornerNames;
 template <> inline constexpr std::span<const std::string_view> kNamesOf<TextEffect> = kEffectNames;
+template <> inline constexpr std::span<const std::string_view> kNamesOf<Reencode> = kReencodeNames;
 
 template <class Member> struct MemberOf;
 template <class Class, class Type> struct MemberOf<Type Class::*> {
@@ -275,6 +277,7 @@ inline constexpr StampChoice kStampChoices[] = {
     {kOptionsSection, "EffectWidth", ChoiceType::WholeNumber, Field<&ExtraOptions::effectWidth>, {1, 50}},
     {kOptionsSection, "BoxOpacity", ChoiceType::WholeNumber, Field<&ExtraOptions::boxOpacity>, {0, 100}},
     {kOptionsSection, "StampOnce", ChoiceType::Flag, Field<&ExtraOptions::stampOnce>},
+    {kOptionsSection, "Reencode", ChoiceType::Named, Field<&ExtraOptions::reencode>},
     {kOptionsSection, "KeepProportions", ChoiceType::Flag, Field<&WindowChoices::keepProportions>, {}, OddValue::Kept, InChoicesFiles::LeftOut},
 };
 // clang-format on

@@ -1,6 +1,7 @@
 #include "ui/OptionsDialog.h"
 
 #include "settings/StampChoices.h"
+#include "ui/StampsDialog.h"
 #include "ui/controls/ColorComboBox.h"
 
 #include <QCheckBox>
@@ -90,7 +91,7 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
 
     for (QCheckBox* box : findChildren<QCheckBox*>())
         connect(box, &QCheckBox::toggled, this, &OptionsDialog::choiceChanged);
-    for (QComboBox* box : {corner_, effect_})
+    for (QComboBox* box : {corner_, effect_, reencode_})
         connect(box, &QComboBox::currentIndexChanged, this, &OptionsDialog::choiceChanged);
     connect(effectColor_, &ColorComboBox::colorValueChanged, this, &OptionsDialog::choiceChanged);
     for (QSpinBox* box : {effectWidth_, boxOpacity_})
@@ -105,14 +106,17 @@ void OptionsDialog::buildPhotoSection(QWidget* section)
     auto* layout = new QVBoxLayout(section);
     keepInformation_ = AddCheckBox(layout, "keepInformation", QStringLiteral("&Keep the photo's information"),
         QStringLiteral("Copies the photo's EXIF, IPTC and XMP data into the stamped file. Its orientation is "
-                       "set to upright, as the stamped picture is, and the small preview picture inside is "
-                       "left out, as it would show the photo without the stamp."));
+                       "set to upright, as the stamped picture is, and the preview pictures inside are left out, "
+                       "as they would show the photo without the stamp. The camera maker's own notes go too "
+                       "where their preview cannot be taken out, or where the picture was turned upright."));
     // Indented under the choice it refines.
     auto* indented = new QHBoxLayout;
     indented->addSpacing(style()->pixelMetric(QStyle::PM_IndicatorWidth) * 2);
     layout->addLayout(indented);
     dropLocation_ = AddCheckBox(indented, "dropLocation", QStringLiteral("without the lo&cation"),
-        QStringLiteral("Leaves the GPS position out of the copied information."));
+        QStringLiteral("Leaves out of the copied information where the photo was taken: the GPS position, "
+                       "the place names (city, sub-location, province or state, country and its code) and the "
+                       "camera maker's own notes, which may hold either."));
     keepModificationTime_ =
         AddCheckBox(layout, "keepModificationTime", QStringLiteral("Keep the file's &modification time"),
             QStringLiteral("The stamped file takes the original file's modification time, so that it sorts "
@@ -167,11 +171,17 @@ void OptionsDialog::buildTextSection(QWidget* section)
         QStringLiteral("Replaces the fields below in the stamp text by each photo's own values. Off, braces "
                        "are drawn as typed."));
     auto* fieldList = new QLabel(
-        QStringLiteral("{name} the file's name, {date} and {time} the photo was taken (else the file's time), "
-                       "{camera} the camera, {n} the photo's number in the run, {{ a brace; an unknown field "
-                       "stays as typed. For example \"Lake {n}\" stamps \"Lake 1\", \"Lake 2\" and so on."));
+        QStringLiteral("{name} {date} {time} {camera} {n} {exposure} {aperture} {iso} {focal} {lens} {artist} "
+                       "{copyright} {width} {height} {date:%d.%m.%Y} {n:1:3}, {{ a brace."));
     fieldList->setWordWrap(true);
-    fieldList->setToolTip(textFields_->toolTip());
+    fieldList->setToolTip(textFields_->toolTip() +
+        QStringLiteral("\n{name} the file's name, {date} and {time} when the photo was taken (else the file's "
+                       "time), {camera} the camera, {n} the photo's number in the run, {n:START:WIDTH} that "
+                       "number counted from START with leading zeros ({n:1:3} is 001), {exposure} (1/125 s), "
+                       "{aperture} (f/2.8), {iso}, {focal} (35 mm), {lens}, {artist} and {copyright} from the "
+                       "photo's EXIF data, {width} and {height} in pixels, {date:FORMAT} and {time:FORMAT} with "
+                       "strftime's conversions (%Y %m %d %H %M %S %b %B %a %A ...). A field the photo lacks is "
+                       "empty; an unknown field stays as typed."));
     fields->addWidget(fieldList);
     layout->addRow(fields);
 
@@ -204,7 +214,32 @@ void OptionsDialog::buildTextSection(QWidget* section)
     boxOpacity_->setSuffix(QStringLiteral(" %"));
     boxOpacity_->setToolTip(QStringLiteral("How much the box behind the text (\"Background\") covers the "
                                            "photo: 100 % hides it, less lets it show through."));
-    layout->addRow(QStringLiteral("Box o&pacity:"), boxOpacity_);
+
+    stampsDialog_ = new StampsDialog(this);
+    stampsButton_ = new QPushButton(QStringLiteral("Texts and lo&gos…"));
+    stampsButton_->setObjectName(QStringLiteral("stamps"));
+    stampsButton_->setAutoDefault(false);
+    stampsButton_->setToolTip(QStringLiteral("More texts and images on each photo after the window's text: a "
+                                             "logo, a copyright line, a repeated proof mark."));
+    stampCount_ = new QLabel;
+    stampCount_->setObjectName(QStringLiteral("stampCount"));
+    // Beside the box's opacity, so that the dialog keeps its height.
+    auto* opacityRow = new QHBoxLayout;
+    opacityRow->addWidget(boxOpacity_);
+    opacityRow->addSpacing(fontMetrics().averageCharWidth() * 2);
+    opacityRow->addWidget(new QLabel(QStringLiteral("More stamps:")));
+    opacityRow->addWidget(stampsButton_);
+    opacityRow->addWidget(stampCount_, 1);
+    auto* opacityLabel = new QLabel(QStringLiteral("Box o&pacity:"));
+    opacityLabel->setBuddy(boxOpacity_);
+    layout->addRow(opacityLabel, opacityRow);
+    connect(stampsButton_, &QPushButton::clicked, this, [this] {
+        stampsDialog_->setFieldValues(fieldValues ? fieldValues() : TextFieldValues {});
+        stampsDialog_->show();
+        stampsDialog_->raise();
+        stampsDialog_->activateWindow();
+    });
+    connect(stampsDialog_, &StampsDialog::stampsChanged, this, &OptionsDialog::choiceChanged);
 }
 
 void OptionsDialog::buildFilesSection(QWidget* section)
@@ -213,6 +248,28 @@ void OptionsDialog::buildFilesSection(QWidget* section)
     stampOnce_ = AddCheckBox(layout, "stampOnce", QStringLiteral("Stamp each photo &once"),
         QStringLiteral("\"All files\" passes over the files this program wrote (name_New.jpg), so that a "
                        "second run does not write name_New_New.jpg."));
+
+    // One row, so that the dialog keeps its height on small, dense screens.
+    auto* row = new QHBoxLayout;
+    reencode_ = new QComboBox;
+    reencode_->setObjectName(QStringLiteral("reencode"));
+    reencode_->addItem(QStringLiteral("Whole photo, chosen quality"), static_cast<int>(Reencode::All));
+    reencode_->addItem(
+        QStringLiteral("Whole photo, its own quality"), static_cast<int>(Reencode::AllAtOriginalQuality));
+    reencode_->addItem(QStringLiteral("Only the blocks under the stamp"), static_cast<int>(Reencode::StampedBlocks));
+    reencode_->setToolTip(
+        QStringLiteral("Saving a JPEG again costs the whole photo a little quality. At its own quality, the "
+                       "photo keeps its size and sharpness; with only the blocks under the stamp, every "
+                       "part of the photo away from the stamp stays exactly as it was (a CMYK photo, or one "
+                       "of arithmetic coding, is saved whole at the chosen quality)."));
+    auto* reencodeLabel = new QLabel(QStringLiteral("&Encode anew:"));
+    reencodeLabel->setBuddy(reencode_);
+    qualityNote_ = new QLabel;
+    qualityNote_->setObjectName(QStringLiteral("qualityNote"));
+    row->addWidget(reencodeLabel);
+    row->addWidget(reencode_);
+    row->addWidget(qualityNote_, 1);
+    layout->addLayout(row);
 }
 
 QDialogButtonBox* OptionsDialog::buildButtons()
@@ -263,6 +320,8 @@ ExtraOptions OptionsDialog::choices() const
     choices.effectWidth = effectWidth_->value();
     choices.boxOpacity = boxOpacity_->value();
     choices.stampOnce = stampOnce_->isChecked();
+    choices.reencode = SelectedData<Reencode>(reencode_);
+    choices.stamps = stampsDialog_->stamps();
     return choices;
 }
 
@@ -280,6 +339,8 @@ void OptionsDialog::setChoices(const ExtraOptions& choices)
     effectWidth_->setValue(choices.effectWidth);
     boxOpacity_->setValue(choices.boxOpacity);
     stampOnce_->setChecked(choices.stampOnce);
+    SelectData(reencode_, choices.reencode);
+    stampsDialog_->setStamps(choices.stamps);
     showing_ = false;
     followChoices();
 }
@@ -331,6 +392,12 @@ void OptionsDialog::followChoices()
     const bool effect = SelectedData<TextEffect>(effect_) != TextEffect::None;
     effectColor_->setEnabled(effect);
     effectWidth_->setEnabled(effect);
+    const Reencode reencode = SelectedData<Reencode>(reencode_);
+    qualityNote_->setText(reencode == Reencode::All ? QString() : QStringLiteral("The quality box is not used."));
+    const size_t added = stampsDialog_->stamps().size();
+    stampCount_->setText(added == 0 ? QStringLiteral("none added")
+            : added == 1            ? QStringLiteral("1 added")
+                                    : QStringLiteral("%1 added").arg(added));
 }
 
 void OptionsDialog::restoreDefaults()

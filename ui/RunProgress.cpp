@@ -23,6 +23,11 @@ QString Kept(int kept)
     return kept == 1 ? QStringLiteral("1 existing file kept") : QStringLiteral("%1 existing files kept").arg(kept);
 }
 
+QString WholeHeading(const RunTally& tally)
+{
+    return QStringLiteral("%1 saved whole").arg(tally.wholeReencoded.size());
+}
+
 QString DamagedHeading(const RunTally& tally)
 {
     return QStringLiteral("%1 damaged (gray where data was missing)").arg(tally.damaged.size());
@@ -68,12 +73,14 @@ QString TimeLeftText(qint64 elapsedMs, int done, int count)
 
 QString RunEndText(RunEnd end, const RunTally& tally, qint64 milliseconds)
 {
-    const bool plain = tally.kept == 0 && tally.damaged.isEmpty();
+    const bool plain = tally.kept == 0 && tally.damaged.isEmpty() && tally.wholeReencoded.isEmpty();
     QStringList parts {Stamped(end, tally, plain ? Seconds(milliseconds) : QString())};
     if (tally.kept > 0)
         parts << Kept(tally.kept);
     if (!tally.damaged.isEmpty())
         parts << DamagedHeading(tally) + QStringLiteral(": ") + tally.damaged.join(QStringLiteral(", "));
+    if (!tally.wholeReencoded.isEmpty())
+        parts << WholeHeading(tally) + QStringLiteral(": ") + tally.wholeReencoded.join(QStringLiteral(", "));
     return parts.join(QStringLiteral("; "));
 }
 
@@ -84,6 +91,10 @@ QString RunEndDetails(RunEnd end, const RunTally& tally, qint64 milliseconds)
         lines << Kept(tally.kept);
     if (!tally.damaged.isEmpty())
         lines << DamagedHeading(tally) + QLatin1Char(':') << tally.damaged;
+    // Their blocks could not be kept, so the whole photo was encoded anew.
+    if (!tally.wholeReencoded.isEmpty())
+        lines << WholeHeading(tally) + QStringLiteral(" at the chosen quality, as their blocks could not be kept:")
+              << tally.wholeReencoded;
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -29,6 +29,10 @@ struct RunTally {
     int kept = 0;
     // The listed names of written files whose photos were damaged.
     QStringList damaged;
+    // Each written file saved whole at the chosen quality although only the
+    // stamped blocks were to be encoded anew: "name (why its blocks could
+    // not be kept)".
+    QStringList wholeReencoded;
 };
 
 // "37 of 200 — IMG_0037.jpg"
@@ -39,7 +43,8 @@ QString TimeLeftText(qint64 elapsedMs, int done, int count);
 // "200 files stamped in 7.1 s", "Stopped: 12 files stamped in 0.9 s",
 // "3 files stamped before a failure"; when files were kept or damaged, what
 // became of them instead of the time: "0 files written; 100 existing files
-// kept", "6 files stamped; 1 damaged (gray where data was missing): C4.jpg".
+// kept", "6 files stamped; 1 damaged (gray where data was missing): C4.jpg",
+// "6 files stamped; 1 saved whole: scan.jpg (CMYK colours)".
 QString RunEndText(RunEnd end, const RunTally& tally, qint64 milliseconds);
 // The same at length, for the tooltip: the time, and every name a line.
 QString RunEndDetails(RunEnd end, const RunTally& tally, qint64 milliseconds);

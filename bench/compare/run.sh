@@ -26,7 +26,8 @@ else
   fi
 fi
 
-for exe in bench/compare/bare_roundtrip bench/compare/stamp_driver bench/listing_bench cli/vellumark-cli; do
+for exe in bench/compare/bare_roundtrip bench/compare/stamp_driver bench/compare/outside_stamp bench/listing_bench \
+  cli/vellumark-cli; do
   if [ ! -x "$build_dir/$exe" ]; then
     echo "$build_dir/$exe is missing: build first (make build)" >&2
     exit 1
@@ -48,6 +49,10 @@ bash "$root/bench/compare/make_pictures.sh" "$work" 200
 
 python3 "$root/bench/compare/measure.py" --build "$build_dir" --work "$work" --rounds "$rounds" \
   --listing "$listing" --output "$work/results.json"
+echo "What changes outside the stamp"
+wallpaper() { echo "/usr/share/wallpapers/$1/contents/images/2560x1600.jpg"; }
+"$build_dir/bench/compare/outside_stamp" "$work/outside" "$(wallpaper EveningGlow)" "$(wallpaper Path)" \
+  "$(wallpaper ColorfulCups)" "$(wallpaper Kite)" >"$work/outside.md"
 python3 "$root/bench/compare/report.py" "$work/results.json" --output "$page_dir" \
-  --notes "$root/bench/compare/NOTES.md"
+  --notes "$root/bench/compare/NOTES.md" --outside "$work/outside.md"
 echo "Wrote $page_dir/PERFORMANCE.md"

@@ -1,40 +1,72 @@
 #include "engine/codec/ExifEditing.h"
 
+#include "engine/codec/EmbeddedPictures.h"
+#include "engine/codec/ExifOrientation.h"
 #include "engine/codec/TiffReader.h"
 
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <string_view>
 
 namespace vellumark {
 
 namespace {
 
 constexpr size_t kExifIdSize = 6;
+constexpr uint16_t kTagMake = 0x010F;
+constexpr uint16_t kTagMakerNote = 0x927C;
+constexpr uint16_t kTypeAscii = 2;
 
-// The TIFF's bytes that stay in use and those an edit takes away. A byte
-// both kept and dropped (structures that share data) is kept.
+// IFD0 entries that copy, inside EXIF, blocks that have their own markers in
+// a JPEG: XMP, the IPTC record, Photoshop's resources (its thumbnail among
+// them). Unedited, they would keep what the edited blocks leave out.
+bool CopiesAnotherBlock(uint16_t tag) { return tag == 0x02BC || tag == 0x83BB || tag == 0x8649; }
+
+// Which of the TIFF's bytes the output keeps. Those of the kept IFDs and
+// their values are used; the maker note's are kept as a whole but for what
+// its edit cuts out of them; every other byte is cleared.
 class ByteUse {
 public:
-    explicit ByteUse(const TiffReader& tiff) : tiff_(tiff), kept_(tiff.Size(), false), dropped_(tiff.Size(), false) {}
+    explicit ByteUse(const TiffReader& tiff)
+        : tiff_(tiff), used_(tiff.Size(), false), note_(tiff.Size(), false), cut_(tiff.Size(), false)
+    {
+    }
 
-    void Keep(uint64_t offset, uint64_t bytes) { Mark(kept_, offset, bytes); }
-    void Drop(uint64_t offset, uint64_t bytes) { Mark(dropped_, offset, bytes); }
+    void Use(uint64_t offset, uint64_t bytes) { Mark(used_, offset, bytes); }
+    void UseIfd(const Ifd& ifd)
+    {
+        Mark(used_, ifd.at, ifd.complete ? ifd.End() - ifd.at : ifd.NextLinkAt() - ifd.at);
+        for (const IfdEntry& entry : ifd.entries) {
+            if (!entry.Inline())
+                Mark(used_, entry.ValueOffset(tiff_), entry.ValueBytes());
+        }
+    }
+    void KeepNote(uint64_t offset, uint64_t bytes) { Mark(note_, offset, bytes); }
+    void Cut(uint64_t offset, uint64_t bytes) { Mark(cut_, offset, bytes); }
 
-    // The IFD's own bytes and every value it holds outside its entries.
-    void KeepIfd(const Ifd& ifd) { MarkIfd(kept_, ifd); }
-    void DropIfd(const Ifd& ifd) { MarkIfd(dropped_, ifd); }
-
-    bool Cleared(size_t at) const { return dropped_[at] && !kept_[at]; }
-    // One past the last byte in use.
+    bool Kept(size_t at) const { return used_[at] || (note_[at] && !cut_[at]); }
+    bool AnyUsed(size_t offset, size_t bytes) const
+    {
+        const size_t end = std::min(offset + bytes, used_.size());
+        return std::any_of(used_.begin() + static_cast<ptrdiff_t>(std::min(offset, end)),
+            used_.begin() + static_cast<ptrdiff_t>(end), [](bool used) { return used; });
+    }
+    // A byte that nothing kept uses and that no known picture took: only an
+    // unknown pointer could lead there.
+    bool Unaccounted(size_t at) const { return !Kept(at) && !cut_[at]; }
+    // One past the last byte kept.
     size_t End() const
     {
-        const auto last = std::find(kept_.rbegin(), kept_.rend(), true);
-        return static_cast<size_t>(kept_.rend() - last);
+        for (size_t at = used_.size(); at > 0; --at) {
+            if (Kept(at - 1))
+                return at;
+        }
+        return 0;
     }
 
 private:
-    void Mark(std::vector<bool>& bytes, uint64_t offset, uint64_t length)
+    static void Mark(std::vector<bool>& bytes, uint64_t offset, uint64_t length)
     {
         // Offsets and counts are at most 32 bits and sizes 8 bytes, so the sum cannot wrap.
         const size_t begin = static_cast<size_t>(std::min<uint64_t>(offset, bytes.size()));
@@ -42,18 +74,10 @@ private:
         std::fill(bytes.begin() + static_cast<ptrdiff_t>(begin), bytes.begin() + static_cast<ptrdiff_t>(end), true);
     }
 
-    void MarkIfd(std::vector<bool>& bytes, const Ifd& ifd)
-    {
-        Mark(bytes, ifd.at, ifd.complete ? ifd.End() - ifd.at : ifd.NextLinkAt() - ifd.at);
-        for (const IfdEntry& entry : ifd.entries) {
-            if (!entry.Inline())
-                Mark(bytes, entry.ValueOffset(tiff_), entry.ValueBytes());
-        }
-    }
-
     const TiffReader& tiff_;
-    std::vector<bool> kept_;
-    std::vector<bool> dropped_;
+    std::vector<bool> used_;
+    std::vector<bool> note_;
+    std::vector<bool> cut_;
 };
 
 // Follows each IFD link once, so that links that point back cannot loop.
@@ -84,17 +108,22 @@ private:
 };
 
 // What only the thumbnail uses: IFD1, its values, and the compressed picture
-// or the strips its offsets and lengths point to.
-void DropThumbnail(const TiffReader& tiff, const Ifd& ifd1, ByteUse& use)
+// or the strips its offsets and lengths point to. Nothing of it is kept;
+// marking it tells its picture from one only an unknown pointer leads to.
+void CutThumbnail(const TiffReader& tiff, const Ifd& ifd1, ByteUse& use)
 {
-    use.DropIfd(ifd1);
+    use.Cut(ifd1.at, ifd1.NextLinkAt() + 4 - ifd1.at);
+    for (const IfdEntry& entry : ifd1.entries) {
+        if (!entry.Inline())
+            use.Cut(entry.ValueOffset(tiff), entry.ValueBytes());
+    }
     const IfdEntry* offset = ifd1.Find(tiff_tag::kThumbnailOffset);
     const IfdEntry* length = ifd1.Find(tiff_tag::kThumbnailLength);
     if (offset && length) {
         const auto at = offset->Number(tiff);
         const auto bytes = length->Number(tiff);
         if (at && bytes)
-            use.Drop(*at, *bytes);
+            use.Cut(*at, *bytes);
     }
     const IfdEntry* strips = ifd1.Find(tiff_tag::kStripOffsets);
     const IfdEntry* stripBytes = ifd1.Find(tiff_tag::kStripByteCounts);
@@ -105,7 +134,7 @@ void DropThumbnail(const TiffReader& tiff, const Ifd& ifd1, ByteUse& use)
             const auto bytes = stripBytes->Number(tiff, i);
             if (!at || !bytes)
                 break;
-            use.Drop(*at, *bytes);
+            use.Cut(*at, *bytes);
         }
     }
 }
@@ -140,7 +169,7 @@ Ifd OutputIfd0(const Ifd& ifd0, bool dropLocation)
     Ifd kept = ifd0;
     kept.entries.clear();
     for (IfdEntry entry : ifd0.entries) {
-        if (dropLocation && entry.tag == tiff_tag::kGpsIfd)
+        if ((dropLocation && entry.tag == tiff_tag::kGpsIfd) || CopiesAnotherBlock(entry.tag))
             continue;
         if (entry.tag == tiff_tag::kOrientation) {
             entry.type = tiff_type::kShort;
@@ -151,13 +180,16 @@ Ifd OutputIfd0(const Ifd& ifd0, bool dropLocation)
     return kept;
 }
 
-// Writes IFD0 again in its own place with the kept entries, an Orientation
-// of 1 and no link to a next IFD; what it no longer needs at its end is cleared.
-void RewriteIfd0(const uint8_t* sourceTiff, const Ifd& ifd0, const Ifd& kept, ExifWriter& out)
+// Writes an IFD again in its own place with the kept entries and the given
+// link to a next IFD; what it no longer needs at its end is cleared. An
+// Orientation among them says 1.
+void RewriteIfd(const TiffReader& tiff, const Ifd& ifd, const Ifd& kept, uint32_t nextLink, ExifWriter& out)
 {
-    size_t at = ifd0.at + 2;
-    std::memset(out.Bytes(at), 0, ifd0.End() - at);
-    out.Put16(ifd0.at, static_cast<uint16_t>(kept.entries.size()));
+    const uint8_t* sourceTiff = tiff.Data();
+    size_t at = ifd.at + 2;
+    // An IFD that runs past the block is cleared up to its end.
+    std::memset(out.Bytes(at), 0, std::min(ifd.End(), tiff.Size()) - at);
+    out.Put16(ifd.at, static_cast<uint16_t>(kept.entries.size()));
     for (const IfdEntry& entry : kept.entries) {
         std::memcpy(out.Bytes(at), sourceTiff + entry.at, 12);
         if (entry.tag == tiff_tag::kOrientation) {
@@ -168,55 +200,140 @@ void RewriteIfd0(const uint8_t* sourceTiff, const Ifd& ifd0, const Ifd& kept, Ex
         }
         at += 12;
     }
+    out.Put32(at, nextLink);
 }
 
-} // namespace
-
-std::vector<uint8_t> ExifForOutput(const uint8_t* app1, size_t length, bool dropLocation)
+std::string_view MakeOf(const TiffReader& tiff, const Ifd& ifd0)
 {
-    const std::optional<TiffReader> found = TiffReader::FromExif(app1, length);
-    if (!found)
+    const IfdEntry* make = ifd0.Find(kTagMake);
+    if (!make || make->type != kTypeAscii)
         return {};
-    const TiffReader& tiff = *found;
-    IfdWalk walk(tiff);
-    // IFD0 is written again in its place, which must not be the header's.
-    const std::optional<Ifd> ifd0 = walk.At(tiff.FirstIfd());
-    if (!ifd0 || !ifd0->complete || ifd0->at < 8)
+    const size_t at = make->ValueOffset(tiff);
+    if (!tiff.Has(at, make->count))
         return {};
+    const char* text = reinterpret_cast<const char*>(tiff.Data() + at);
+    return {text, strnlen(text, make->count)};
+}
 
+// The edited block, with the maker note or without it.
+std::vector<uint8_t> Build(const uint8_t* app1, size_t length, const TiffReader& tiff, bool dropLocation,
+    const ExifPlacement& placement, bool withNote)
+{
+    IfdWalk walk(tiff);
+    const std::optional<Ifd> ifd0 = walk.At(tiff.FirstIfd());
     ByteUse use(tiff);
-    use.Keep(0, 8);
+    use.Use(0, 8);
     const std::optional<Ifd> exif = walk.Linked(ifd0, tiff_tag::kExifIfd);
     const std::optional<Ifd> interop = walk.Linked(exif, tiff_tag::kInteropIfd);
-    for (const std::optional<Ifd>& ifd : {exif, interop}) {
-        if (ifd)
-            use.KeepIfd(*ifd);
-    }
+    if (interop)
+        use.UseIfd(*interop);
     for (const IfdEntry& entry : ifd0->entries) {
-        if (entry.tag != tiff_tag::kGpsIfd)
+        if (entry.tag != tiff_tag::kGpsIfd || dropLocation)
             continue;
-        if (const std::optional<Ifd> gps = walk.Linked(entry)) {
-            if (dropLocation)
-                use.DropIfd(*gps);
-            else
-                use.KeepIfd(*gps);
-        }
+        if (const std::optional<Ifd> gps = walk.Linked(entry))
+            use.UseIfd(*gps);
     }
     if (const std::optional<Ifd> ifd1 = walk.At(tiff.U32(ifd0->NextLinkAt())))
-        DropThumbnail(tiff, *ifd1, use);
+        CutThumbnail(tiff, *ifd1, use);
 
     const Ifd keptIfd0 = OutputIfd0(*ifd0, dropLocation);
-    use.KeepIfd(keptIfd0);
+    use.UseIfd(keptIfd0);
+
+    // The Exif IFD, with its maker note when that may stay. The note's value
+    // is the note's own, kept as the note is.
+    MakerNoteEdit note;
+    std::optional<Ifd> keptExif = exif;
+    if (exif) {
+        Ifd withoutNote = *exif;
+        withoutNote.entries.erase(std::remove_if(withoutNote.entries.begin(), withoutNote.entries.end(),
+                                      [](const IfdEntry& e) { return e.tag == kTagMakerNote; }),
+            withoutNote.entries.end());
+        use.UseIfd(withoutNote);
+        use.Use(exif->at, exif->End() - exif->at);
+        const IfdEntry* entry = exif->Find(kTagMakerNote);
+        if (entry && withNote) {
+            const size_t at = entry->ValueOffset(tiff);
+            const size_t size = static_cast<size_t>(std::min<uint64_t>(entry->ValueBytes(), tiff.Size()));
+            const MakerNoteContext context {
+                MakeOf(tiff, *ifd0), dropLocation, ExifOrientation(app1, length) != 1, placement};
+            note = EditMakerNote(tiff, at, size, context);
+            // A note that shares bytes with the block's own IFDs cannot be
+            // written again without breaking them.
+            for (const auto& [offset, bytes] : note.patches)
+                note.keep = note.keep && !use.AnyUsed(offset, bytes.size());
+            if (note.keep) {
+                use.KeepNote(at, size);
+                for (const auto& [offset, bytes] : note.outside)
+                    use.KeepNote(offset, bytes);
+                for (const auto& [offset, bytes] : note.cut)
+                    use.Cut(offset, bytes);
+            } else {
+                note = {};
+            }
+        }
+        if (entry && !note.keep) {
+            keptExif->entries.erase(std::remove_if(keptExif->entries.begin(), keptExif->entries.end(),
+                                        [](const IfdEntry& e) { return e.tag == kTagMakerNote; }),
+                keptExif->entries.end());
+            // Written again in its place, the Exif IFD must leave the header and IFD0 whole.
+            if (exif->at < ifd0->End() && ifd0->at < std::min(exif->End(), tiff.Size()))
+                return {};
+            if (exif->at < 8)
+                return {};
+        }
+    }
+    // A picture that only an unknown pointer of the note can lead to: the
+    // note goes, so that nothing points where the output has other bytes.
+    if (note.keep) {
+        for (size_t at = FindJpegStream(tiff.Data(), tiff.Size()); at != std::string::npos;
+             at = FindJpegStream(tiff.Data(), tiff.Size(), at + 1)) {
+            if (use.Unaccounted(at))
+                return Build(app1, length, tiff, dropLocation, placement, false);
+        }
+    }
 
     std::vector<uint8_t> block(app1, app1 + length);
     ExifWriter out(block, tiff.LittleEndian());
-    RewriteIfd0(app1 + kExifIdSize, *ifd0, keptIfd0, out);
+    RewriteIfd(tiff, *ifd0, keptIfd0, 0, out);
+    // With an entry fewer, the IFD's link and end always lie inside the block.
+    if (exif && keptExif->entries.size() != exif->entries.size())
+        RewriteIfd(tiff, *exif, *keptExif, exif->complete ? tiff.U32(exif->NextLinkAt()) : 0, out);
+    for (const auto& [at, bytes] : note.patches)
+        std::memcpy(out.Bytes(at), bytes.data(), bytes.size());
     for (size_t at = 0; at < tiff.Size(); ++at) {
-        if (use.Cleared(at))
+        if (!use.Kept(at))
             *out.Bytes(at) = 0;
     }
     block.resize(kExifIdSize + use.End());
     return block;
+}
+
+} // namespace
+
+bool ExifCanBeEdited(const uint8_t* app1, size_t length)
+{
+    const std::optional<TiffReader> tiff = TiffReader::FromExif(app1, length);
+    if (!tiff)
+        return false;
+    // IFD0 is written again in its place, which must not be the header's.
+    const std::optional<Ifd> ifd0 = ReadIfd(*tiff, tiff->FirstIfd());
+    return ifd0 && ifd0->complete && ifd0->at >= 8;
+}
+
+std::vector<uint8_t> ExifForOutput(
+    const uint8_t* app1, size_t length, bool dropLocation, const ExifPlacement& placement)
+{
+    if (!ExifCanBeEdited(app1, length))
+        return {};
+    const TiffReader tiff = *TiffReader::FromExif(app1, length);
+    for (bool withNote : {true, false}) {
+        std::vector<uint8_t> block = Build(app1, length, tiff, dropLocation, placement, withNote);
+        // A picture still there is one the edit did not know: the note, and
+        // failing that the block, goes rather than carry it.
+        if (FindJpegStream(block.data(), block.size()) == std::string::npos)
+            return block;
+    }
+    return {};
 }
 
 } // namespace vellumark

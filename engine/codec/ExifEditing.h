@@ -1,8 +1,11 @@
 #pragma once
 // The EXIF block that an output takes over from its source. The output's
 // pixels are already upright and stamped, so what would contradict them goes:
-// the Orientation becomes 1 and the thumbnail, which shows the unstamped
-// picture, is removed. With dropLocation the GPS data goes too.
+// the Orientation becomes 1, and the pictures of the unstamped photo (the
+// thumbnail, the maker note's previews) are removed. With dropLocation the
+// GPS data goes too.
+
+#include "engine/codec/MakerNoteEditing.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,12 +13,22 @@
 
 namespace vellumark {
 
+// True when the payload is EXIF and its IFD0 can be read whole, as editing needs.
+bool ExifCanBeEdited(const uint8_t* app1, size_t length);
+
 // app1 is an APP1 payload that begins with "Exif\0\0". The result keeps every
 // other byte where it was, since maker notes hold offsets of their own that
 // moving them would break: IFD0 loses its link to IFD1 (and, with
-// dropLocation, its GPS entry), the bytes only IFD1 or the GPS IFD used are
-// cleared, and the block ends after the last byte still in use. Empty when
-// the block is not EXIF or its IFD0 cannot be read whole.
-std::vector<uint8_t> ExifForOutput(const uint8_t* app1, size_t length, bool dropLocation);
+// dropLocation, its GPS entry, and its copies of other blocks: XMP, IPTC,
+// Photoshop's resources), every byte no kept IFD or value uses is cleared,
+// and the block ends after the last byte still in use.
+//
+// The maker note goes through EditMakerNote (MakerNoteEditing.h): kept
+// without its previews, or left out with its entry. Whatever the edit, a
+// block that would still hold a JPEG stream loses its maker note, and
+// failing that is left out. Empty too when the block is not EXIF or its
+// IFD0 cannot be read whole.
+std::vector<uint8_t> ExifForOutput(
+    const uint8_t* app1, size_t length, bool dropLocation, const ExifPlacement& placement = {});
 
 } // namespace vellumark

@@ -22,6 +22,23 @@ int ExifOrientation(const uint8_t* app1, size_t length)
     return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
 }
 
+bool SetExifOrientation(std::vector<uint8_t>& app1, int orientation)
+{
+    const std::optional<TiffReader> tiff = TiffReader::FromExif(app1.data(), app1.size());
+    if (!tiff)
+        return false;
+    const std::optional<Ifd> ifd0 = ReadIfd(*tiff, tiff->FirstIfd());
+    const IfdEntry* entry = ifd0 ? ifd0->Find(tiff_tag::kOrientation) : nullptr;
+    if (!entry || entry->type != tiff_type::kShort || entry->count != 1)
+        return false;
+    // The TIFF starts after the six bytes of the signature.
+    const size_t at = static_cast<size_t>(tiff->Data() - app1.data()) + entry->at + 8;
+    const auto value = static_cast<uint16_t>(orientation);
+    app1[at] = static_cast<uint8_t>(tiff->LittleEndian() ? value & 0xFF : value >> 8);
+    app1[at + 1] = static_cast<uint8_t>(tiff->LittleEndian() ? value >> 8 : value & 0xFF);
+    return true;
+}
+
 UprightPlacement PlaceUpright(int orientation, int storedWidth, int storedHeight, size_t stride, int bytesPerPixel)
 {
     const ptrdiff_t px = bytesPerPixel;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace vellumark {
 
@@ -11,6 +12,11 @@ namespace vellumark {
 // "Exif\0\0"; 1 when the payload is not EXIF, holds no such tag, or is broken.
 // Only IFD0 is read, in either byte order.
 int ExifOrientation(const uint8_t* app1, size_t length);
+
+// Sets the Orientation of IFD0 in an APP1 payload that begins with
+// "Exif\0\0", where the tag is one SHORT held in its entry. False, the
+// payload unchanged, when it has no such tag.
+bool SetExifOrientation(std::vector<uint8_t>& app1, int orientation);
 
 // Orientations 5 to 8 turn the picture a quarter, swapping width and height.
 inline bool OrientationSwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }

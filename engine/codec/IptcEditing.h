@@ -12,9 +12,13 @@ namespace vellumark {
 
 // app13 is an APP13 payload that begins with "Photoshop 3.0\0". The result is
 // the same kind of block holding only the IPTC-NAA resource (0x0404) and the
-// digest Photoshop keeps of it (0x0425), each byte for byte as in the source.
-// Empty when the block is not Photoshop's or holds no IPTC record; a damaged
-// resource ends the reading, the resources before it stand.
-std::vector<uint8_t> IptcForOutput(const uint8_t* app13, size_t length);
+// digest Photoshop keeps of it (0x0425), each byte for byte as in the source
+// and in its order. With dropLocation the record loses the datasets that name
+// the place (content location, city, sub-location, province or state,
+// country and its code), and a changed record its digest; a record that does
+// not read as datasets to its end is left out. Empty when the block is not
+// Photoshop's or no IPTC record stays; a damaged resource ends the reading,
+// the resources before it stand.
+std::vector<uint8_t> IptcForOutput(const uint8_t* app13, size_t length, bool dropLocation = false);
 
 } // namespace vellumark

@@ -5,10 +5,12 @@
 // nothing else, so calls may run on different threads.
 
 #include "engine/codec/JpegMetadata.h"
+#include "engine/codec/SourceQuantization.h"
 #include "engine/picture/Bitmap.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vellumark {
@@ -20,6 +22,10 @@ struct JpegEncodeSettings {
     // Written right after the JFIF header: what the output takes over of
     // the source's colour profile and information.
     OutputMetadata metadata;
+    // In place of the quality: the source's tables and sampling (the
+    // luminance table alone for grayscale output; a gray source's table for
+    // every component of colour output).
+    std::optional<SourceQuantization> sourceTables;
 };
 
 // The stream for picture (24-bit, or indexed by its palette's colours; the

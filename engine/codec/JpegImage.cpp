@@ -4,6 +4,7 @@
 #include "base/FileChecks.h"
 #include "base/FileCloser.h"
 #include "base/SafeFileWriter.h"
+#include "engine/codec/ExifOrientation.h"
 #include "engine/codec/JpegDecoding.h"
 #include "engine/codec/JpegEncoding.h"
 #include "engine/codec/JpegErrorManager.h"
@@ -80,6 +81,10 @@ void TJPEGImage::LoadJpegBytes(std::vector<uint8_t> bytes)
 {
     metadata_ = {};
     sourceTime_.reset();
+    sourceStream_.clear();
+    sourceStream_.shrink_to_fit();
+    stampedArea_ = {};
+    blocksNotKept_.clear();
     image_.Clear();
     imageElsewhere_ = false;
     hasImage_ = false;
@@ -161,6 +166,9 @@ void TJPEGImage::ReplaceImage(const Bitmap& image)
     decodedDamaged_ = false;
     imageWidth_ = image_.Width();
     imageHeight_ = image_.Height();
+    // An encoded stream is an output: the loaded one, kept before, stays the source.
+    if (reencode_ != Reencode::All && hasStream_ && state_ != JpegState::Encoded)
+        sourceStream_ = std::move(stream_);
     stream_.clear();
     stream_.shrink_to_fit();
     hasStream_ = false;
@@ -181,10 +189,33 @@ void TJPEGImage::SaveJpegFile(const std::string& path)
 
 void TJPEGImage::EncodeJpeg()
 {
-    const JpegEncodeSettings settings {compressionQuality_, grayscale_ != 0, progressiveEncoding_ != 0,
-        MetadataForOutput(metadata_, metadataChoices_, grayscale_ != 0)};
-    // The picture is read before the stream it may be decoded from is replaced.
-    std::vector<uint8_t> encoded = EncodeJpegBytes(Image(), settings, expectedStreamSize_);
+    const bool grayscale = grayscale_ != 0;
+    const bool progressive = progressiveEncoding_ != 0;
+    blocksNotKept_.clear();
+    const bool fromSource = reencode_ != Reencode::All && !sourceStream_.empty();
+    const int orientation = fromSource ? ExifOrientation(metadata_.exif.data(), metadata_.exif.size()) : 1;
+    std::vector<uint8_t> encoded;
+    bool done = false;
+    if (fromSource && reencode_ == Reencode::StampedBlocks) {
+        // The stored frame stays, so every viewer must still be told to turn it.
+        const BlockStampSettings settings {grayscale, progressive,
+            OrientationKept(MetadataForOutput(metadata_, metadataChoices_, grayscale), orientation)};
+        try {
+            encoded = StampJpegBlocks(
+                sourceStream_.data(), sourceStream_.size(), stampedArea_, Image(), orientation, settings);
+            done = true;
+        } catch (const EBlocksNotKept& e) {
+            blocksNotKept_ = e.Message();
+        }
+    }
+    if (!done) {
+        JpegEncodeSettings settings {
+            compressionQuality_, grayscale, progressive, MetadataForOutput(metadata_, metadataChoices_, grayscale), {}};
+        if (fromSource && reencode_ == Reencode::AllAtOriginalQuality)
+            settings.sourceTables = ReadSourceQuantization(sourceStream_.data(), sourceStream_.size(), orientation);
+        // The picture is read before the stream it may be decoded from is replaced.
+        encoded = EncodeJpegBytes(Image(), settings, expectedStreamSize_);
+    }
     stream_ = std::move(encoded);
     hasStream_ = true;
     expectedStreamSize_ = stream_.size();

@@ -6,7 +6,9 @@
 // and written with the whole stream once it is complete. One object belongs
 // to one thread at a time; separate objects share nothing.
 
+#include "engine/codec/JpegBlockStamping.h"
 #include "engine/codec/JpegMetadata.h"
+#include "engine/codec/ReencodeMode.h"
 #include "engine/picture/Bitmap.h"
 
 #include <cstddef>
@@ -68,6 +70,20 @@ public:
     uint8_t ProgressiveDisplay() const { return progressiveDisplay_; }
     void SetProgressiveDisplay(int value) { progressiveDisplay_ = static_cast<uint8_t>(value); }
 
+    // How much of the loaded photo an output encodes anew. With a mode other
+    // than All, ReplaceImage keeps the loaded stream for EncodeJpeg: its
+    // tables (AllAtOriginalQuality) or its blocks (StampedBlocks) go into
+    // the output. All by default.
+    Reencode Reencoding() const { return reencode_; }
+    void SetReencoding(Reencode mode) { reencode_ = mode; }
+    // With StampedBlocks: the part of the upright picture the stamp may have
+    // changed; only the MCUs under it are encoded anew. Nothing by default.
+    const PictureArea& StampedArea() const { return stampedArea_; }
+    void SetStampedArea(const PictureArea& area) { stampedArea_ = area; }
+    // Why the last EncodeJpeg encoded every block although StampedBlocks was
+    // chosen (WhyBlocksCannotBeKept's words); empty when it kept them.
+    const std::string& BlocksNotKeptReason() const { return blocksNotKept_; }
+
     // The source's colour profile and information, kept by loading. They
     // stay through ReplaceImage: the output takes over what fits it (see
     // MetadataForOutput) when it is encoded. Valid until the next load.
@@ -78,7 +94,8 @@ public:
     // when keepModificationTime is chosen.
     const std::optional<timespec>& SourceModificationTime() const { return sourceTime_; }
 
-    // Drops the stream; the image becomes a copy of image. The copy shares
+    // Drops the stream (keeping it for EncodeJpeg as Reencoding says); the
+    // image becomes a copy of image. The copy shares
     // image's pixels until either is written to (see Bitmap), so later
     // changes to the caller's picture do not reach it.
     void ReplaceImage(const Bitmap& image);
@@ -87,7 +104,8 @@ public:
     // EFCreateError or EInOutError.
     void SaveJpegFile(const std::string& path);
     // Compresses the image with the options into a new stream. Throws EJPEG,
-    // EStreamError or EOutOfMemory.
+    // EStreamError or EOutOfMemory. With StampedBlocks, a source that cannot
+    // keep its blocks is encoded whole instead (BlocksNotKeptReason says why).
     void EncodeJpeg();
 
     JpegState State() const { return state_; }
@@ -107,6 +125,11 @@ private:
     std::optional<timespec> sourceTime_;
     std::vector<uint8_t> stream_;
     bool hasStream_ = false;
+    // The loaded stream that ReplaceImage kept for a mode other than All.
+    std::vector<uint8_t> sourceStream_;
+    Reencode reencode_ = Reencode::All;
+    PictureArea stampedArea_;
+    std::string blocksNotKept_;
     // Decoded anew on demand while the decoded picture lives elsewhere.
     mutable Bitmap image_;
     mutable bool imageElsewhere_ = false;

@@ -2,6 +2,7 @@
 
 #include "engine/codec/ExifEditing.h"
 #include "engine/codec/IptcEditing.h"
+#include "engine/codec/MetadataMarkers.h"
 #include "engine/codec/XmpEditing.h"
 
 namespace vellumark {
@@ -37,9 +38,9 @@ OutputMetadata MetadataForOutput(const JpegMetadata& source, const MetadataChoic
     OutputMetadata out;
     if (choices.keepMetadata) {
         const JpegMetadata& s = source;
-        Add(out, kApp1, ExifForOutput(s.exif.data(), s.exif.size(), choices.dropLocation));
+        Add(out, kApp1, ExifForOutput(s.exif.data(), s.exif.size(), choices.dropLocation, {s.exifAt, kOutputExifAt}));
         Add(out, kApp1, XmpForOutput(s.xmp.data(), s.xmp.size(), choices.dropLocation));
-        Add(out, kApp13, IptcForOutput(s.photoshop.data(), s.photoshop.size()));
+        Add(out, kApp13, IptcForOutput(s.photoshop.data(), s.photoshop.size(), choices.dropLocation));
     }
     if (source.iccProfile.size() <= kMaxProfileBytes &&
         ProfileColorSpace(source.iccProfile) == (grayscaleOutput ? "GRAY" : "RGB "))

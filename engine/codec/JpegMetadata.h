@@ -3,6 +3,7 @@
 // over: the colour profile, which the output's colours need, and the photo's
 // information (EXIF, XMP, IPTC), which the user may ask to keep.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,8 +15,11 @@ namespace vellumark {
 struct JpegMetadata {
     // Whole, put together from its APP2 "ICC_PROFILE" chunks.
     std::vector<uint8_t> iccProfile;
-    // The first APP1 "Exif\0\0" block.
+    // The first APP1 "Exif\0\0" block whose IFD0 can be read.
     std::vector<uint8_t> exif;
+    // Where that block's payload lies in the source file (0: not known), for
+    // the offsets some maker notes count from the file's start.
+    size_t exifAt = 0;
     // The first APP1 "http://ns.adobe.com/xap/1.0/\0" block.
     std::vector<uint8_t> xmp;
     // The first APP13 "Photoshop 3.0\0" block, which holds the IPTC record.

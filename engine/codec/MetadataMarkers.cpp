@@ -1,9 +1,12 @@
 #include "engine/codec/MetadataMarkers.h"
 
+#include "engine/codec/ExifEditing.h"
+#include "engine/codec/IccProfileChunks.h"
+#include "engine/codec/JpegSegments.h"
+
 #include <cstdio> // jpeglib.h needs FILE and size_t first
-#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <utility>
 
 #include <jpeglib.h>
 
@@ -25,10 +28,6 @@ void KeepFirst(std::vector<uint8_t>& block, const jpeg_marker_struct& marker)
         block.assign(marker.data, marker.data + marker.data_length);
 }
 
-struct FreeDeleter {
-    void operator()(JOCTET* p) const { std::free(p); }
-};
-
 } // namespace
 
 void SaveMetadataMarkers(jpeg_decompress_struct& cinfo)
@@ -41,23 +40,34 @@ void SaveMetadataMarkers(jpeg_decompress_struct& cinfo)
 void ReadMetadataMarkers(jpeg_decompress_struct& cinfo, JpegMetadata& metadata)
 {
     metadata = {};
+    std::vector<std::pair<const uint8_t*, size_t>> app2;
     for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
-        // The signatures are compared with their closing NUL.
-        if (m->marker == JPEG_APP0 + 1 && Begins(*m, "Exif\0", 6))
-            KeepFirst(metadata.exif, *m);
-        else if (m->marker == JPEG_APP0 + 1 && Begins(*m, "http://ns.adobe.com/xap/1.0/", 29))
+        // The signatures are compared with their closing NUL. A damaged EXIF
+        // block gives way to a later one that can be read.
+        if (m->marker == JPEG_APP0 + 1 && Begins(*m, "Exif\0", 6)) {
+            if (ExifCanBeEdited(m->data, m->data_length))
+                KeepFirst(metadata.exif, *m);
+        } else if (m->marker == JPEG_APP0 + 1 && Begins(*m, "http://ns.adobe.com/xap/1.0/", 29))
             KeepFirst(metadata.xmp, *m);
         else if (m->marker == JPEG_APP0 + 13 && Begins(*m, "Photoshop 3.0", 14))
             KeepFirst(metadata.photoshop, *m);
+        else if (m->marker == JPEG_APP0 + 2)
+            app2.push_back({m->data, m->data_length});
     }
-    // The library checks the chunks' numbering and hands back a malloc'd
-    // whole, or nothing when the chunks do not fit together; it raises no
-    // error once the header has been read.
-    JOCTET* profile = nullptr;
-    unsigned profileBytes = 0;
-    if (jpeg_read_icc_profile(&cinfo, &profile, &profileBytes)) {
-        const std::unique_ptr<JOCTET, FreeDeleter> owned(profile);
-        metadata.iccProfile.assign(profile, profile + profileBytes);
+    metadata.iccProfile = JoinIccProfileChunks(app2);
+}
+
+void LocateExif(const uint8_t* jpeg, size_t size, JpegMetadata& metadata)
+{
+    metadata.exifAt = 0;
+    if (metadata.exif.empty())
+        return;
+    for (const JpegSegment& segment : SegmentsBeforeScan(jpeg, size)) {
+        if (segment.code == JPEG_APP0 + 1 && segment.payloadLength == metadata.exif.size() &&
+            std::memcmp(jpeg + segment.payloadAt, metadata.exif.data(), segment.payloadLength) == 0) {
+            metadata.exifAt = segment.payloadAt;
+            return;
+        }
     }
 }
 

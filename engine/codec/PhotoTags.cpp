@@ -1,20 +1,16 @@
 #include "engine/codec/PhotoTags.h"
 
+#include "engine/codec/JpegSegments.h"
 #include "engine/codec/TiffTags.h"
 
 #include <cstring>
+#include <tuple>
 
 namespace vellumark {
 
 namespace {
 
-constexpr uint8_t kStartOfImage = 0xD8;
-constexpr uint8_t kEndOfImage = 0xD9;
-constexpr uint8_t kStartOfScan = 0xDA;
 constexpr uint8_t kApp1 = 0xE1;
-
-// Markers that stand alone, without a length: TEM and the restart markers.
-bool StandsAlone(uint8_t marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7); }
 
 PhotoTags TagsOf(const uint8_t* app1, size_t length)
 {
@@ -25,8 +21,21 @@ PhotoTags TagsOf(const uint8_t* app1, size_t length)
         return tags;
     tags.make = tiff.Text(*ifd0, kTagMake).value_or("");
     tags.model = tiff.Text(*ifd0, kTagModel).value_or("");
-    if (const auto exif = tiff.Directory(*ifd0, kTagExifDirectory))
-        tags.dateTimeOriginal = tiff.Text(*exif, kTagDateTimeOriginal).value_or("");
+    tags.artist = tiff.Text(*ifd0, kTagArtist).value_or("");
+    tags.copyright = tiff.Text(*ifd0, kTagCopyright).value_or("");
+    const auto exif = tiff.Directory(*ifd0, kTagExifDirectory);
+    if (!exif)
+        return tags;
+    tags.dateTimeOriginal = tiff.Text(*exif, kTagDateTimeOriginal).value_or("");
+    tags.lensModel = tiff.Text(*exif, kTagLensModel).value_or("");
+    const auto rational = [&](uint16_t tag, uint32_t& numerator, uint32_t& denominator) {
+        if (const auto value = tiff.Rational(*exif, tag))
+            std::tie(numerator, denominator) = *value;
+    };
+    rational(kTagExposureTime, tags.exposureNumerator, tags.exposureDenominator);
+    rational(kTagFNumber, tags.fNumberNumerator, tags.fNumberDenominator);
+    rational(kTagFocalLength, tags.focalNumerator, tags.focalDenominator);
+    tags.iso = tiff.Number(*exif, kTagIsoSpeed).value_or(0);
     return tags;
 }
 
@@ -34,33 +43,10 @@ PhotoTags TagsOf(const uint8_t* app1, size_t length)
 
 PhotoTags ReadPhotoTags(const uint8_t* jpeg, size_t size)
 {
-    if (!jpeg || size < 4 || jpeg[0] != 0xFF || jpeg[1] != kStartOfImage)
-        return {};
-    size_t at = 2;
-    // Each step moves on by at least one byte, so the walk ends within the stream.
-    while (at < size) {
-        if (jpeg[at] != 0xFF)
-            return {};
-        // Fill bytes: any number of 0xFF before the marker code.
-        while (at < size && jpeg[at] == 0xFF)
-            ++at;
-        if (at >= size)
-            return {};
-        const uint8_t marker = jpeg[at++];
-        if (marker == kStartOfScan || marker == kEndOfImage)
-            return {};
-        if (StandsAlone(marker))
-            continue;
-        if (size - at < 2)
-            return {};
-        const size_t length = static_cast<size_t>(jpeg[at]) << 8 | jpeg[at + 1];
-        if (length < 2 || length > size - at)
-            return {};
-        const uint8_t* payload = jpeg + at + 2;
-        const size_t payloadLength = length - 2;
-        if (marker == kApp1 && payloadLength >= 6 && std::memcmp(payload, "Exif\0\0", 6) == 0)
-            return TagsOf(payload, payloadLength);
-        at += length;
+    for (const JpegSegment& segment : SegmentsBeforeScan(jpeg, size)) {
+        const uint8_t* payload = jpeg + segment.payloadAt;
+        if (segment.code == kApp1 && segment.payloadLength >= 6 && std::memcmp(payload, "Exif\0\0", 6) == 0)
+            return TagsOf(payload, segment.payloadLength);
     }
     return {};
 }

@@ -1,7 +1,15 @@
 #include "engine/codec/XmpEditing.h"
 
+#include "engine/codec/XmpProperties.h"
+
+#include <expat.h>
+
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace vellumark {
 
@@ -9,125 +17,304 @@ namespace {
 
 constexpr char kXmpId[] = "http://ns.adobe.com/xap/1.0/"; // with its closing NUL
 constexpr size_t kXmpIdSize = sizeof kXmpId;
+// Joins a name's namespace URI, local name and prefix. XML 1.0 allows the
+// character nowhere in a document, not even as a reference, so no URI holds it.
+constexpr char kSeparator = '\x01';
+// Enough of a value to tell a base64 picture by its start.
+constexpr size_t kValueHead = 16;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-size_t SkipSpaces(const std::string& text, size_t at)
+std::string_view Trimmed(std::string_view text)
 {
-    while (at < text.size() && IsSpace(text[at]))
-        ++at;
-    return at;
+    while (!text.empty() && IsSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
-bool NameChar(char c) { return !IsSpace(c) && c != '=' && c != '>' && c != '/' && c != '<'; }
+// A name as the parser hands it over: "uri\1local\1prefix", "uri\1local"
+// without a prefix, or the bare local name outside any namespace.
+struct XmlName {
+    std::string_view uri;
+    std::string_view local;
+    std::string_view prefix;
 
-size_t NameEnd(const std::string& text, size_t at)
-{
-    while (at < text.size() && NameChar(text[at]))
-        ++at;
-    return at;
-}
-
-// The '>' that closes the tag whose name ends at `at`; quoted values may hold one.
-size_t TagEnd(const std::string& text, size_t at)
-{
-    char quote = 0;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return at;
+    explicit XmlName(std::string_view triplet)
+    {
+        const size_t first = triplet.find(kSeparator);
+        if (first == std::string_view::npos) {
+            local = triplet;
+            return;
+        }
+        uri = triplet.substr(0, first);
+        local = triplet.substr(first + 1);
+        const size_t second = local.find(kSeparator);
+        if (second != std::string_view::npos) {
+            prefix = local.substr(second + 1);
+            local = local.substr(0, second);
         }
     }
-    return std::string::npos;
-}
-
-// The span of the quoted value after `name=` at `at`; npos when there is none.
-std::pair<size_t, size_t> QuotedValue(const std::string& text, size_t at)
-{
-    at = SkipSpaces(text, at);
-    if (at >= text.size() || text[at] != '=')
-        return {std::string::npos, 0};
-    at = SkipSpaces(text, at + 1);
-    if (at >= text.size() || (text[at] != '"' && text[at] != '\''))
-        return {std::string::npos, 0};
-    // A value cannot hold a '<': one before the closing quote means it has none.
-    const size_t close = text.find(text[at], at + 1);
-    const size_t tag = text.find('<', at + 1);
-    if (close == std::string::npos || tag < close)
-        return {std::string::npos, 0};
-    return {at + 1, close - at - 1};
-}
-
-void SetOrientation(std::string& xmp)
-{
-    static const std::string kName = "tiff:Orientation";
-    for (size_t at = xmp.find(kName); at != std::string::npos; at = xmp.find(kName, at + kName.size())) {
-        const size_t after = at + kName.size();
-        if (after < xmp.size() && NameChar(xmp[after]))
-            continue; // a longer name
-        if (at > 0 && xmp[at - 1] == '<') {
-            // An element: its text is the value.
-            const size_t close = TagEnd(xmp, after);
-            if (close == std::string::npos || xmp[close - 1] == '/')
-                continue;
-            const size_t end = xmp.find('<', close + 1);
-            if (end != std::string::npos && end > close + 1)
-                xmp.replace(close + 1, end - close - 1, "1");
-        } else if (at > 0 && IsSpace(xmp[at - 1])) {
-            const auto [value, size] = QuotedValue(xmp, after);
-            if (value != std::string::npos && size > 0)
-                xmp.replace(value, size, "1");
-        }
+    // The name as written in the packet.
+    std::string Qualified() const
+    {
+        return prefix.empty() ? std::string(local) : std::string(prefix) + ":" + std::string(local);
     }
-}
+};
 
-// False when a GPS property is written in a way this cannot cut out whole.
-bool CutLocation(std::string& xmp)
+// An attribute of a start tag as written: its name, and the span of its
+// value between the quotes.
+struct RawAttribute {
+    std::string_view name;
+    size_t begin = 0; // the blank before the name
+    size_t valueBegin = 0;
+    size_t valueEnd = 0;
+};
+
+// The attributes of a start tag that the parser has found well formed, with
+// offsets into the packet; false if the tag does not read as one.
+bool ReadAttributes(std::string_view packet, size_t tagBegin, size_t tagEnd, std::vector<RawAttribute>& out)
 {
-    static const std::string kPrefix = "exif:GPS";
-    for (size_t at = xmp.find(kPrefix); at != std::string::npos; at = xmp.find(kPrefix, at)) {
-        if (at > 0 && xmp[at - 1] == '<') {
-            const size_t nameEnd = NameEnd(xmp, at);
-            const std::string name = xmp.substr(at, nameEnd - at);
-            const size_t close = TagEnd(xmp, nameEnd);
-            if (close == std::string::npos)
-                return false;
-            size_t end = close + 1;
-            if (xmp[close - 1] != '/') {
-                const size_t endTag = xmp.find("</" + name, close);
-                if (endTag == std::string::npos)
-                    return false;
-                const size_t endClose = SkipSpaces(xmp, endTag + 2 + name.size());
-                if (endClose >= xmp.size() || xmp[endClose] != '>')
-                    return false;
-                end = endClose + 1;
-            }
-            xmp.erase(at - 1, end - (at - 1));
-            at -= 1;
-        } else if (at > 0 && IsSpace(xmp[at - 1])) {
-            const auto [value, size] = QuotedValue(xmp, NameEnd(xmp, at));
-            if (value == std::string::npos)
-                return false;
-            size_t start = at;
-            while (start > 0 && IsSpace(xmp[start - 1]))
-                --start;
-            // Leaves one blank where the attribute stood between two others.
-            const size_t end = value + size + 1;
-            xmp.erase(start, end - start);
-            if (start < xmp.size() && NameChar(xmp[start]))
-                xmp.insert(start, " ");
-            at = start;
-        } else {
+    out.clear();
+    size_t at = tagBegin + 1;
+    while (at < tagEnd && !IsSpace(packet[at]) && packet[at] != '/' && packet[at] != '>')
+        ++at;
+    for (;;) {
+        const size_t blank = at;
+        while (at < tagEnd && IsSpace(packet[at]))
+            ++at;
+        if (at >= tagEnd)
             return false;
+        if (packet[at] == '/' || packet[at] == '>')
+            return true;
+        if (at == blank)
+            return false;
+        const size_t nameBegin = at;
+        while (at < tagEnd && !IsSpace(packet[at]) && packet[at] != '=')
+            ++at;
+        RawAttribute attribute;
+        attribute.name = packet.substr(nameBegin, at - nameBegin);
+        attribute.begin = blank;
+        while (at < tagEnd && IsSpace(packet[at]))
+            ++at;
+        if (at >= tagEnd || packet[at] != '=')
+            return false;
+        ++at;
+        while (at < tagEnd && IsSpace(packet[at]))
+            ++at;
+        if (at >= tagEnd || (packet[at] != '"' && packet[at] != '\''))
+            return false;
+        const size_t close = packet.find(packet[at], at + 1);
+        if (close == std::string_view::npos || close >= tagEnd)
+            return false;
+        attribute.valueBegin = at + 1;
+        attribute.valueEnd = close;
+        out.push_back(attribute);
+        at = close + 1;
+    }
+}
+
+bool IsNamespaceDeclaration(std::string_view name) { return name == "xmlns" || name.substr(0, 6) == "xmlns:"; }
+
+// One change to the packet's bytes: [begin, end) becomes `text`.
+struct Edit {
+    size_t begin;
+    size_t end;
+    std::string_view text;
+};
+
+// Reads the packet with a namespace-aware parser and notes, as byte spans,
+// what the output must not keep: every other byte stays as written.
+class PacketEditor {
+public:
+    PacketEditor(std::string_view packet, bool dropLocation) : packet_(packet), dropLocation_(dropLocation) {}
+
+    // False when the packet is not well formed XML with its namespaces bound,
+    // or holds a document type declaration (which XMP never does).
+    bool Read()
+    {
+        const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
+            XML_ParserCreateNS("UTF-8", kSeparator), &XML_ParserFree);
+        if (!parser || packet_.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+            return false;
+        parser_ = parser.get();
+        XML_SetUserData(parser_, this);
+        XML_SetReturnNSTriplet(parser_, XML_TRUE);
+        XML_SetElementHandler(parser_, &PacketEditor::OnStart, &PacketEditor::OnEnd);
+        XML_SetCharacterDataHandler(parser_, &PacketEditor::OnText);
+        XML_SetStartDoctypeDeclHandler(parser_, &PacketEditor::OnDoctype);
+        const bool parsed =
+            XML_Parse(parser_, packet_.data(), static_cast<int>(packet_.size()), XML_TRUE) == XML_STATUS_OK;
+        parser_ = nullptr;
+        return parsed && !failed_;
+    }
+
+    std::string Result() const
+    {
+        std::vector<Edit> edits = edits_;
+        std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
+        std::string out;
+        out.reserve(packet_.size());
+        size_t at = 0;
+        for (const Edit& edit : edits) {
+            out.append(packet_.substr(at, edit.begin - at));
+            out.append(edit.text);
+            at = edit.end;
+        }
+        out.append(packet_.substr(at));
+        return out;
+    }
+
+private:
+    struct Element {
+        size_t begin = 0;
+        size_t tagEnd = 0;
+        // Edits made before this element began: dropping it takes back the
+        // edits inside it, so that no two edits overlap.
+        size_t editsBefore = 0;
+        bool drop = false;
+        bool orientation = false;
+        bool hasChildren = false;
+        // The start of its own text, for a base64 picture.
+        std::string textHead;
+    };
+
+    bool Drops(XmpPropertyKind kind) const
+    {
+        return kind == XmpPropertyKind::Picture || (dropLocation_ && kind == XmpPropertyKind::Location);
+    }
+
+    void Fail()
+    {
+        failed_ = true;
+        XML_StopParser(parser_, XML_FALSE);
+    }
+
+    void Start(const XML_Char* name, const XML_Char** attributes)
+    {
+        const size_t begin = static_cast<size_t>(XML_GetCurrentByteIndex(parser_));
+        const size_t length = static_cast<size_t>(XML_GetCurrentByteCount(parser_));
+        if (length == 0 || begin + length > packet_.size()) {
+            Fail();
+            return;
+        }
+        if (!open_.empty())
+            open_.back().hasChildren = true;
+        Element element;
+        element.begin = begin;
+        element.tagEnd = begin + length;
+        element.editsBefore = edits_.size();
+        const XmlName elementName(name);
+        const XmpPropertyKind kind = KindOfXmpProperty(elementName.uri, elementName.local);
+        element.drop = Drops(kind);
+        element.orientation = kind == XmpPropertyKind::Orientation;
+
+        if (!ReadAttributes(packet_, begin, element.tagEnd, raw_)) {
+            Fail();
+            return;
+        }
+        // The parser hands over the attributes in their order, without the
+        // namespace declarations; each must be the one written there.
+        const XML_Char** attribute = attributes;
+        for (const RawAttribute& raw : raw_) {
+            if (IsNamespaceDeclaration(raw.name))
+                continue;
+            if (!*attribute || XmlName(attribute[0]).Qualified() != raw.name) {
+                Fail();
+                return;
+            }
+            EditAttribute(XmlName(attribute[0]), attribute[1], raw);
+            attribute += 2;
+        }
+        if (*attribute) {
+            Fail();
+            return;
+        }
+        open_.push_back(std::move(element));
+    }
+
+    void EditAttribute(const XmlName& name, std::string_view value, const RawAttribute& raw)
+    {
+        const XmpPropertyKind kind = KindOfXmpProperty(name.uri, name.local);
+        if (Drops(kind) || IsBase64Picture(value)) {
+            // From the blank before it through its closing quote: what
+            // follows is a blank, "/" or ">", as the parser checked.
+            edits_.push_back({raw.begin, raw.valueEnd + 1, {}});
+        } else if (kind == XmpPropertyKind::Orientation && !Trimmed(value).empty() && Trimmed(value) != "1") {
+            edits_.push_back({raw.valueBegin, raw.valueEnd, "1"});
         }
     }
-    return true;
-}
+
+    void End()
+    {
+        if (open_.empty()) {
+            Fail();
+            return;
+        }
+        Element element = std::move(open_.back());
+        open_.pop_back();
+        const size_t at = static_cast<size_t>(XML_GetCurrentByteIndex(parser_));
+        const size_t length = static_cast<size_t>(XML_GetCurrentByteCount(parser_));
+        // An empty-element tag ends where it began.
+        const bool empty = length == 0;
+        const size_t end = empty ? element.tagEnd : at + length;
+        if (end > packet_.size() || (!empty && at < element.tagEnd)) {
+            Fail();
+            return;
+        }
+        // An orientation written other than as plain text cannot be set: it goes.
+        const bool drop =
+            element.drop || IsBase64Picture(element.textHead) || (element.orientation && element.hasChildren);
+        if (drop && open_.empty()) {
+            // The root itself: nothing of the packet may stay.
+            Fail();
+            return;
+        }
+        if (drop) {
+            edits_.resize(element.editsBefore);
+            edits_.push_back({element.begin, end, {}});
+        } else if (element.orientation && !empty) {
+            const std::string_view text = packet_.substr(element.tagEnd, at - element.tagEnd);
+            if (!Trimmed(text).empty() && Trimmed(text) != "1")
+                edits_.push_back({element.tagEnd, at, "1"});
+        }
+    }
+
+    void Text(const XML_Char* text, int length)
+    {
+        if (open_.empty() || length <= 0)
+            return;
+        std::string& head = open_.back().textHead;
+        if (head.size() < kValueHead)
+            head.append(text, std::min(static_cast<size_t>(length), kValueHead - head.size()));
+        // Blanks before the value do not count towards its head.
+        if (Trimmed(head).empty())
+            head.clear();
+    }
+
+    static void XMLCALL OnStart(void* self, const XML_Char* name, const XML_Char** attributes)
+    {
+        static_cast<PacketEditor*>(self)->Start(name, attributes);
+    }
+    static void XMLCALL OnEnd(void* self, const XML_Char*) { static_cast<PacketEditor*>(self)->End(); }
+    static void XMLCALL OnText(void* self, const XML_Char* text, int length)
+    {
+        static_cast<PacketEditor*>(self)->Text(text, length);
+    }
+    static void XMLCALL OnDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        static_cast<PacketEditor*>(self)->Fail();
+    }
+
+    std::string_view packet_;
+    bool dropLocation_;
+    XML_Parser parser_ = nullptr;
+    bool failed_ = false;
+    std::vector<Element> open_;
+    std::vector<Edit> edits_;
+    std::vector<RawAttribute> raw_;
+};
 
 } // namespace
 
@@ -135,12 +322,17 @@ std::vector<uint8_t> XmpForOutput(const uint8_t* app1, size_t length, bool dropL
 {
     if (!app1 || length < kXmpIdSize || std::memcmp(app1, kXmpId, kXmpIdSize) != 0)
         return {};
-    std::string xmp(reinterpret_cast<const char*>(app1) + kXmpIdSize, length - kXmpIdSize);
-    SetOrientation(xmp);
-    if (dropLocation && !CutLocation(xmp))
+    std::string_view packet(reinterpret_cast<const char*>(app1) + kXmpIdSize, length - kXmpIdSize);
+    // Some writers pad the block with NULs after the packet; they stay as they are.
+    const size_t padding = packet.size() - std::min(packet.size(), packet.find_last_not_of('\0') + 1);
+    packet.remove_suffix(padding);
+    PacketEditor editor(packet, dropLocation);
+    if (!editor.Read())
         return {};
+    const std::string edited = editor.Result();
     std::vector<uint8_t> block(app1, app1 + kXmpIdSize);
-    block.insert(block.end(), xmp.begin(), xmp.end());
+    block.insert(block.end(), edited.begin(), edited.end());
+    block.insert(block.end(), padding, 0);
     return block;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The XMP packet that an output takes over from its source, made to agree
 // with the output as its EXIF block is (see ExifEditing.h): the picture is
-// upright, and without the location nothing may still tell where it was taken.
+// upright, it carries no picture of the unstamped photo, and without the
+// location nothing may still tell where it was taken.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,10 +11,15 @@
 namespace vellumark {
 
 // app1 is an APP1 payload that begins with "http://ns.adobe.com/xap/1.0/\0".
-// Every tiff:Orientation property says 1; with dropLocation every exif:GPS…
-// property, as an attribute or as an element, is cut out. Empty when the
-// block is not XMP, or when a GPS property cannot be cut out cleanly: then
-// the packet is left out rather than kept with the location in it.
+// The packet is read with a namespace-aware XML parser, so each property is
+// known by its namespace whatever prefix the packet binds it to
+// (XmpProperties.h). Every tiff:Orientation says 1 (one written other than
+// as plain text is cut out); thumbnails, pictures and pointers to pictures
+// are cut out; with dropLocation, so are the GPS position and the place
+// names. A cut takes the attribute or the element whole; every other byte
+// stays as written. Empty when the block is not XMP or the packet is not
+// well-formed XML with its namespaces bound: then it is left out rather
+// than kept with something it should not carry.
 std::vector<uint8_t> XmpForOutput(const uint8_t* app1, size_t length, bool dropLocation);
 
 } // namespace vellumark

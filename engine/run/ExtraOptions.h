@@ -5,28 +5,15 @@
 // as one value, through StampOptions::Extras(), once when a run starts
 // (after the run's other start-up reads) and on every preview of the stamp.
 
+#include "engine/codec/ReencodeMode.h"
 #include "engine/drawing/TextEffectKind.h"
+#include "engine/run/AddedStamp.h"
+#include "engine/run/StampCorner.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vellumark {
-
-// The place of a 3 x 3 grid over the picture that the offsets are measured
-// from: a corner, the middle of an edge or the centre. The text's box is
-// aligned to it, so a caption of any length stays in its place. The first
-// five keep the numbers and stored names they had before the edges' middles
-// were added.
-enum class StampCorner {
-    BottomLeft,
-    BottomRight,
-    TopLeft,
-    TopRight,
-    Center,
-    TopCenter,
-    MiddleLeft,
-    MiddleRight,
-    BottomCenter,
-};
 
 struct ExtraOptions {
     // EXIF, IPTC and XMP copied from the source (Orientation set to 1, the
@@ -50,6 +37,12 @@ struct ExtraOptions {
     int32_t boxOpacity = 100;
     // "All files" passes over names that this program wrote (name_New.jpg).
     bool stampOnce = false;
+    // How much of each photo is encoded anew: every block at the chosen
+    // quality, every block at the photo's own quality, or only the blocks
+    // under the stamp.
+    Reencode reencode = Reencode::All;
+    // Drawn after the text, in this order; none unless the user adds them.
+    std::vector<AddedStamp> stamps;
 
     bool operator==(const ExtraOptions&) const = default;
 };

@@ -87,6 +87,19 @@ void StampEngine::WriteJpeg(const std::string& path)
     // A run reads the Options dialog's choices once, at its start.
     const ExtraOptions extras = running_ ? extras_ : options_.Extras();
     jpeg.SetMetadataChoices({extras.keepMetadata, extras.dropLocation, extras.keepModificationTime});
+    const std::string& shownName = running_ ? runFileName_ : path;
+    Reencode reencode = extras.reencode;
+    if (reencode == Reencode::StampedBlocks) {
+        // A source that cannot keep its blocks is saved as by default, and the run says so.
+        const std::vector<uint8_t>& source = jpeg.Stream();
+        const std::string why = jpeg.HasStream() ? WhyBlocksCannotBeKept(source.data(), source.size()) : "no data";
+        if (!why.empty()) {
+            reencode = Reencode::All;
+            runWholeReencoded_.push_back({shownName, why});
+        }
+    }
+    jpeg.SetReencoding(reencode);
+    jpeg.SetStampedArea(stampedArea_);
     jpeg.ReplaceImage(workingImage_);
 
     bool write = true;
@@ -120,6 +133,8 @@ void StampEngine::WriteJpeg(const std::string& path)
         NamingFile(target, [&] { jpeg.SaveJpegFile(target); });
         if (running_)
             ++runFilesWritten_;
+        if (!jpeg.BlocksNotKeptReason().empty())
+            runWholeReencoded_.push_back({shownName, jpeg.BlocksNotKeptReason()});
     }
     host_.ProcessEvents();
 }

@@ -18,14 +18,17 @@
 #include "engine/drawing/TextDrawing.h"
 #include "engine/listing/FolderListing.h"
 #include "engine/picture/Bitmap.h"
+#include "engine/run/FileIdentity.h"
 #include "engine/run/RunWorkers.h"
 #include "engine/run/StampHost.h"
+#include "engine/run/StampImages.h"
 #include "engine/run/StampOptions.h"
 #include "engine/run/StampPlacement.h"
 #include "engine/run/StampPlan.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +80,15 @@ public:
     // The listed names of the latest run's written files whose photos were
     // damaged or cut short, gray where data was missing, in the run's order.
     std::vector<std::string> RunDamagedNames() const;
+    // Of the latest run: the files stamped whole at the chosen quality
+    // although only the stamped blocks were to be encoded anew, each with
+    // its listed name and why its blocks could not be kept.
+    struct WholeReencoded {
+        std::string name;
+        std::string reason;
+        bool operator==(const WholeReencoded&) const = default;
+    };
+    const std::vector<WholeReencoded>& RunWholeReencoded() const { return runWholeReencoded_; }
 
     // ParallelRun.cpp. The threads a run may use beside the window's thread
     // and the memory they may hold; one per core and a quarter of the memory
@@ -160,6 +172,12 @@ private:
     int32_t keptHeight_ = 0;
     StampOffsets offsets_;
     std::string loadedPath_;
+    // What the last drawing may have changed of the upright picture, for an
+    // output that encodes only the blocks under the stamp anew.
+    PictureArea stampedArea_;
+    // The file whose decode the working image and the codec object hold as
+    // loaded, nothing drawn on it yet, while the file was unchanged.
+    std::optional<FileIdentity> undrawnDecodeOf_;
 
     // What the stamp is drawn from: the drawing choices and the Options
     // dialog's choices as read at the last run's start, and the renderer
@@ -167,6 +185,8 @@ private:
     StampChoices choices_;
     ExtraOptions extras_;
     TextRenderer renderer_;
+    // The image stamps' pictures, read at a run's start for its files.
+    StampImages stampImages_;
 
     // The run in progress or the last one.
     bool running_ = false;
@@ -183,6 +203,7 @@ private:
     std::vector<std::pair<int, std::string>> runDamaged_;
     // The picture loaded last was decoded from damaged or cut-off data.
     bool loadedDamaged_ = false;
+    std::vector<WholeReencoded> runWholeReencoded_;
     int filesStamped_ = 0;
     int fileNumber_ = 1; // the running file's number
     std::string runFileName_; // the listed name of the file being stamped

@@ -20,6 +20,7 @@ public:
         engine_.runWritesDecided_ = 0;
         engine_.runDamaged_.clear();
         engine_.runFileName_.clear();
+        engine_.runWholeReencoded_.clear();
         // The run addresses entries by position and opens them by bare name.
         engine_.listing_.SetHeld(true);
     }
@@ -68,6 +69,8 @@ void StampEngine::StampRun()
     renderer_.LoadFontsAhead();
     // The Options dialog's choices hold for the whole run.
     extras_ = options_.Extras();
+    // A missing or broken image stops the run before any photo is touched.
+    stampImages_.ReadAll(extras_.stamps);
     filesStamped_ = 0;
     // A run kept to the window's thread starts no pipeline, so every hook of
     // the parallel run does nothing in it.

@@ -64,6 +64,38 @@ TEST(ChoiceFlags, SetTheirChoicesAsTheControlsDo)
         expected);
 }
 
+// Stamps added after those the choices hold, the flags after each changing
+// it by its key's rules; the re-encoding by its words or the table's names.
+TEST(ChoiceFlags, AddedStampsAndTheReencoding)
+{
+    StampChoiceValues start;
+    start.extras.stamps.emplace_back();
+    start.extras.stamps.back().text = "from the settings";
+    const StampChoiceValues values =
+        After({"add-text=Line one\nLine two", "stamp-place=top-right", "stamp-turn=400", "stamp-opacity=60",
+                  "stamp-color=#FF0000", "add-image=logo.png", "stamp-tile", "stamp-spacing=25", "stamp-size=30",
+                  "reencode=stamped-blocks"},
+            start);
+    ASSERT_EQ(values.extras.stamps.size(), 3u);
+    EXPECT_EQ(values.extras.stamps[0].text, "from the settings");
+    const AddedStamp& text = values.extras.stamps[1];
+    EXPECT_EQ(text.kind, AddedStampKind::Text);
+    EXPECT_EQ(text.text, "Line one\nLine two");
+    EXPECT_EQ(text.place, StampCorner::TopRight);
+    EXPECT_EQ(text.rotation, 360);
+    EXPECT_EQ(text.opacity, 60);
+    EXPECT_EQ(text.textColor, 0xFF);
+    const AddedStamp& image = values.extras.stamps[2];
+    EXPECT_EQ(image.kind, AddedStampKind::Image);
+    EXPECT_TRUE(image.imagePath.starts_with('/'));
+    EXPECT_TRUE(image.imagePath.ends_with("/logo.png"));
+    EXPECT_TRUE(image.tiled);
+    EXPECT_EQ(image.spacing, 25);
+    EXPECT_EQ(image.size, 30);
+    EXPECT_EQ(values.extras.reencode, Reencode::StampedBlocks);
+    EXPECT_EQ(After({"reencode=AllAtOriginalQuality"}).extras.reencode, Reencode::AllAtOriginalQuality);
+}
+
 TEST(ChoiceFlags, NoFormsAndLaterFlagsUndoEarlierOnes)
 {
     StampChoiceValues start;
@@ -104,23 +136,31 @@ TEST(ChoiceFlags, RefuseValuesThatNameNothingOfTheirKind)
             "--corner: 'left' is none of BottomLeft, BottomRight, TopLeft, TopRight, Center, TopCenter, "
             "MiddleLeft, MiddleRight, BottomCenter"},
         {"effect=glow", "--effect: 'glow' is none of None, Outline, Shadow"},
+        {"reencode=some", "--reencode: 'some' is none of all, original-quality, stamped-blocks"},
+        {"stamp-turn=quarter", "--stamp-turn: 'quarter' is not a valid value"},
+        {"stamp-place=left", "--stamp-place: 'left' is no place"},
+        {"add-image=", "--add-image: '' names no file"},
     };
     for (const auto& [flag, message] : cases)
         EXPECT_THROW_MESSAGE(After({flag}), UsageError, message);
 }
 
-// Every flag but the one for "Color" sets a row of the table, each a
-// different one, and its help says what it does.
+// Every flag of a choice the table holds sets its row, each a different
+// one, but the one for "Color", which the table has no row for; the added
+// stamps' flags set their stamp's keys. Each says what it does.
 TEST(ChoiceFlags, EachSetsItsOwnRow)
 {
     std::vector<const StampChoice*> rows;
     for (const ChoiceFlag& flag : ChoiceFlags()) {
         EXPECT_FALSE(flag.help.empty()) << flag.name;
-        EXPECT_EQ(flag.value == FlagValue::Switch, flag.valueName.empty()) << flag.name;
-        if (flag.name == "grayscale") {
+        const bool stamps =
+            flag.value == FlagValue::AddText || flag.value == FlagValue::AddImage || ChangesAddedStamp(flag);
+        EXPECT_EQ(ChangesAddedStamp(flag), !flag.stampKey.empty()) << flag.name;
+        if (flag.name == "grayscale" || stamps) {
             EXPECT_EQ(flag.row, nullptr);
             continue;
         }
+        EXPECT_EQ(flag.value == FlagValue::Switch, flag.valueName.empty()) << flag.name;
         ASSERT_NE(flag.row, nullptr) << flag.name;
         EXPECT_EQ(std::count(rows.begin(), rows.end(), flag.row), 0) << flag.name;
         rows.push_back(flag.row);

@@ -60,6 +60,7 @@ TEST(ReadCommandLine, ReadsOptionsInAnyOrderAndBothSpellings)
         {{"--choices", "mine.ini", "--dpi=144", "a.jpg"}, "stamp [a.jpg] choices=mine.ini dpi=144"},
         {{"--text", "--help", "a.jpg"}, "stamp [a.jpg] --text"},
         {{"--box", "--no-box", "--size", "-12", "a.jpg"}, "stamp [a.jpg] --box --box --size"},
+        {{"--add-image", "logo.png", "--stamp-tile", "a.jpg"}, "stamp [a.jpg] --add-image --stamp-tile"},
         {{"--", "--json", "-q"}, "stamp [--json] [-q]"},
         {{"--watch", "in", "--if-exists=overwrite"}, "watch watch=in if-exists=overwrite"},
         {{"--help"}, "help"},
@@ -103,6 +104,8 @@ TEST(ReadCommandLine, RefusesWhatCannotBeRunNamingTheFault)
         {{"--watch", "in", "a.jpg"}, "--watch stamps what arrives in its folder and takes no photos of its own"},
         {{"--watch", "in", "-n"}, "--watch cannot be a dry run"},
         {{"--watch", "in", "--watch", "out"}, "--watch watches one folder"},
+        {{"--stamp-turn", "30", "--add-text", "x", "a.jpg"},
+            "--stamp-turn changes the stamp added last: give --add-text or --add-image before it"},
     };
     for (const auto& [arguments, message] : cases)
         EXPECT_THROW_MESSAGE(ReadCommandLine(arguments), UsageError, message);

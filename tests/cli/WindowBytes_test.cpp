@@ -174,6 +174,11 @@ void WindowBytesTest::sameBytesFromTheSettingsFile_data()
         "[Options]\r\nCorner=TopRight\r\nEffect=Shadow\r\nEffectColor=16711680\r\nEffectWidth=4\r\n"
         "BoxOpacity=60\r\nRelativeSize=True\r\nTextFields=True\r\nKeepInformation=True\r\nDropLocation=True\r\n"
         "KeepModificationTime=True\r\n");
+    QTest::newRow("added stamps, and only the blocks under them encoded anew")
+        << QByteArray("[TForm1]\r\nEdit1_Text=Main\r\n[Options]\r\nReencode=StampedBlocks\r\nStampCount=2\r\n"
+                      "Stamp1_Kind=Text\r\nStamp1_Text=Proof\\nSecond line\r\nStamp1_Rotation=30\r\n"
+                      "Stamp1_Opacity=60\r\nStamp1_Place=TopRight\r\nStamp2_Kind=Text\r\nStamp2_Text=Tiled\r\n"
+                      "Stamp2_Tiled=True\r\nStamp2_Spacing=80\r\nStamp2_Size=5\r\n");
     QTest::newRow("another corner and an outline")
         << QByteArray("[TForm1]\r\nEdit3_Text=14\r\n[Options]\r\nCorner=Center\r\nEffect=Outline\r\n");
 }

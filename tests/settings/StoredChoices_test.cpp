@@ -187,6 +187,7 @@ TEST(StoredChoices, EveryChoiceRoundTrips)
     o.effectColor = 65280;
     o.effectWidth = 7;
     o.boxOpacity = 40;
+    o.reencode = Reencode::AllAtOriginalQuality;
     for (const StampChoice& choice : kStampChoices)
         EXPECT_NE(StoredText(choice, choice.field.get(values)), StoredText(choice, DefaultOf(choice))) << choice.key;
 

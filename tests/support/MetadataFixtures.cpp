@@ -129,7 +129,70 @@ constexpr uint16_t kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kUndefined 
 
 } // namespace
 
+namespace {
+
+ExifBlock MakeExifWith(const ExifFixture& f, const NotePlace& place);
+
+} // namespace
+
 ExifBlock MakeExif(const ExifFixture& f)
+{
+    if (!f.makerNote)
+        return MakeExifWith(f, {});
+    // The note's size does not depend on its place, so a first layout tells where it lands.
+    const ExifBlock first = MakeExifWith(f, {});
+    ExifBlock block = MakeExifWith(f, first.note);
+    if (block.note.noteAt != first.note.noteAt || block.note.trailerAt != first.note.trailerAt)
+        throw std::logic_error("the maker note changed its size with its place");
+    return block;
+}
+
+std::vector<uint8_t> Bytes16(bool bigEndian, uint16_t value) { return TiffWriter(bigEndian).Short(value); }
+std::vector<uint8_t> Bytes32(bool bigEndian, uint32_t value) { return TiffWriter(bigEndian).Long(value); }
+
+std::vector<uint8_t> MakeIfd(bool bigEndian, size_t at, const std::vector<IfdEntryFixture>& entries)
+{
+    TiffWriter w(bigEndian);
+    std::vector<uint8_t> out = w.Short(static_cast<uint16_t>(entries.size()));
+    std::vector<uint8_t> values;
+    size_t valuesAt = at + 2 + entries.size() * 12 + 4;
+    for (const IfdEntryFixture& e : entries) {
+        for (const auto& part : {w.Short(e.tag), w.Short(e.type), w.Long(e.count)})
+            out.insert(out.end(), part.begin(), part.end());
+        if (e.value.size() <= 4) {
+            std::vector<uint8_t> field = e.value;
+            field.resize(4, 0);
+            out.insert(out.end(), field.begin(), field.end());
+        } else {
+            const std::vector<uint8_t> offset = w.Long(static_cast<uint32_t>(valuesAt + values.size()));
+            out.insert(out.end(), offset.begin(), offset.end());
+            values.insert(values.end(), e.value.begin(), e.value.end());
+            if (values.size() % 2)
+                values.push_back(0);
+        }
+    }
+    const std::vector<uint8_t> next = w.Long(0);
+    out.insert(out.end(), next.begin(), next.end());
+    out.insert(out.end(), values.begin(), values.end());
+    return out;
+}
+
+std::vector<uint8_t> PreviewJpeg(int seed)
+{
+    JpegFixture f;
+    f.width = 24;
+    f.height = 16;
+    f.pixel = [seed](int x, int y, uint8_t* p) {
+        p[0] = static_cast<uint8_t>(x * 10 + seed * 40);
+        p[1] = static_cast<uint8_t>(y * 15 + seed * 70);
+        p[2] = static_cast<uint8_t>((x ^ y) * 9 + seed);
+    };
+    return MakeJpeg(f);
+}
+
+namespace {
+
+ExifBlock MakeExifWith(const ExifFixture& f, const NotePlace& place)
 {
     ExifBlock block;
     TiffWriter w(f.bigEndian);
@@ -139,7 +202,7 @@ ExifBlock MakeExif(const ExifFixture& f)
         w.Bytes().insert(w.Bytes().end(), magic.begin(), magic.end());
         w.Bytes().insert(w.Bytes().end(), first.begin(), first.end());
     }
-    const std::vector<uint8_t> make = Ascii("Vellumark Test Camera");
+    const std::vector<uint8_t> make = Ascii(f.make);
     std::vector<TiffWriter::Entry> ifd0 = {{0x010F, kAscii, uint32_t(make.size()), make}};
     if (f.orientation)
         ifd0.push_back({0x0112, kShort, 1, w.Short(uint16_t(f.orientation))});
@@ -147,12 +210,16 @@ ExifBlock MakeExif(const ExifFixture& f)
     ifd0.push_back({0x8769, kLong, 1, w.Long(0)});
     if (f.gps)
         ifd0.push_back({0x8825, kLong, 1, w.Long(0)});
+    for (const auto& [tagType, value] : f.ifd0Extra) {
+        const uint32_t count = tagType.second == kShort ? uint32_t(value.size() / 2) : uint32_t(value.size());
+        ifd0.push_back({tagType.first, tagType.second, count, value});
+    }
     std::vector<size_t> ifd0Values;
     size_t ifd0Next = 0;
     block.ifd0 = w.AppendIfd(ifd0, ifd0Values, ifd0Next);
     block.values.push_back({ifd0Values[0], make});
     const size_t exifLinkAt = ifd0Values[f.orientation ? 3 : 2];
-    const size_t gpsLinkAt = f.gps ? ifd0Values.back() : 0;
+    const size_t gpsLinkAt = f.gps ? ifd0Values[f.orientation ? 4 : 3] : 0;
 
     auto appendThumbnail = [&] {
         JpegFixture small;
@@ -177,12 +244,17 @@ ExifBlock MakeExif(const ExifFixture& f)
     const std::vector<uint8_t> placeholder = w.Long(0);
     note.insert(note.end(), placeholder.begin(), placeholder.end());
     note.insert(note.end(), {'l', 'e', 'n', 's', ' ', '5', '0', 'm', 'm', 0});
+    if (f.makerNote)
+        note = f.makerNote(place);
     std::vector<size_t> exifValues;
     size_t exifNext = 0;
     block.exifIfd = w.AppendIfd(
         {{0x9003, kAscii, uint32_t(taken.size()), taken}, {0x927C, kUndefined, uint32_t(note.size()), note}},
         exifValues, exifNext);
-    w.Patch32(exifValues[1] + 8, uint32_t(exifValues[1] + 12));
+    if (!f.makerNote)
+        w.Patch32(exifValues[1] + 8, uint32_t(exifValues[1] + 12));
+    block.note.noteAt = exifValues[1];
+    block.noteSize = note.size();
     note = std::vector<uint8_t>(
         w.Bytes().begin() + ptrdiff_t(exifValues[1]), w.Bytes().begin() + ptrdiff_t(exifValues[1] + note.size()));
     w.Patch32(exifLinkAt, uint32_t(block.exifIfd));
@@ -201,11 +273,15 @@ ExifBlock MakeExif(const ExifFixture& f)
     }
     if (f.thumbnail && !f.thumbnailFirst)
         appendThumbnail();
+    if (!f.trailer.empty())
+        block.note.trailerAt = w.Append(f.trailer);
 
     block.app1 = {'E', 'x', 'i', 'f', 0, 0};
     block.app1.insert(block.app1.end(), w.Bytes().begin(), w.Bytes().end());
     return block;
 }
+
+} // namespace
 
 std::vector<uint8_t> MakeXmp(const std::string& attributes, const std::string& body)
 {

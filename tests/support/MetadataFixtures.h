@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,13 @@ namespace vellumark::test {
 // space ("RGB ", "GRAY", "CMYK"); the rest is a pattern.
 std::vector<uint8_t> MakeIccProfile(const char* colorSpace, size_t size = 3144);
 
+// Where a maker note and the bytes after the block's last structure land,
+// as offsets into the TIFF, for notes that point at either.
+struct NotePlace {
+    size_t noteAt = 0;
+    size_t trailerAt = 0;
+};
+
 struct ExifFixture {
     bool bigEndian = false;
     int orientation = 6; // 0: no Orientation entry
@@ -22,6 +30,15 @@ struct ExifFixture {
     bool thumbnail = true;
     // IFD1 and its thumbnail before the Exif IFD instead of at the end.
     bool thumbnailFirst = false;
+    // IFD0's Make.
+    std::string make = "Vellumark Test Camera";
+    // The maker note, made for where it lands (the same size wherever that
+    // is); none: a small note that points into itself, as Canon's do.
+    std::function<std::vector<uint8_t>(const NotePlace&)> makerNote;
+    // Bytes after everything else, which a maker note may point into.
+    std::vector<uint8_t> trailer;
+    // Extra IFD0 entries: {tag, type, count, value} with the value as stored.
+    std::vector<std::pair<std::pair<uint16_t, uint16_t>, std::vector<uint8_t>>> ifd0Extra;
 };
 
 // The APP1 payload and where its parts lie, as offsets into the TIFF (the
@@ -39,8 +56,27 @@ struct ExifBlock {
     std::vector<std::pair<size_t, std::vector<uint8_t>>> values;
     size_t latitudeAt = 0;
     std::vector<uint8_t> latitude;
+    NotePlace note;
+    size_t noteSize = 0;
 };
 ExifBlock MakeExif(const ExifFixture& fixture);
+
+// An IFD as a maker note holds it: the entries, then the values that do not
+// fit in them, in the byte order given. `at` is the IFD's offset as the
+// note's offsets count; an entry's value is written as stored (four bytes
+// at most go in the entry, longer ones after the IFD).
+struct IfdEntryFixture {
+    uint16_t tag;
+    uint16_t type;
+    uint32_t count;
+    std::vector<uint8_t> value;
+};
+std::vector<uint8_t> MakeIfd(bool bigEndian, size_t at, const std::vector<IfdEntryFixture>& entries);
+// Numbers in a byte order.
+std::vector<uint8_t> Bytes16(bool bigEndian, uint16_t value);
+std::vector<uint8_t> Bytes32(bool bigEndian, uint32_t value);
+// A small JPEG whose pixels come from the seed: each seed gives other bytes.
+std::vector<uint8_t> PreviewJpeg(int seed);
 
 // "http://ns.adobe.com/xap/1.0/\0" and an XMP packet around the description's
 // attributes and body.

@@ -10,6 +10,7 @@
 #include "tests/ui/WindowTestMain.h"
 #include "ui/ErrorBox.h"
 #include "ui/OptionsDialog.h"
+#include "ui/StampsDialog.h"
 #include "ui/Unit1.h"
 
 #include <QAction>
@@ -18,7 +19,10 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -31,6 +35,7 @@
 #include <unistd.h>
 
 using vellumark::ExtraOptions;
+using vellumark::Reencode;
 using vellumark::StampCorner;
 using vellumark::TextEffect;
 using vellumark::test::TempDir;
@@ -52,6 +57,7 @@ ExtraOptions AllChanged()
     o.effectWidth = 7;
     o.boxOpacity = 40;
     o.stampOnce = true;
+    o.reencode = Reencode::StampedBlocks;
     return o;
 }
 
@@ -131,6 +137,7 @@ private slots:
     void stampLayerInEachPlaceOfTheGrid();
     void relativeSizeKeepsTheTextsHeight();
     void keepProportionsRememberedApart();
+    void stampsAddedEditedAndRemembered();
 
     void untouchedOptionsLeaveTheFirstCloseFile();
     void choicesRememberedInOptionsSection();
@@ -162,6 +169,7 @@ void OptionsTest::init()
 void OptionsTest::cleanup()
 {
     vellumark::OptionsDialog::fileNameInterceptor = nullptr;
+    vellumark::StampsDialog::imageNameInterceptor = nullptr;
     config_.reset();
     dirGuard_.reset();
 }
@@ -198,6 +206,11 @@ void OptionsTest::readChoices_data()
     QTest::newRow("quoted, blanks around")
         << QByteArray("[Options]\r\nBoxOpacity=\" 30 \"\r\n") << "[Options]|BoxOpacity=30|";
     QTest::newRow("unknown key") << QByteArray("[Options]\r\nSparkle=True\r\n") << none;
+    QTest::newRow("re-encoding") << QByteArray("[Options]\r\nreencode=stampedblocks\r\n")
+                                 << "[Options]|Reencode=StampedBlocks|";
+    QTest::newRow("re-encoding at the photo's quality")
+        << QByteArray("[Options]\r\nReencode=AllAtOriginalQuality\r\n") << "[Options]|Reencode=AllAtOriginalQuality|";
+    QTest::newRow("unknown re-encoding") << QByteArray("[Options]\r\nReencode=Some\r\n") << none;
 }
 
 void OptionsTest::readChoices()
@@ -313,14 +326,23 @@ void OptionsTest::dialogChoicesReachTheEngine()
     vellumark::OptionsDialog& dialog = OpenDialog(*form);
     QCOMPARE(form->Extras(), ExtraOptions {});
     QVERIFY(!In<QCheckBox>(dialog, "dropLocation")->isEnabled());
+    // The location is more than the GPS position: the tooltip says what goes.
+    for (const char* what : {"GPS position", "place names", "city", "country", "notes"})
+        QVERIFY2(In<QCheckBox>(dialog, "dropLocation")->toolTip().contains(QLatin1String(what)), what);
     In<QCheckBox>(dialog, "keepInformation")->click();
     QVERIFY(In<QCheckBox>(dialog, "dropLocation")->isEnabled());
     In<QComboBox>(dialog, "corner")->setCurrentIndex(3);
     In<QSpinBox>(dialog, "boxOpacity")->setValue(60);
+    // The note says whether the window's quality box is used.
+    auto* note = In<QLabel>(dialog, "qualityNote");
+    QVERIFY(note->text().isEmpty());
+    In<QComboBox>(dialog, "reencode")->setCurrentIndex(2);
+    QVERIFY(note->text().contains(QStringLiteral("The quality box is not used")));
     ExtraOptions expected;
     expected.keepMetadata = true;
     expected.corner = StampCorner::TopRight;
     expected.boxOpacity = 60;
+    expected.reencode = Reencode::StampedBlocks;
     QCOMPARE(form->Extras(), expected);
 
     // The size box then reads as a percentage, which its label says.
@@ -560,6 +582,79 @@ void OptionsTest::choicesRememberedInOptionsSection()
     expected.effectWidth = 5;
     QCOMPARE(form->Extras(), expected);
     QCOMPARE(OpenDialog(*form).choices(), expected);
+}
+
+void OptionsTest::stampsAddedEditedAndRemembered()
+{
+    using vellumark::AddedStampKind;
+    const QString logo = QDir::current().absoluteFilePath(QStringLiteral("logo.png"));
+    vellumark::StampsDialog::imageNameInterceptor = [&] { return logo; };
+    TempDir dir;
+    vellumark::test::JpegFixture photo;
+    photo.width = 64;
+    photo.height = 48;
+    vellumark::test::WriteJpeg(dir.File("photo.jpg"), photo);
+    {
+        auto form = ShowForm();
+        form->DirectoryEdit1->setText(QFile::decodeName(QByteArray::fromStdString(dir.Path().string())));
+        form->Engine().Listing().SetSelected(0, true);
+        form->Engine().Listing().SetFocusIndex(0);
+        form->FileListBox1Click();
+        vellumark::OptionsDialog& dialog = OpenDialog(*form);
+        QCOMPARE(In<QLabel>(dialog, "stampCount")->text(), QStringLiteral("none added"));
+        In<QPushButton>(dialog, "stamps")->click();
+        vellumark::StampsDialog& stamps = *dialog.stampsDialog();
+        QTRY_VERIFY(stamps.isVisible());
+        // Every field listed with its value on the previewed photo.
+        const QString examples = In<QLabel>(dialog, "fieldExamples")->text();
+        for (const std::string_view field : vellumark::kListedFields)
+            QVERIFY2(examples.contains(QString::fromUtf8(field.data(), field.size())), field.data());
+        QVERIFY2(examples.contains(QStringLiteral("{name} photo")), qPrintable(examples));
+        QVERIFY2(examples.contains(QStringLiteral("{width} 64 ")), qPrintable(examples));
+        QVERIFY2(examples.contains(QStringLiteral("{exposure} (none)")), qPrintable(examples));
+        // The first entry is the window's own text, which stays.
+        QCOMPARE(stamps.list()->count(), 1);
+        QVERIFY(!In<QPushButton>(dialog, "remove")->isEnabled());
+        In<QPushButton>(dialog, "addText")->click();
+        QCOMPARE(form->Extras().stamps.size(), size_t {1});
+        In<QPlainTextEdit>(dialog, "stampText")->setPlainText(QStringLiteral("PROOF\nDo not print"));
+        In<QSpinBox>(dialog, "stampRotation")->setValue(30);
+        In<QCheckBox>(dialog, "stampTiled")->click();
+        In<QSpinBox>(dialog, "stampOpacity")->setValue(40);
+        In<QPushButton>(dialog, "addImage")->click();
+        In<QPushButton>(dialog, "duplicate")->click();
+        std::vector<vellumark::AddedStamp> now = form->Extras().stamps;
+        QCOMPARE(now.size(), size_t {3});
+        QCOMPARE(now[0].text, std::string("PROOF\nDo not print"));
+        QCOMPARE(now[0].rotation, 30);
+        QVERIFY(now[0].tiled);
+        QCOMPARE(now[0].opacity, 40);
+        QCOMPARE(now[1].kind, AddedStampKind::Image);
+        QCOMPARE(now[1].imagePath, logo.toStdString());
+        QCOMPARE(now[2], now[1]);
+        QCOMPARE(In<QLabel>(dialog, "stampCount")->text(), QStringLiteral("3 added"));
+        // The copy goes first, then is removed; the text ends up last.
+        In<QPushButton>(dialog, "moveUp")->click();
+        In<QPushButton>(dialog, "moveUp")->click();
+        QCOMPARE(form->Extras().stamps[0].kind, AddedStampKind::Image);
+        QCOMPARE(stamps.list()->currentRow(), 1);
+        In<QPushButton>(dialog, "remove")->click();
+        In<QPushButton>(dialog, "moveDown")->click();
+        now = form->Extras().stamps;
+        QCOMPARE(now.size(), size_t {2});
+        QCOMPARE(now[0].kind, AddedStampKind::Image);
+        QCOMPARE(now[1].text, std::string("PROOF\nDo not print"));
+        form->close();
+    }
+    const QByteArray file = ReadFile(IniPath());
+    QVERIFY(file.contains("[Options]\r\nStampCount=2\r\nStamp1_Kind=Image\r\n"));
+    QVERIFY(file.contains("Stamp2_Text=PROOF\\nDo not print\r\n"));
+    auto form = ShowForm();
+    QCOMPARE(form->Extras().stamps.size(), size_t {2});
+    QCOMPARE(OpenDialog(*form).choices().stamps, form->Extras().stamps);
+    // Restoring the defaults removes them.
+    OpenDialog(*form).restoreDefaultsButton()->click();
+    QVERIFY(form->Extras().stamps.empty());
 }
 
 void OptionsTest::hostileStoredValuesClampOrFallBack()

@@ -250,6 +250,7 @@ private slots:
     void timeLeft();
     void runEndText_data();
     void runEndText();
+    void runEndTextNamesPhotosSavedWhole();
     void summaryNamesKeptAndDamagedFiles();
     void summaryTimeLeavesOutTheQuestions();
     void secondStartStampsThePhotoOnScreen();
@@ -1369,9 +1370,19 @@ void Unit1Test::runEndText()
     QFETCH(QStringList, damaged);
     QFETCH(QString, text);
     QFETCH(QString, details);
-    const vellumark::RunTally tally {written, kept, damaged};
+    const vellumark::RunTally tally {written, kept, damaged, {}};
     QCOMPARE(vellumark::RunEndText(static_cast<vellumark::RunEnd>(end), tally, 7100), text);
     QCOMPARE(vellumark::RunEndDetails(static_cast<vellumark::RunEnd>(end), tally, 7100), details);
+}
+
+void Unit1Test::runEndTextNamesPhotosSavedWhole()
+{
+    vellumark::RunTally tally {6, 0, {}, {"scan.jpg (CMYK colours)", "old.jpg (arithmetic coding)"}};
+    QCOMPARE(vellumark::RunEndText(vellumark::RunEnd::Completed, tally, 7100),
+        QStringLiteral("6 files stamped; 2 saved whole: scan.jpg (CMYK colours), old.jpg (arithmetic coding)"));
+    QCOMPARE(vellumark::RunEndDetails(vellumark::RunEnd::Completed, tally, 7100),
+        QStringLiteral("6 files stamped in 7.1 s\n2 saved whole at the chosen quality, as their blocks could not be "
+                       "kept:\nscan.jpg (CMYK colours)\nold.jpg (arithmetic coding)"));
 }
 
 void Unit1Test::summaryNamesKeptAndDamagedFiles()

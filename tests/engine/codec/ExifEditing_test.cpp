@@ -71,9 +71,10 @@ TEST(ExifEditing, UprightNoThumbnailAndTheLocationOnlyWhenWanted)
                 if (thumbnailFirst) {
                     EXPECT_TRUE(Holds(out, source.thumbnailAt, std::vector<uint8_t>(source.thumbnail.size(), 0)));
                 }
-                // Everything else stays where its offsets say, the maker note's own offset included.
+                // Everything else stays where its offsets say. The maker note
+                // goes with the turn (MakerNoteEditing_test.cpp).
                 for (const auto& [at, bytes] : source.values)
-                    EXPECT_TRUE(Holds(out, at, bytes)) << at;
+                    EXPECT_EQ(Holds(out, at, bytes), at != source.note.noteAt) << at;
 
                 const Ifd ifd0 = Ifd0Of(out);
                 EXPECT_NE(ifd0.Find(0x010F), nullptr);
@@ -94,11 +95,18 @@ TEST(ExifEditing, BlocksWithoutThumbnailLocationOrOrientationLoseNothingElse)
     f.orientation = 0;
     const ExifBlock source = MakeExif(f);
     EXPECT_EQ(Edit(source.app1, false), source.app1);
-    EXPECT_EQ(Edit(source.app1, true), source.app1);
 
     f.orientation = 1;
     const ExifBlock upright = MakeExif(f);
-    EXPECT_EQ(Edit(upright.app1, true), upright.app1);
+    EXPECT_EQ(Edit(upright.app1, false), upright.app1);
+    // Without the location, the maker note goes (it may say where too) and
+    // nothing else: its entry, its bytes cleared and the block cut after the
+    // last value still kept.
+    const std::vector<uint8_t> out = Edit(upright.app1, true);
+    const std::vector<uint8_t> head(upright.app1.begin(), upright.app1.begin() + ptrdiff_t(kExifId + upright.exifIfd));
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + ptrdiff_t(head.size())), head);
+    EXPECT_EQ(Find(out, upright.values[2].second), std::string::npos);
+    EXPECT_TRUE(Holds(out, upright.values[1].first, upright.values[1].second));
 }
 
 TEST(ExifEditing, BlocksThatAreNotExifAreLeftOut)
@@ -133,6 +141,10 @@ TEST(ExifEditing, HostileOffsetsAndLinksStayInsideTheBlock)
         const char* what;
         size_t at;
         uint32_t value;
+        // Left out with the location kept: the thumbnail would stay, or the
+        // Exif IFD, which loses its maker note, cannot be written again
+        // without breaking IFD0.
+        bool leftOut = false;
     };
     const Case cases[] = {
         {"IFD1 is IFD0", ifd0.NextLinkAt(), uint32_t(base.ifd0)},
@@ -144,7 +156,8 @@ TEST(ExifEditing, HostileOffsetsAndLinksStayInsideTheBlock)
         {"thumbnail length huge", base.ifd1 + 2 + 2 * 12 + 8, 0xFFFFFFFFu},
         {"thumbnail offset huge", base.ifd1 + 2 + 1 * 12 + 8, 0xFFFFFFFFu},
         {"thumbnail over IFD0", base.ifd1 + 2 + 1 * 12 + 8, uint32_t(base.ifd0)},
-        {"latitude count huge", base.gpsIfd + 2 + 2 * 12 + 4, 0xFFFFFFFFu},
+        {"latitude count huge", base.gpsIfd + 2 + 2 * 12 + 4, 0xFFFFFFFFu, true},
+        {"Exif IFD overlapping IFD0", exifEntry + 8, uint32_t(base.ifd0 + 2), true},
         {"maker note count huge", base.exifIfd + 2 + 1 * 12 + 4, 0x40000000u},
     };
     for (bool dropLocation : {false, true}) {
@@ -153,8 +166,13 @@ TEST(ExifEditing, HostileOffsetsAndLinksStayInsideTheBlock)
             std::vector<uint8_t> block = base.app1;
             put32(block, c.at, c.value);
             const std::vector<uint8_t> out = Edit(block, dropLocation);
+            if (out.empty()) {
+                EXPECT_TRUE(c.leftOut);
+                continue;
+            }
             ASSERT_FALSE(out.empty());
             ASSERT_LE(out.size(), block.size());
+            EXPECT_EQ(Find(out, {0xFF, 0xD8, 0xFF}), std::string::npos);
             EXPECT_EQ(ExifOrientation(out.data(), out.size()), 1);
             EXPECT_EQ(NextLink(out), 0u);
             // IFD0 itself is never cleared, whatever else points at it.
@@ -165,11 +183,37 @@ TEST(ExifEditing, HostileOffsetsAndLinksStayInsideTheBlock)
     // Every cut-off length and every flipped byte of a real block.
     for (size_t size = 0; size <= base.app1.size(); ++size) {
         const std::vector<uint8_t> cut(base.app1.begin(), base.app1.begin() + ptrdiff_t(size));
-        EXPECT_LE(Edit(cut, size % 2 == 0).size(), size);
+        const std::vector<uint8_t> out = Edit(cut, size % 2 == 0);
+        EXPECT_LE(out.size(), size);
+        EXPECT_EQ(Find(out, {0xFF, 0xD8, 0xFF}), std::string::npos);
     }
     for (size_t at = kExifId; at < base.app1.size(); ++at) {
         std::vector<uint8_t> flipped = base.app1;
         flipped[at] ^= 0xA5;
-        EXPECT_LE(Edit(flipped, at % 2 == 0).size(), flipped.size());
+        const std::vector<uint8_t> out = Edit(flipped, at % 2 == 0);
+        EXPECT_LE(out.size(), flipped.size());
+        EXPECT_EQ(Find(out, {0xFF, 0xD8, 0xFF}), std::string::npos);
+    }
+}
+
+// XMP, IPTC and Photoshop's resources copied into IFD0 would carry, unedited,
+// what their own blocks lose.
+TEST(ExifEditing, CopiesOfOtherBlocksInIfd0Go)
+{
+    const std::vector<uint8_t> xmp = MakeXmp(" exif:GPSLatitude=\"51,30N\"");
+    const std::vector<uint8_t> resources =
+        MakePhotoshopBlock({PhotoshopResource(0x040C, PreviewJpeg(3)), PhotoshopResource(0x0404, IptcRecord("x"))});
+    ExifFixture f;
+    f.ifd0Extra = {{{0x02BC, 1}, xmp}, {{0x8649, 7}, resources}, {{0x83BB, 7}, IptcRecord("Pier")}};
+    const ExifBlock source = MakeExif(f);
+    for (bool dropLocation : {false, true}) {
+        const std::vector<uint8_t> out = Edit(source.app1, dropLocation);
+        const Ifd ifd0 = Ifd0Of(out);
+        for (uint16_t tag : {0x02BC, 0x8649, 0x83BB})
+            EXPECT_EQ(ifd0.Find(tag), nullptr) << tag;
+        EXPECT_NE(ifd0.Find(0x010F), nullptr);
+        EXPECT_EQ(Find(out, {'G', 'P', 'S', 'L', 'a', 't'}), std::string::npos);
+        EXPECT_EQ(Find(out, {0xFF, 0xD8, 0xFF}), std::string::npos);
+        EXPECT_EQ(Find(out, {'P', 'i', 'e', 'r'}), std::string::npos);
     }
 }

@@ -72,3 +72,36 @@ TEST(IptcEditing, DamagedResourcesEndTheReading)
     }
     EXPECT_EQ(Edit({'P', 'h', 'o', 't', 'o', 's', 'h', 'o', 'p'}), std::vector<uint8_t> {});
 }
+
+TEST(IptcEditing, WithoutTheLocationThePlaceDatasetsAndTheStaleDigestGo)
+{
+    auto dataSet = [](uint8_t number, const std::string& text) {
+        std::vector<uint8_t> d = {0x1C, 0x02, number, uint8_t(text.size() >> 8), uint8_t(text.size())};
+        for (char c : text)
+            d.push_back(uint8_t(c));
+        return d;
+    };
+    std::vector<uint8_t> record = IptcRecord("Pier at dusk");
+    const std::vector<uint8_t> kept = record;
+    for (const auto& [number, text] : std::vector<std::pair<uint8_t, std::string>> {{90, "Brighton"}, {92, "West Pier"},
+             {95, "East Sussex"}, {100, "GBR"}, {101, "United Kingdom"}, {26, "GB-BNH"}, {27, "Seafront"}})
+        for (uint8_t b : dataSet(number, text))
+            record.push_back(b);
+    // The extended length form: the high bit, then two length bytes.
+    const std::vector<uint8_t> extended = {0x1C, 0x02, 90, 0x80, 0x02, 0x00, 0x03, 'H', 'o', 'v'};
+    record.insert(record.end(), extended.begin(), extended.end());
+    const std::vector<uint8_t> digest = PhotoshopResource(0x0425, std::vector<uint8_t>(16, 0xAB));
+    const std::vector<uint8_t> block = MakePhotoshopBlock({PhotoshopResource(0x0404, record), digest});
+
+    EXPECT_EQ(IptcForOutput(block.data(), block.size(), false), block);
+    EXPECT_EQ(IptcForOutput(block.data(), block.size(), true), MakePhotoshopBlock({PhotoshopResource(0x0404, kept)}));
+    // Nothing to drop: the record and its digest stay as they are.
+    const std::vector<uint8_t> plain = MakePhotoshopBlock({digest, PhotoshopResource(0x0404, kept)});
+    EXPECT_EQ(IptcForOutput(plain.data(), plain.size(), true), plain);
+    // A record that does not read to its end may name the place anywhere.
+    std::vector<uint8_t> broken = kept;
+    broken.push_back(0x1C);
+    const std::vector<uint8_t> damaged = MakePhotoshopBlock({PhotoshopResource(0x0404, broken), digest});
+    EXPECT_EQ(IptcForOutput(damaged.data(), damaged.size(), true), std::vector<uint8_t> {});
+    EXPECT_EQ(IptcForOutput(damaged.data(), damaged.size(), false), damaged);
+}

@@ -56,19 +56,136 @@ TEST(XmpEditing, OrientationBecomesOneAndTheLocationGoesOnRequest)
     }
 }
 
-TEST(XmpEditing, LocationThatCannotBeCutCleanlyTakesThePacketWithIt)
+TEST(XmpEditing, PacketsThatDoNotParseWholeAreLeftOut)
 {
     const std::pair<const char*, std::vector<uint8_t>> cases[] = {
         {"element never closed", MakeXmp("", "<exif:GPSLatitude>51,30N\n")},
         {"attribute without a value", MakeXmp(" exif:GPSLatitude", "")},
         {"attribute value never closed", MakeXmp(" exif:GPSLatitude=\"51", "")},
         {"closing tag alone", MakeXmp("", "</exif:GPSLatitude>")},
-        {"inside other text", MakeXmp("", "<dc:note>at:exif:GPS</dc:note>")},
+        {"prefix never bound", MakeXmp(" e:GPSLatitude=\"51,30N\"", "")},
+        {"a document type",
+            [] {
+                std::vector<uint8_t> b = MakeXmp("", "");
+                const std::string doctype = "<!DOCTYPE x [<!ENTITY e \"x\">]>";
+                b.insert(b.begin() + 29, doctype.begin(), doctype.end());
+                return b;
+            }()},
     };
     for (const auto& [what, block] : cases) {
         EXPECT_EQ(Edit(block, true), "") << what;
-        EXPECT_EQ(Edit(block, false), Text(block)) << what; // kept whole when the location may stay
+        EXPECT_EQ(Edit(block, false), "") << what;
     }
+    // A packet whose root would have to go has nothing left to keep.
+    const std::string root = "http://ns.adobe.com/xap/1.0/" + std::string(1, '\0') +
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">/9j/4AAQSkZJRg==</x:xmpmeta>";
+    EXPECT_EQ(Edit(std::vector<uint8_t>(root.begin(), root.end()), false), "");
+    // Text that only looks like a property is text.
+    const std::vector<uint8_t> note = MakeXmp("", "<dc:note>at:exif:GPS</dc:note>");
+    EXPECT_EQ(Edit(note, true), Text(note));
+}
+
+// What a property is follows from its namespace, whatever its prefix.
+TEST(XmpEditing, NamespacesDecideNotPrefixes)
+{
+    const std::string exifAs = " xmlns:e=\"http://ns.adobe.com/exif/1.0/\"";
+    const std::string other = " xmlns:gps=\"http://example.com/not-exif/\"";
+    const std::string dji = " xmlns:drone-dji=\"http://www.dji.com/drone-dji/1.0/\"";
+    const std::string places = " xmlns:ps=\"http://ns.adobe.com/photoshop/1.0/\""
+                               " xmlns:core=\"http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/\""
+                               " xmlns:ext=\"http://iptc.org/std/Iptc4xmpExt/2008-02-29/\"";
+    const std::string cipa = " xmlns:exifEX=\"http://cipa.jp/exif/1.0/\"";
+    struct Case {
+        const char* what;
+        std::string attributes;
+        std::string body;
+        std::string expectedAttributes;
+        std::string expectedBody;
+    };
+    const Case cases[] = {
+        {"another prefix", exifAs + " e:GPSLatitude=\"51,30N\" e:FNumber=\"28/10\"",
+            "<e:GPSLongitude>0,7W</e:GPSLongitude>", exifAs + " e:FNumber=\"28/10\"", ""},
+        {"the default namespace", "", "<GPSAltitude xmlns=\"http://ns.adobe.com/exif/1.0/\">12</GPSAltitude>", "", ""},
+        {"a GPS name in another namespace", other + " gps:GPSLatitude=\"51\"", "", other + " gps:GPSLatitude=\"51\"",
+            ""},
+        {"a drone's position",
+            dji +
+                " drone-dji:GpsLatitude=\"+51.5\" drone-dji:GpsLongtitude=\"-0.12\""
+                " drone-dji:AbsoluteAltitude=\"+100\" drone-dji:FlightYawDegree=\"+3\"",
+            "", dji + " drone-dji:FlightYawDegree=\"+3\"", ""},
+        {"place names",
+            places +
+                " ps:City=\"London\" ps:State=\"-\" ps:Country=\"UK\" core:CountryCode=\"GB\""
+                " core:Location=\"Pier\" ps:Credit=\"me\"",
+            "<ext:LocationShown><rdf:Bag><rdf:li rdf:parseType=\"Resource\"><ext:City>London</ext:City>"
+            "</rdf:li></rdf:Bag></ext:LocationShown><ext:LocationCreated rdf:parseType=\"Resource\"/>",
+            places + " ps:Credit=\"me\"", ""},
+        {"CIPA's GPS names", cipa + " exifEX:GPSHPositioningError=\"5\"", "", cipa, ""},
+        {"GPS inside a structure", "",
+            "<dc:x rdf:parseType=\"Resource\"><exif:GPSLatitude>51</exif:GPSLatitude>"
+            "<dc:y>1</dc:y></dc:x>",
+            "", "<dc:x rdf:parseType=\"Resource\"><dc:y>1</dc:y></dc:x>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Edit(MakeXmp(c.attributes, c.body), true), Text(MakeXmp(c.expectedAttributes, c.expectedBody)));
+        EXPECT_EQ(Edit(MakeXmp(c.attributes, c.body), false), Text(MakeXmp(c.attributes, c.body)));
+    }
+    // The orientation under any prefix, as an attribute or an element; one
+    // written as a structure cannot say 1 and goes.
+    const std::string tiffAs = " xmlns:t=\"http://ns.adobe.com/tiff/1.0/\"";
+    EXPECT_EQ(Edit(MakeXmp(tiffAs + " t:Orientation=\"8\""), false), Text(MakeXmp(tiffAs + " t:Orientation=\"1\"")));
+    EXPECT_EQ(Edit(MakeXmp(tiffAs, "<t:Orientation> 6 </t:Orientation>"), false),
+        Text(MakeXmp(tiffAs, "<t:Orientation>1</t:Orientation>")));
+    EXPECT_EQ(
+        Edit(MakeXmp("", "<tiff:Orientation rdf:parseType=\"Resource\"><rdf:value>6</rdf:value></tiff:Orientation>"),
+            false),
+        Text(MakeXmp("", "")));
+}
+
+// No packet goes on with a picture of the photo or a pointer to one, whatever the choices.
+TEST(XmpEditing, PicturesAndPointersToThemGo)
+{
+    const std::string jpeg = "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAgGBgcGBQgHBwcJCQgKDA==";
+    const std::string ns = " xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\""
+                           " xmlns:xmpGImg=\"http://ns.adobe.com/xap/1.0/g/img/\""
+                           " xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\""
+                           " xmlns:GImage=\"http://ns.google.com/photos/1.0/image/\""
+                           " xmlns:GDepth=\"http://ns.google.com/photos/1.0/depthmap/\""
+                           " xmlns:GCamera=\"http://ns.google.com/photos/1.0/camera/\""
+                           " xmlns:Container=\"http://ns.google.com/photos/1.0/container/\""
+                           " xmlns:other=\"http://example.com/other/\"";
+    const std::string attributes = ns +
+        " xmpNote:HasExtendedXMP=\"0123456789ABCDEF0123456789ABCDEF\""
+        " GImage:Mime=\"image/jpeg\" GImage:Data=\"" +
+        jpeg +
+        "\""
+        " GDepth:Format=\"RangeInverse\" GCamera:MotionPhoto=\"1\""
+        " GCamera:MicroVideoOffset=\"40000\" xmp:Rating=\"3\"";
+    const std::string body =
+        "<xmp:Thumbnails><rdf:Alt><rdf:li rdf:parseType=\"Resource\"><xmpGImg:format>JPEG</xmpGImg:format>"
+        "<xmpGImg:image>" +
+        jpeg +
+        "&#xA;AAAA</xmpGImg:image></rdf:li></rdf:Alt></xmp:Thumbnails>"
+        "<Container:Directory><rdf:Seq><rdf:li>x</rdf:li></rdf:Seq></Container:Directory>"
+        "<other:Picture>\n  " +
+        jpeg + "</other:Picture><other:Kept>/9j is not a picture</other:Kept>";
+    for (bool dropLocation : {false, true}) {
+        const std::string out = Edit(MakeXmp(attributes, body), dropLocation);
+        EXPECT_EQ(out, Text(MakeXmp(ns + " xmp:Rating=\"3\"", "<other:Kept>/9j is not a picture</other:Kept>")));
+        EXPECT_EQ(out.find("/9j/"), std::string::npos);
+    }
+}
+
+TEST(XmpEditing, PaddingAfterThePacketStaysAndASecondEditChangesNothing)
+{
+    std::vector<uint8_t> padded = MakeXmp(" tiff:Orientation=\"6\" exif:GPSLatitude=\"51,30N\"");
+    padded.insert(padded.end(), 3, 0);
+    const std::string once = Edit(padded, true);
+    std::vector<uint8_t> expected = MakeXmp(" tiff:Orientation=\"1\"");
+    expected.insert(expected.end(), 3, 0);
+    EXPECT_EQ(once, Text(expected));
+    EXPECT_EQ(Edit(std::vector<uint8_t>(once.begin(), once.end()), true), once);
 }
 
 TEST(XmpEditing, BlocksThatAreNotTheMainPacketAreLeftOut)

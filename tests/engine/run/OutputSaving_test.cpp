@@ -1,4 +1,7 @@
 #include "base/Errors.h"
+#include "engine/codec/ExifOrientation.h"
+#include "engine/codec/JpegDecoding.h"
+#include "engine/codec/SourceQuantization.h"
 #include "engine/run/OutputNames.h"
 #include "tests/engine/StampEngineFixture.h"
 #include "tests/support/ExpectThrowMessage.h"
@@ -519,4 +522,194 @@ TEST_F(OutputSaving, OutputFolderAndAnotherNameForARefusedOverwrite)
         EXPECT_EQ(Engine().WorkingJpeg()->State(), JpegState::Replaced);
         host = FakeHost();
     }
+}
+
+namespace {
+
+// A run over the folder's photos, every file.
+class Reencoding : public StampEngineTest {
+protected:
+    Reencoding()
+    {
+        options.selectedFiles = false;
+        options.allFiles = true;
+        options.overwriteExisting = true;
+        options.stampText = "HHHH";
+        options.fontSizeText = "14";
+        options.textColor = 0x0000FF; // red on the photo's gradient
+    }
+
+    void Run(Reencode mode)
+    {
+        options.extras.reencode = mode;
+        List();
+        Engine().StampRun();
+    }
+
+    static Bitmap Decoded(const std::vector<uint8_t>& jpeg)
+    {
+        Bitmap picture;
+        DecodeJpegBytes(jpeg.data(), jpeg.size(), false, picture);
+        return picture;
+    }
+
+    // The pixels that differ from the source's, and the box around them.
+    struct Changes {
+        int count = 0;
+        PictureArea box {1 << 30, 1 << 30, -1, -1};
+    };
+    static Changes ChangedPixels(const Bitmap& a, const Bitmap& b)
+    {
+        Changes c;
+        for (int y = 0; y < a.Height(); ++y) {
+            for (int x = 0; x < a.Width(); ++x) {
+                if (a.PixelColor(x, y) == b.PixelColor(x, y))
+                    continue;
+                ++c.count;
+                c.box = {std::min<int64_t>(c.box.left, x), std::min<int64_t>(c.box.top, y),
+                    std::max<int64_t>(c.box.right, x + 1), std::max<int64_t>(c.box.bottom, y + 1)};
+            }
+        }
+        return c;
+    }
+
+    static SourceQuantization TablesOf(const std::vector<uint8_t>& jpeg)
+    {
+        return ReadSourceQuantization(jpeg.data(), jpeg.size(), 1).value();
+    }
+};
+
+} // namespace
+
+// Away from the stamp the decoded output is the source's pixel for pixel; the
+// stamp itself is drawn where the default mode draws it, at the photo's quality.
+TEST_F(Reencoding, StampedBlocksChangesOnlyTheBlocksUnderTheStamp)
+{
+    JpegFixture f = Photo(203, 141);
+    f.quality = 60;
+    WriteJpeg("photo.jpg", f);
+    const std::vector<uint8_t> source = ReadBytes("photo.jpg");
+    Run(Reencode::All);
+    const Changes whole = ChangedPixels(Decoded(source), Decoded(ReadBytes("photo_New.jpg")));
+    Run(Reencode::StampedBlocks);
+    const std::vector<uint8_t> out = ReadBytes("photo_New.jpg");
+    EXPECT_TRUE(Engine().RunWholeReencoded().empty());
+    EXPECT_EQ(TablesOf(out), TablesOf(source));
+
+    const Changes blocks = ChangedPixels(Decoded(source), Decoded(out));
+    const PictureArea ink = Engine().WorkingJpeg()->StampedArea();
+    ASSERT_FALSE(ink.Empty());
+    EXPECT_GT(blocks.count, 0);
+    EXPECT_LT(blocks.count, whole.count / 4);
+    // Within the 16-pixel MCUs around the ink, and the pixel or two across
+    // their edge that the decoder's smoothing of the half-size colour reaches.
+    const int64_t reach = 2;
+    EXPECT_GE(blocks.box.left, ink.left / 16 * 16 - reach);
+    EXPECT_GE(blocks.box.top, ink.top / 16 * 16 - reach);
+    EXPECT_LE(blocks.box.right, (ink.right + 15) / 16 * 16 + reach);
+    EXPECT_LE(blocks.box.bottom, (ink.bottom + 15) / 16 * 16 + reach);
+}
+
+TEST_F(Reencoding, AllAtOriginalQualityTakesTheSourcesTables)
+{
+    JpegFixture f = Photo(96, 64);
+    f.quality = 50;
+    WriteJpeg("photo.jpg", f);
+    options.compressionQuality = 95;
+    Run(Reencode::AllAtOriginalQuality);
+    const std::vector<uint8_t> source = ReadBytes("photo.jpg");
+    const std::vector<uint8_t> out = ReadBytes("photo_New.jpg");
+    EXPECT_EQ(TablesOf(out), TablesOf(source));
+    EXPECT_EQ(LuminanceDcQuantizer(out), 16);
+    Run(Reencode::All);
+    EXPECT_EQ(LuminanceDcQuantizer(ReadBytes("photo_New.jpg")), 2); // quality 95
+}
+
+// A photo stored on its side keeps its stored frame and its Orientation, also
+// without its information kept, and shows the stamp where the default mode
+// puts it, in every corner.
+TEST_F(Reencoding, TurnedPhotoShowsTheStampWhereTheDefaultModePutsIt)
+{
+    JpegFixture f = WhitePhoto(160, 96);
+    ExifFixture exif;
+    exif.orientation = 6;
+    f.markers.push_back({0xE1, MakeExif(exif).app1});
+    f.iccProfile = MakeIccProfile("RGB ");
+    WriteJpeg("photo.jpg", f);
+    const std::vector<uint8_t> source = ReadBytes("photo.jpg");
+    options.textColor = 0;
+    for (const StampCorner corner :
+        {StampCorner::BottomLeft, StampCorner::BottomRight, StampCorner::TopLeft, StampCorner::TopRight}) {
+        SCOPED_TRACE(static_cast<int>(corner));
+        options.extras.corner = corner;
+        Run(Reencode::All);
+        const Bitmap byDefault = Decoded(ReadBytes("photo_New.jpg"));
+        Run(Reencode::StampedBlocks);
+        const std::vector<uint8_t> out = ReadBytes("photo_New.jpg");
+        const Bitmap byBlocks = Decoded(out);
+        ASSERT_EQ(byBlocks.Width(), 96);
+        ASSERT_EQ(byBlocks.Height(), 160);
+        const std::vector<uint8_t> tag = MarkerPayload(out, 0xE1, "Exif");
+        EXPECT_EQ(ExifOrientation(tag.data(), tag.size()), 6);
+        EXPECT_EQ(IccProfileOf(out), f.iccProfile);
+        // The text's dark pixels stand in the same place in both.
+        auto dark = [](const Bitmap& b) {
+            Changes c;
+            for (int y = 0; y < b.Height(); ++y) {
+                for (int x = 0; x < b.Width(); ++x) {
+                    if ((b.PixelColor(x, y) & 0xFF) >= 100)
+                        continue;
+                    ++c.count;
+                    c.box = {std::min<int64_t>(c.box.left, x), std::min<int64_t>(c.box.top, y),
+                        std::max<int64_t>(c.box.right, x + 1), std::max<int64_t>(c.box.bottom, y + 1)};
+                }
+            }
+            return c;
+        };
+        const Changes a = dark(byDefault);
+        const Changes b = dark(byBlocks);
+        ASSERT_GT(a.count, 0);
+        EXPECT_NEAR(b.count, a.count, a.count / 5);
+        EXPECT_NEAR(b.box.left, a.box.left, 1);
+        EXPECT_NEAR(b.box.top, a.box.top, 1);
+        EXPECT_NEAR(b.box.right, a.box.right, 1);
+        EXPECT_NEAR(b.box.bottom, a.box.bottom, 1);
+    }
+}
+
+// A photo that cannot keep its blocks is saved as the default mode saves it,
+// and the run names it with the reason.
+TEST_F(Reencoding, SourcesThatCannotKeepTheirBlocksAreSavedWholeAndNamed)
+{
+    JpegFixture cmyk = Photo();
+    cmyk.components = 4;
+    WriteJpeg("a.jpg", cmyk);
+    WriteJpeg("b.jpg", Photo());
+    Run(Reencode::All);
+    const std::vector<uint8_t> byDefault = ReadBytes("a_New.jpg");
+    Run(Reencode::StampedBlocks);
+    EXPECT_EQ(ReadBytes("a_New.jpg"), byDefault);
+    using Whole = StampEngine::WholeReencoded;
+    EXPECT_EQ(Engine().RunWholeReencoded(), (std::vector<Whole> {{"a.jpg", "CMYK colours"}}));
+    Run(Reencode::All);
+    EXPECT_TRUE(Engine().RunWholeReencoded().empty());
+}
+
+// Kept, the photo's information is the default mode's but for the Orientation.
+TEST_F(Reencoding, KeptInformationTakesTheStoredOrientation)
+{
+    JpegFixture f = Photo(96, 64);
+    ExifFixture exif;
+    exif.orientation = 8;
+    f.markers.push_back({0xE1, MakeExif(exif).app1});
+    WriteJpeg("photo.jpg", f);
+    options.extras.keepMetadata = true;
+    Run(Reencode::All);
+    std::vector<uint8_t> byDefault = MarkerPayload(ReadBytes("photo_New.jpg"), 0xE1, "Exif");
+    ASSERT_EQ(ExifOrientation(byDefault.data(), byDefault.size()), 1);
+    Run(Reencode::StampedBlocks);
+    const std::vector<uint8_t> byBlocks = MarkerPayload(ReadBytes("photo_New.jpg"), 0xE1, "Exif");
+    EXPECT_EQ(ExifOrientation(byBlocks.data(), byBlocks.size()), 8);
+    ASSERT_TRUE(SetExifOrientation(byDefault, 8));
+    EXPECT_EQ(byBlocks, byDefault);
 }

@@ -1,0 +1,457 @@
+#include "engine/codec/JpegBlockStamping.h"
+
+#include "engine/codec/ExifOrientation.h"
+#include "engine/codec/JpegErrorManager.h"
+#include "engine/codec/MetadataMarkers.h"
+
+#include <jerror.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace vellumark {
+
+using namespace jpeg;
+
+namespace {
+
+// ---- what a source must be for its blocks to be kept ----------------------
+
+// Why the header read into cinfo rules the blocks out; empty when it does not.
+std::string Refusal(const jpeg_decompress_struct& cinfo)
+{
+    if (cinfo.arith_code)
+        return "arithmetic coding";
+    if (cinfo.data_precision != 8)
+        return "not 8-bit samples";
+    switch (cinfo.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+    case JCS_YCbCr:
+        break;
+    case JCS_CMYK:
+        return "CMYK colours";
+    case JCS_YCCK:
+        return "YCCK colours";
+    default:
+        return "an unusual colour space";
+    }
+    // No step of a table may be 0: the standard forbids it, and the blocks
+    // encoded anew would be divided by it.
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const JQUANT_TBL* table = cinfo.comp_info[c].quant_table;
+        const int slot = cinfo.comp_info[c].quant_tbl_no;
+        if (!table && slot >= 0 && slot < NUM_QUANT_TBLS)
+            table = cinfo.quant_tbl_ptrs[slot];
+        if (!table)
+            return "a missing quantization table";
+        for (const UINT16 step : table->quantval) {
+            if (step == 0)
+                return "a quantization table with a step of 0";
+        }
+    }
+    return {};
+}
+
+// Counts the library's warnings, which say that the data is damaged.
+void CountWarnings(j_common_ptr cinfo, int level)
+{
+    if (level < 0)
+        ++cinfo->err->num_warnings;
+}
+
+// ---- the geometry of the blocks --------------------------------------------
+
+struct Geometry {
+    int width = 0; // stored frame
+    int height = 0;
+    int mcuWidth = 8; // pixels
+    int mcuHeight = 8;
+    int mcuColumns = 0;
+    int mcuRows = 0;
+};
+
+Geometry GeometryOf(const jpeg_decompress_struct& cinfo)
+{
+    Geometry g;
+    g.width = static_cast<int>(cinfo.image_width);
+    g.height = static_cast<int>(cinfo.image_height);
+    // A one-component stream is coded block by block, whatever its sampling says.
+    if (cinfo.num_components > 1) {
+        g.mcuWidth = 8 * cinfo.max_h_samp_factor;
+        g.mcuHeight = 8 * cinfo.max_v_samp_factor;
+    }
+    g.mcuColumns = (g.width + g.mcuWidth - 1) / g.mcuWidth;
+    g.mcuRows = (g.height + g.mcuHeight - 1) / g.mcuHeight;
+    return g;
+}
+
+// Blocks of a component in one MCU across and down.
+int BlocksAcross(const jpeg_decompress_struct& cinfo, int c)
+{
+    return cinfo.num_components > 1 ? cinfo.comp_info[c].h_samp_factor : 1;
+}
+int BlocksDown(const jpeg_decompress_struct& cinfo, int c)
+{
+    return cinfo.num_components > 1 ? cinfo.comp_info[c].v_samp_factor : 1;
+}
+
+// The stored pixel under the upright pixel (ux, uy), the inverse of PlaceUpright.
+void StoredOf(int orientation, int64_t ux, int64_t uy, int64_t lastX, int64_t lastY, int64_t& x, int64_t& y)
+{
+    switch (orientation) {
+    case 2:
+        x = lastX - ux, y = uy;
+        break;
+    case 3:
+        x = lastX - ux, y = lastY - uy;
+        break;
+    case 4:
+        x = ux, y = lastY - uy;
+        break;
+    case 5:
+        x = uy, y = ux;
+        break;
+    case 6:
+        x = uy, y = lastY - ux;
+        break;
+    case 7:
+        x = lastX - uy, y = lastY - ux;
+        break;
+    case 8:
+        x = lastX - uy, y = ux;
+        break;
+    default:
+        x = ux, y = uy;
+        break;
+    }
+}
+
+PictureArea McusUnder(const Geometry& g, const PictureArea& area, int orientation)
+{
+    const bool swap = OrientationSwapsSides(orientation);
+    const int64_t uprightWidth = swap ? g.height : g.width;
+    const int64_t uprightHeight = swap ? g.width : g.height;
+    const PictureArea cut {std::max<int64_t>(area.left, 0), std::max<int64_t>(area.top, 0),
+        std::min(area.right, uprightWidth), std::min(area.bottom, uprightHeight)};
+    if (cut.Empty())
+        return {};
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    StoredOf(orientation, cut.left, cut.top, g.width - 1, g.height - 1, x0, y0);
+    StoredOf(orientation, cut.right - 1, cut.bottom - 1, g.width - 1, g.height - 1, x1, y1);
+    if (x0 > x1)
+        std::swap(x0, x1);
+    if (y0 > y1)
+        std::swap(y0, y1);
+    return {x0 / g.mcuWidth, y0 / g.mcuHeight, x1 / g.mcuWidth + 1, y1 / g.mcuHeight + 1};
+}
+
+// ---- the job ---------------------------------------------------------------
+
+// What the steps need beyond the library's structs; a longjmp out of a step
+// skips no destructor, as everything with one lives here.
+struct BlockJob {
+    const uint8_t* data;
+    size_t size;
+    PictureArea area;
+    const Bitmap& upright;
+    int orientation;
+    const BlockStampSettings& settings;
+
+    PictureArea mcus; // changed, in MCUs
+    Bitmap part; // the changed MCUs' pixels, stored frame
+    std::vector<uint8_t> rgbRow;
+    unsigned char* partStream = nullptr; // the part encoded, the library's malloc
+    unsigned long partSize = 0;
+    unsigned char* outStream = nullptr;
+    unsigned long outSize = 0;
+    std::string refusal;
+
+    BlockJob(const uint8_t* d, size_t s, const PictureArea& a, const Bitmap& u, int o, const BlockStampSettings& b)
+        : data(d), size(s), area(a), upright(u), orientation(o), settings(b)
+    {
+    }
+    ~BlockJob()
+    {
+        std::free(partStream);
+        std::free(outStream);
+    }
+    BlockJob(const BlockJob&) = delete;
+    BlockJob& operator=(const BlockJob&) = delete;
+};
+
+// The stored-frame pixels from (left, top) on, width x height of them, taken
+// from the upright picture.
+void TakePart(BlockJob& job, const Geometry& g, int left, int top, int width, int height)
+{
+    const Bitmap& upright = job.upright;
+    const int bpp = upright.BytesPerPixel();
+    const UprightPlacement at = PlaceUpright(job.orientation, g.width, g.height, upright.Stride(), bpp);
+    job.part.ResetForOverwrite(width, height, PixelLayout::Rgb24);
+    const uint8_t* pixels = upright.Bits();
+    const std::vector<PaletteEntry>& palette = upright.Palette();
+    for (int y = 0; y < height; ++y) {
+        uint8_t* out = job.part.Row(y);
+        for (int x = 0; x < width; ++x, out += 3) {
+            const uint8_t* in = pixels + at.origin + static_cast<ptrdiff_t>(left + x) * at.stepX +
+                static_cast<ptrdiff_t>(top + y) * at.stepY;
+            if (bpp == 3) {
+                out[0] = in[0], out[1] = in[1], out[2] = in[2];
+            } else if (*in < palette.size()) {
+                const PaletteEntry& e = palette[*in];
+                out[0] = e.red, out[1] = e.green, out[2] = e.blue;
+            } else {
+                out[0] = out[1] = out[2] = 0;
+            }
+        }
+    }
+}
+
+// Encodes the part with the source's tables and sampling, so that its blocks
+// can stand in for the source's.
+void EncodePart(jpeg_decompress_struct& src, jpeg_compress_struct& enc, BlockJob& job)
+{
+    jpeg_copy_critical_parameters(&src, &enc);
+    enc.image_width = static_cast<JDIMENSION>(job.part.Width());
+    enc.image_height = static_cast<JDIMENSION>(job.part.Height());
+    enc.in_color_space = JCS_RGB;
+    enc.input_components = 3;
+    enc.restart_interval = 0;
+    enc.optimize_coding = FALSE;
+    enc.dct_method = JDCT_ISLOW;
+    jpeg_mem_dest(&enc, &job.partStream, &job.partSize);
+    jpeg_start_compress(&enc, TRUE);
+    while (enc.next_scanline < enc.image_height) {
+        JSAMPROW row[1] = {job.part.Row(static_cast<int>(enc.next_scanline))};
+        jpeg_write_scanlines(&enc, row, 1);
+    }
+    jpeg_finish_compress(&enc);
+}
+
+// Puts the part's blocks in place of the source's.
+void PasteBlocks(jpeg_decompress_struct& src, jvirt_barray_ptr* srcBlocks, jpeg_decompress_struct& again,
+    jvirt_barray_ptr* partBlocks, const PictureArea& mcus)
+{
+    for (int c = 0; c < src.num_components; ++c) {
+        const int across = BlocksAcross(src, c);
+        const int down = BlocksDown(src, c);
+        const jpeg_component_info& comp = src.comp_info[c];
+        // The coefficient arrays hold whole MCUs.
+        const JDIMENSION srcColumns = (comp.width_in_blocks + across - 1) / across * across;
+        const JDIMENSION srcRows = (comp.height_in_blocks + down - 1) / down * down;
+        const JDIMENSION firstColumn = static_cast<JDIMENSION>(mcus.left * across);
+        const JDIMENSION endColumn = std::min(static_cast<JDIMENSION>(mcus.right * across), srcColumns);
+        const JDIMENSION firstRow = static_cast<JDIMENSION>(mcus.top * down);
+        const JDIMENSION endRow = std::min(static_cast<JDIMENSION>(mcus.bottom * down), srcRows);
+        const jpeg_component_info& partComp = again.comp_info[c];
+        const JDIMENSION partColumns =
+            (partComp.width_in_blocks + across - 1) / across * static_cast<JDIMENSION>(across);
+        for (JDIMENSION row = firstRow; row < endRow; ++row) {
+            JBLOCKARRAY to =
+                (*src.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&src), srcBlocks[c], row, 1, TRUE);
+            JBLOCKARRAY from = (*again.mem->access_virt_barray)(
+                reinterpret_cast<j_common_ptr>(&again), partBlocks[c], row - firstRow, 1, FALSE);
+            const JDIMENSION count = std::min(endColumn - firstColumn, partColumns);
+            std::memcpy(to[0] + firstColumn, from[0], count * sizeof(JBLOCK));
+        }
+    }
+}
+
+void WriteOutput(jpeg_decompress_struct& src, jvirt_barray_ptr* blocks, jpeg_compress_struct& out, BlockJob& job)
+{
+    jpeg_copy_critical_parameters(&src, &out);
+    out.restart_interval = src.restart_interval;
+    out.restart_in_rows = 0;
+    // The library's standard Huffman tables, as the default mode writes: tables
+    // fitted to the photo would save a few per cent of its size for a second
+    // pass over every block.
+    out.optimize_coding = FALSE;
+    if (job.settings.grayscale && out.num_components > 1) {
+        const int table = out.comp_info[0].quant_tbl_no;
+        jpeg_set_colorspace(&out, JCS_GRAYSCALE);
+        out.comp_info[0].quant_tbl_no = table;
+    }
+    if (job.settings.progressive)
+        jpeg_simple_progression(&out);
+    jpeg_mem_dest(&out, &job.outStream, &job.outSize);
+    jpeg_write_coefficients(&out, blocks);
+    WriteMetadataMarkers(out, job.settings.metadata);
+    jpeg_finish_compress(&out);
+}
+
+void StampSteps(jpeg_decompress_struct& src, jpeg_compress_struct& enc, jpeg_decompress_struct& again,
+    jpeg_compress_struct& out, BlockJob& job)
+{
+    jpeg_mem_src(&src, job.data, static_cast<unsigned long>(job.size));
+    jpeg_read_header(&src, TRUE);
+    job.refusal = Refusal(src);
+    if (!job.refusal.empty())
+        return;
+    // Grayscale output keeps the luminance blocks as they are, which needs
+    // them at the full resolution.
+    if (job.settings.grayscale && src.num_components > 1 &&
+        (src.comp_info[0].h_samp_factor != src.max_h_samp_factor ||
+            src.comp_info[0].v_samp_factor != src.max_v_samp_factor)) {
+        job.refusal = "reduced luminance";
+        return;
+    }
+    const Geometry g = GeometryOf(src);
+    job.mcus = McusUnder(g, job.area, job.orientation);
+    jvirt_barray_ptr* blocks = jpeg_read_coefficients(&src);
+    if (src.err->num_warnings > 0) {
+        job.refusal = "damaged data";
+        return;
+    }
+    const bool swap = OrientationSwapsSides(job.orientation);
+    if (!job.mcus.Empty() &&
+        (job.upright.Width() != (swap ? g.height : g.width) || job.upright.Height() != (swap ? g.width : g.height))) {
+        // The stamp's pixels are read from it where the stream puts them.
+        job.refusal = "a picture of another size";
+        return;
+    }
+    if (!job.mcus.Empty()) {
+        const int left = static_cast<int>(job.mcus.left) * g.mcuWidth;
+        const int top = static_cast<int>(job.mcus.top) * g.mcuHeight;
+        const int right = std::min(static_cast<int>(job.mcus.right) * g.mcuWidth, g.width);
+        const int bottom = std::min(static_cast<int>(job.mcus.bottom) * g.mcuHeight, g.height);
+        TakePart(job, g, left, top, right - left, bottom - top);
+        EncodePart(src, enc, job);
+        jpeg_mem_src(&again, job.partStream, job.partSize);
+        jpeg_read_header(&again, TRUE);
+        jvirt_barray_ptr* partBlocks = jpeg_read_coefficients(&again);
+        PasteBlocks(src, blocks, again, partBlocks, job.mcus);
+    }
+    WriteOutput(src, blocks, out, job);
+    jpeg_finish_decompress(&src);
+}
+
+void Stamp(BlockJob& job)
+{
+    jpeg_decompress_struct src {};
+    jpeg_decompress_struct again {};
+    jpeg_compress_struct enc {};
+    jpeg_compress_struct out {};
+    ErrorManager err {};
+    src.err = again.err = enc.err = out.err = InitErrors(err);
+    err.pub.emit_message = CountWarnings;
+    DecompressGuard srcGuard(src);
+    DecompressGuard againGuard(again);
+    CompressGuard encGuard(enc);
+    CompressGuard outGuard(out);
+    if (setjmp(err.jump))
+        ThrowFailure(err, kEncodeMemoryMessage);
+    jpeg_create_decompress(&src);
+    jpeg_create_decompress(&again);
+    jpeg_create_compress(&enc);
+    jpeg_create_compress(&out);
+    StampSteps(src, enc, again, out, job);
+}
+
+// ---- the header alone ------------------------------------------------------
+
+struct HeaderJob {
+    std::string refusal;
+    Geometry geometry;
+};
+
+void ReadHeader(const uint8_t* data, size_t size, HeaderJob& job)
+{
+    jpeg_decompress_struct cinfo {};
+    ErrorManager err {};
+    cinfo.err = InitErrors(err);
+    DecompressGuard guard(cinfo);
+    if (setjmp(err.jump)) {
+        // The library reads 8-bit samples and the DCT's codings alone.
+        const int code = err.pub.msg_code;
+        job.refusal = code == JERR_BAD_PRECISION ? "not 8-bit samples"
+            : code == JERR_SOF_UNSUPPORTED       ? "a coding other than the DCT's (lossless)"
+                                                 : "a header it cannot read";
+        return;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    job.refusal = Refusal(cinfo);
+    job.geometry = GeometryOf(cinfo);
+}
+
+// ---- the orientation tag ---------------------------------------------------
+
+constexpr uint8_t kExifSignature[] = {'E', 'x', 'i', 'f', 0, 0};
+
+bool IsExif(const std::vector<uint8_t>& payload)
+{
+    return payload.size() >= sizeof kExifSignature && std::memcmp(payload.data(), kExifSignature, 6) == 0;
+}
+
+// "Exif\0\0", a big-endian TIFF header and IFD0 with the Orientation alone.
+std::vector<uint8_t> OrientationOnlyExif(int orientation)
+{
+    const uint8_t exif[] = {'E', 'x', 'i', 'f', 0, 0, // signature
+        'M', 'M', 0, 42, 0, 0, 0, 8, // TIFF header, IFD0 at 8
+        0, 1, // one entry
+        0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, static_cast<uint8_t>(orientation), 0, 0, // Orientation, SHORT, 1
+        0, 0, 0, 0}; // no next IFD
+    return std::vector<uint8_t>(exif, exif + sizeof exif);
+}
+
+} // namespace
+
+std::string WhyBlocksCannotBeKept(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return "no data";
+    HeaderJob job;
+    try {
+        ReadHeader(data, size, job);
+    } catch (const std::bad_alloc&) {
+        return "a header it cannot read";
+    }
+    return job.refusal;
+}
+
+PictureArea ChangedMcus(const uint8_t* data, size_t size, const PictureArea& area, int orientation)
+{
+    HeaderJob job;
+    if (size == 0)
+        return {};
+    ReadHeader(data, size, job);
+    return McusUnder(job.geometry, area, orientation);
+}
+
+std::vector<uint8_t> StampJpegBlocks(const uint8_t* data, size_t size, const PictureArea& area, const Bitmap& upright,
+    int orientation, const BlockStampSettings& settings)
+{
+    const std::string refusal = WhyBlocksCannotBeKept(data, size);
+    if (!refusal.empty())
+        throw EBlocksNotKept(refusal);
+    BlockJob job(data, size, area, upright, orientation, settings);
+    try {
+        Stamp(job);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kEncodeMemoryMessage);
+    }
+    if (!job.refusal.empty())
+        throw EBlocksNotKept(job.refusal);
+    return std::vector<uint8_t>(job.outStream, job.outStream + job.outSize);
+}
+
+OutputMetadata OrientationKept(OutputMetadata metadata, int orientation)
+{
+    if (orientation < 2 || orientation > 8)
+        return metadata;
+    for (JpegMarker& marker : metadata.markers) {
+        if (marker.code != JPEG_APP0 + 1 || !IsExif(marker.payload))
+            continue;
+        if (SetExifOrientation(marker.payload, orientation))
+            return metadata;
+        // A kept block without a place for the tag gives way to one that has it.
+        marker.payload = OrientationOnlyExif(orientation);
+        return metadata;
+    }
+    metadata.markers.insert(metadata.markers.begin(), JpegMarker {JPEG_APP0 + 1, OrientationOnlyExif(orientation)});
+    return metadata;
+}
+
+} // namespace vellumark
