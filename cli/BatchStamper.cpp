@@ -5,6 +5,7 @@
 #include "engine/run/RunWorkers.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace vellumark::cli {
 
@@ -87,6 +88,11 @@ bool BatchStamper::StampBatch(const PhotoBatch& batch)
                 return false;
             }
             first = *next;
+        } catch (const std::exception& failure) {
+            // Out of memory or threads: nothing is known of the files.
+            lastRunFailure_ = failure.what();
+            tracker_.FailRest(first, lastRunFailure_);
+            return false;
         }
     }
     return true;

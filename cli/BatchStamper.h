@@ -26,7 +26,8 @@ public:
     // The files the batches will stamp, as the progress line counts them.
     int FilesToStamp(const std::vector<PhotoBatch>& batches) const;
     void Stamp(const std::vector<PhotoBatch>& batches);
-    // The outputs written since the last call, absolute.
+    // The outputs written since the last call, absolute, once asked to keep them.
+    void KeepWrittenOutputs() { tracker_.KeepWrittenOutputs(); }
     std::vector<std::string> TakeWrittenOutputs() { return tracker_.TakeWrittenOutputs(); }
 
 private:

@@ -136,6 +136,9 @@ int RunCommand(const std::vector<std::string>& arguments)
             : std::string();
         std::fprintf(stderr, "%s: %s%s%s\n", kProgramName, what.c_str(), failure.Message().c_str(), reason.c_str());
         return kNotAllDone;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s: %s\n", kProgramName, failure.what());
+        return kNotAllDone;
     }
 }
 

@@ -50,7 +50,7 @@ void FileTracker::Settle(Tracked& file, FileStatus status, std::string message, 
     file.outcome.skippedAsAsked = asAsked;
     file.outcome.milliseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - file.start).count();
-    if (status == FileStatus::Written)
+    if (status == FileStatus::Written && keepOutputs_)
         writtenOutputs_.push_back(Absolute(file.enginePath));
 }
 

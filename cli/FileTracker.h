@@ -47,7 +47,9 @@ public:
     // Every file from first on, not stamped because the command was asked to stop.
     void StopRest(size_t first);
 
-    // The outputs written since the last call, absolute.
+    // The outputs written since the last call, absolute, kept only once
+    // asked for (a watch tells its own outputs by them).
+    void KeepWrittenOutputs() { keepOutputs_ = true; }
     std::vector<std::string> TakeWrittenOutputs();
 
 private:
@@ -77,6 +79,7 @@ private:
     int counted_ = 0; // of the run's outputs, those found written
     std::string caption_;
     std::string detail_; // of the open question
+    bool keepOutputs_ = false;
     std::vector<std::string> writtenOutputs_;
 };
 

@@ -56,6 +56,7 @@ public:
             return 1;
         }
         FileCloser closer(fd_);
+        stamper_.KeepWrittenOutputs();
         // The photos there already are no arrivals; after a lost event they
         // are told from the ones that came meanwhile.
         for (const std::string& name : ListPhotos())

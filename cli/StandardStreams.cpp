@@ -104,6 +104,7 @@ void StampStandardStreams(const StampChoiceValues& choices, CommandHost& host, R
         // command's filing: the output's place is standard output.
         CommandOptions options(choices, Filing {});
         BatchStamper stamper(options, host, report, &signals, jobs, {});
+        stamper.KeepWrittenOutputs();
         const PhotoBatch batch {folder.Path(), {kStandardInputName}, {shown}, false, shown};
         stamper.Stamp({batch});
         const std::vector<std::string> written = stamper.TakeWrittenOutputs();
