@@ -330,29 +330,32 @@ def missed_notes(result):
     cli_missed = [k for k, limit in CLI_ONE_TARGET.items()
                   if "cli" in one[k]["runs"] and max(round_ratios(one[k]["runs"], "cli")) > limit]
     if cli_missed:
-        sizes = " and ".join(f"{megapixels(one[k]['size']):.0f} MP" for k in cli_missed)
-        medians_missed = [k for k in cli_missed if ratio(one[k]["runs"], "cli") > CLI_ONE_TARGET[k]]
-        status = ("Missed by the median." if medians_missed else
-                  "Met by the median, but not in every round: the rounds spread widely on this machine.")
+        by_median = [k for k in cli_missed if ratio(one[k]["runs"], "cli") > CLI_ONE_TARGET[k]]
+        by_rounds = [k for k in cli_missed if k not in by_median]
+        status = " ".join(part for part in (
+            ("Missed by the median at " + " and ".join(picture_name(one, k) for k in by_median) + ".")
+            if by_median else "",
+            ("Met by the median at " + " and ".join(picture_name(one, k) for k in by_rounds) +
+             ", but not in every round.") if by_rounds else "") if part)
+        sizes = [k for k in one if "cli" in one[k]["runs"]]
 
         def more(k, other):
             extra = 1000 * (seconds(one[k]["runs"], "cli") - seconds(one[k]["runs"], other))
-            return f"{abs(extra):.1f} ms {'more' if extra >= 0 else 'less'} at {megapixels(one[k]['size']):.0f} MP"
+            return f"{abs(extra):.1f} ms {'more' if extra >= 0 else 'less'} at {picture_name(one, k)}"
 
         libs = result.get("libraries", {})
         lib_text = (f"it maps {libs['cli']} shared libraries, the bare round trip {libs['bare']}; "
                     if "cli" in libs else "")
         notes.append(
-            f"**`vellumark-cli`, one stamp at {sizes}.** {status} By the medians the command's process takes "
-            + ", ".join(more(k, "bare") for k in one) + " than the bare round trip, and "
-            + ", ".join(more(k, "engine") for k in one) + " than the engine's driver, which stamps with the same "
-            "engine: the command adds reading the settings file and its flags, and the typeface list's rule, to "
-            "what the engine does. The rest is the cost of a process that draws text, the same at every size: "
-            + lib_text + "each is mapped and its symbols bound at every start; fontconfig parses its "
-            "configuration files (on a thread of its own, beside the decoding, and before the first drawing); "
-            "the font file is opened and the text shaped; the folder is listed again at the end, as the "
-            "window's run does. On the largest pictures the engine's decoding into memory that nothing filled "
-            "first outweighs it.")
+            "**`vellumark-cli`, one stamp.** " + status + " By the medians the command's process takes "
+            + ", ".join(more(k, "bare") for k in sizes) + " than the bare round trip, and "
+            + ", ".join(more(k, "engine") for k in sizes) + " than the engine's driver, which stamps with the "
+            "same engine: the command adds reading the settings file and its flags, and the typeface list's "
+            "rule, to what the engine does, which is within the rounds' spread. The rest is the engine's and "
+            "that of a process that draws text, most of it the same at every size: " + lib_text + "each is "
+            "mapped and its symbols bound at every start; fontconfig parses its configuration files (on a "
+            "thread of its own, beside the decoding, and before the first drawing); the font file is opened "
+            "and the text shaped; the folder is listed again at the end, as the window's run does.")
     for processors, limit in CLI_BATCH_TARGET.items():
         key = "cli" if processors >= m["cpus"] else f"clicores{processors}"
         runs = batch["runs"]
