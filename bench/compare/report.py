@@ -14,13 +14,13 @@ from pathlib import Path
 
 PEERS = ("im", "gm", "vips")
 BATCH_PEERS = ("mogrify", "gm", "vips")
-ONE_ROWS = ("bare", "engine", "djpeg", "im", "gm", "vips")
+ONE_ROWS = ("bare", "engine", "original", "blocks", "drop", "djpeg", "im", "gm", "vips")
 # The aims of the performance work, as ratios to the bare round trip.
 ONE_TARGET = {"2mp": 1.15, "12mp": 1.05, "24mp": 1.05}
 MEMORY_TARGET = 1.3
 WORKER_TARGET = {2: 0.70, 4: 0.35, 15: 0.15}
 # One colour per tool on both plots, dark enough to read on white.
-COLORS = {"bare": "#000000", "engine": "#0b5cad", "djpeg": "#7f7f7f", "im": "#d35400", "gm": "#8e44ad",
+COLORS = {"bare": "#000000", "engine": "#0b5cad", "original": "#1f9bcf", "blocks": "#16a085", "drop": "#5d6d7e", "djpeg": "#7f7f7f", "im": "#d35400", "gm": "#8e44ad",
           "vips": "#c0392b", "mogrify": "#d35400", "aim": "#009e73", "pinned": "#b7950b"}
 
 
