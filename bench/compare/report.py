@@ -369,9 +369,10 @@ OUTSIDE_INTRO = (
     "PSNR of the whole picture (the stamp included) against the source, and the output's size against the "
     "source's. With only the blocks under the stamp, the changed pixels lie in the stamp's own 16-pixel "
     "blocks and the pixel or two beyond them that the decoder's smoothing of the colour reaches; every "
-    "other block of the file is the source's, coefficient for coefficient. The outputs of the two modes "
-    "that keep the photo's tables are written with the library's standard Huffman tables, as the default "
-    "mode's are, so a source written with tables fitted to it comes out a few per cent larger."
+    "other block of the file is the source's, coefficient for coefficient; a sequential source keeps its "
+    "Huffman tables and the untouched MCUs' entropy code too. Every other output is written with the "
+    "library's standard Huffman tables, as the default mode's is, so a source written with tables fitted "
+    "to it comes out a few per cent larger."
 )
 
 

@@ -66,8 +66,9 @@ struct HuffmanCoder {
         for (int l = kFastBits + 1; l <= 16; ++l) {
             const auto value = static_cast<int32_t>(peek >> (16 - l));
             if (value <= maxCode[static_cast<size_t>(l)]) {
+                const auto index = static_cast<size_t>(offset[static_cast<size_t>(l)] + value);
                 len = l;
-                return symbols[static_cast<size_t>(offset[static_cast<size_t>(l)] + value)];
+                return index < symbols.size() ? symbols[index] : -1;
             }
         }
         return -1;
