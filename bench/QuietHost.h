@@ -19,7 +19,8 @@ struct QuietHost final : StampHost {
     void SetCaption(const std::string&) override {}
     PointerShape Pointer() override { return pointer; }
     void SetPointer(PointerShape shape) override { pointer = shape; }
-    PixelSize PreviewAreaSize() override { return {471, 387}; }
+    // No window, so no preview area: a run's first surface has no pixels.
+    PixelSize PreviewAreaSize() override { return {0, 0}; }
     uint32_t SystemColor(int) override { return 0x808080u; }
     int ScreenPixelsPerInchY() override { return 96; }
     int DisplayBitsPerPixel() override { return 24; }

@@ -39,7 +39,9 @@ double Median(std::vector<double> v)
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// Arg 0: the real photograph or the 24-megapixel picture; arg 1: the font size in points.
+// Arg 0: the real photograph or the 24-megapixel picture; arg 1: the font
+// size in points; arg 2, when given: an added stamp as well, 1 a proof mark
+// turned and repeated across the picture, 2 a PNG logo a fifth of its width.
 void BM_LayerPerKeystroke(benchmark::State& state)
 {
     TempDir dir;
@@ -58,6 +60,29 @@ void BM_LayerPerKeystroke(benchmark::State& state)
     FakeOptions options;
     options.fontSizeText = std::to_string(state.range(1));
     options.offsetY = 10;
+    const int64_t added = state.range(2);
+    if (added == 1) {
+        AddedStamp proof;
+        proof.text = "PROOF";
+        proof.size = 12;
+        proof.rotation = 30;
+        proof.tiled = true;
+        proof.opacity = 40;
+        options.extras.stamps.push_back(proof);
+    } else if (added == 2) {
+        std::vector<uint8_t> rgba;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 400; ++x)
+                rgba.insert(rgba.end(), {255, static_cast<uint8_t>(x), 40, static_cast<uint8_t>(y)});
+        WritePng("logo.png", 400, 200, rgba);
+        AddedStamp logo;
+        logo.kind = AddedStampKind::Image;
+        logo.imagePath = "logo.png";
+        logo.sizeUnit = StampSizeUnit::PercentOfWidth;
+        logo.size = 20;
+        logo.place = StampCorner::BottomRight;
+        options.extras.stamps.push_back(logo);
+    }
     FakeHost host;
     StampEngine engine(options, host);
     engine.LoadWorkingImage("photo.jpg");
@@ -105,7 +130,9 @@ void BM_LayerPerKeystroke(benchmark::State& state)
     state.counters["megapixels"] = engine.KeptWidth() * static_cast<double>(engine.KeptHeight()) / 1e6;
 }
 BENCHMARK(BM_LayerPerKeystroke)
-    ->ArgsProduct({{0, 1}, {12, 72}})
+    ->ArgsProduct({{0, 1}, {12, 72}, {0}})
+    ->Args({1, 12, 1})
+    ->Args({1, 12, 2})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(60);

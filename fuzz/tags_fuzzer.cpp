@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // No such file: the date and time come from EXIF or stay empty.
     const vellumark::TextFieldValues values = vellumark::FieldValuesOf("/nonexistent/f.jpg", data, size, 1);
-    const std::string text = vellumark::ExpandTextFields("{camera} {date} {time} {{n}}", values);
+    const std::string text = vellumark::ExpandTextFields(
+        "{camera} {date} {time} {{n}}{exposure}{aperture}{iso}{focal}{lens}{artist}{copyright}{date:%A %B}", values);
     if (text.size() < 3)
         __builtin_trap();
 

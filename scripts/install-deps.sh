@@ -14,6 +14,7 @@ packages=(
   g++ make cmake pkg-config ninja-build
   # engine
   libjpeg62-turbo-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev libfribidi-dev libicu-dev libexpat1-dev
+  libpng-dev librsvg2-dev
   fonts-dejavu-core fontconfig
   # window
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-liberation2

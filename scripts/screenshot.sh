@@ -4,7 +4,9 @@
 # a holiday folder of real photographs (Debian's wallpaper collection,
 # plasma-workspace-wallpapers) in the home folder of a made-up user, opened
 # on one photo from the command line and stamped with a copyright line. Then
-# the Options dialog with a few choices made, to docs/options-dialog.png.
+# the Options dialog with a few choices made, to docs/options-dialog.png,
+# and the window with a logo and a repeated proof mark added beside the list
+# of stamps, to docs/stamps.png.
 #
 # The home folder is mounted at /home/alex in a private mount namespace, so
 # that the folder box shows a user's path and nothing of this machine.
@@ -41,6 +43,8 @@ for pair in "EveningGlow:Boats at the lake" "BytheWater:Jetty" "ColdRipple:Pier 
             "summer_1am:Lake at midnight" "Path:Forest path" "FallenLeaf:Maple leaf" "Kite:Kite"; do
   cp "$wallpapers/${pair%%:*}/contents/images/2560x1600.jpg" "$photos/${pair#*:}.jpg"
 done
+# Taken on the holiday, as the fields of the list of stamps show.
+touch -d "2024-07-14 18:42:07" "$photos"/*.jpg
 mount --bind "$home" /home
 export HOME=/home/alex
 unset XDG_CONFIG_HOME
@@ -133,7 +137,53 @@ shoot_options() {
   echo "wrote ${output#"$root"/}"
 }
 
+# shoot_stamps <output>: a logo and a turned, repeated "PROOF" added, the
+# window's preview showing them beside the list of stamps.
+shoot_stamps() {
+  local output=$1
+  local logo="$HOME/Pictures/logo.svg"
+  printf '%s\n' "<svg xmlns='http://www.w3.org/2000/svg' width='240' height='80'>" \
+    "<rect x='2' y='2' width='236' height='76' rx='14' fill='#1b4f8a' fill-opacity='0.85'/>" \
+    "<text x='120' y='54' font-family='DejaVu Sans' font-size='36' font-weight='bold' fill='white'" \
+    " text-anchor='middle'>ALEX M.</text></svg>" >"$logo"
+  {
+    settings
+    printf '%s\r\n' "StampCount=2" "Stamp1_Text=PROOF" "Stamp1_Size=9" "Stamp1_Opacity=35" "Stamp1_Rotation=30" \
+      "Stamp1_Tiled=True" "Stamp1_Spacing=60" "Stamp1_FontName=DejaVu Sans" "Stamp2_Kind=Image" \
+      "Stamp2_Image=$logo" "Stamp2_Place=TopRight" "Stamp2_SizeUnit=PercentOfWidth" "Stamp2_Size=18" \
+      "Stamp2_OffsetX=2" "Stamp2_OffsetY=3"
+  } >"$HOME/.config/Vellumark.ini"
+  start_xvfb "$work" 1600x900x24
+  cd "$HOME"
+  "$program" "Pictures/Holiday/Boats at the lake.jpg" >"$work/program.log" 2>&1 &
+  app_pid=$!
+  local window dialog
+  window=$(wait_for_window 30 "Vellumark 1.2 31.10.2001") || { cat "$work/program.log" >&2; exit 1; }
+  xdotool windowsize "$window" 850 453
+  xdotool windowmove "$window" 0 0
+  xdotool mousemove --window "$window" 300 200 click 1
+  xdotool key --clearmodifiers ctrl+comma
+  wait_for_window 10 Options >/dev/null || { echo "Ctrl+comma opened no Options dialog" >&2; exit 1; }
+  sleep 0.3
+  xdotool key --clearmodifiers alt+g
+  dialog=$(wait_for_window 10 Stamps) || { echo "the list of stamps did not open" >&2; exit 1; }
+  xdotool key --clearmodifiers Down
+  xdotool windowsize "$dialog" 740 453
+  xdotool windowmove "$dialog" 860 0
+  # The Options dialog off the screen, so that it hides nothing.
+  xdotool windowmove "$(window_named Options)" 1700 0
+  xdotool mousemove 1590 890
+  sleep 0.8
+  import -window root -crop 1600x460+0+0 +repage -strip "$output"
+  stop_process "$app_pid"
+  app_pid=""
+  stop_process "$XVFB_PID"
+  XVFB_PID=""
+  echo "wrote ${output#"$root"/}"
+}
+
 mkdir -p "$root/docs"
 shoot 96 "$root/docs/screenshot-96dpi.png"
 shoot 192 "$root/docs/screenshot-192dpi.png"
 shoot_options "$root/docs/options-dialog.png"
+shoot_stamps "$root/docs/stamps.png"

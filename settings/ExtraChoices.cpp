@@ -1,5 +1,6 @@
 #include "settings/ExtraChoices.h"
 
+#include "settings/AddedStampChoices.h"
 #include "settings/ProfileFile.h"
 
 #include <optional>
@@ -17,6 +18,8 @@ void ReadOptionsChoices(const ProfileSection& section, StampChoiceValues& values
             value = ReadStoredText(choice, section.ReadString(choice.key, ""));
         choice.field.set(values, value ? *value : DefaultOf(choice));
     }
+    // Both files keep the added stamps.
+    values.extras.stamps = ReadAddedStamps(section);
 }
 
 void WriteOptionsChoices(ProfileText& text, const StampChoiceValues& values, ChoicesFile file)
@@ -31,6 +34,7 @@ void WriteOptionsChoices(ProfileText& text, const StampChoiceValues& values, Cho
         if (value != StoredText(choice, DefaultOf(choice)) || present.HasKey(choice.key))
             text.WriteString(kOptionsSection, choice.key, value);
     }
+    WriteAddedStamps(text, values.extras.stamps);
 }
 
 ExtraOptions ReadExtraChoices(const ProfileSection& section)

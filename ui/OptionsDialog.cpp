@@ -1,6 +1,7 @@
 #include "ui/OptionsDialog.h"
 
 #include "settings/StampChoices.h"
+#include "ui/StampsDialog.h"
 #include "ui/controls/ColorComboBox.h"
 
 #include <QCheckBox>
@@ -170,11 +171,17 @@ void OptionsDialog::buildTextSection(QWidget* section)
         QStringLiteral("Replaces the fields below in the stamp text by each photo's own values. Off, braces "
                        "are drawn as typed."));
     auto* fieldList = new QLabel(
-        QStringLiteral("{name} the file's name, {date} and {time} the photo was taken (else the file's time), "
-                       "{camera} the camera, {n} the photo's number in the run, {{ a brace; an unknown field "
-                       "stays as typed. For example \"Lake {n}\" stamps \"Lake 1\", \"Lake 2\" and so on."));
+        QStringLiteral("{name} {date} {time} {camera} {n} {exposure} {aperture} {iso} {focal} {lens} {artist} "
+                       "{copyright} {width} {height} {date:%d.%m.%Y} {n:1:3}, {{ a brace."));
     fieldList->setWordWrap(true);
-    fieldList->setToolTip(textFields_->toolTip());
+    fieldList->setToolTip(textFields_->toolTip() +
+        QStringLiteral("\n{name} the file's name, {date} and {time} when the photo was taken (else the file's "
+                       "time), {camera} the camera, {n} the photo's number in the run, {n:START:WIDTH} that "
+                       "number counted from START with leading zeros ({n:1:3} is 001), {exposure} (1/125 s), "
+                       "{aperture} (f/2.8), {iso}, {focal} (35 mm), {lens}, {artist} and {copyright} from the "
+                       "photo's EXIF data, {width} and {height} in pixels, {date:FORMAT} and {time:FORMAT} with "
+                       "strftime's conversions (%Y %m %d %H %M %S %b %B %a %A ...). A field the photo lacks is "
+                       "empty; an unknown field stays as typed."));
     fields->addWidget(fieldList);
     layout->addRow(fields);
 
@@ -207,7 +214,32 @@ void OptionsDialog::buildTextSection(QWidget* section)
     boxOpacity_->setSuffix(QStringLiteral(" %"));
     boxOpacity_->setToolTip(QStringLiteral("How much the box behind the text (\"Background\") covers the "
                                            "photo: 100 % hides it, less lets it show through."));
-    layout->addRow(QStringLiteral("Box o&pacity:"), boxOpacity_);
+
+    stampsDialog_ = new StampsDialog(this);
+    stampsButton_ = new QPushButton(QStringLiteral("Texts and lo&gos…"));
+    stampsButton_->setObjectName(QStringLiteral("stamps"));
+    stampsButton_->setAutoDefault(false);
+    stampsButton_->setToolTip(QStringLiteral("More texts and images on each photo after the window's text: a "
+                                             "logo, a copyright line, a repeated proof mark."));
+    stampCount_ = new QLabel;
+    stampCount_->setObjectName(QStringLiteral("stampCount"));
+    // Beside the box's opacity, so that the dialog keeps its height.
+    auto* opacityRow = new QHBoxLayout;
+    opacityRow->addWidget(boxOpacity_);
+    opacityRow->addSpacing(fontMetrics().averageCharWidth() * 2);
+    opacityRow->addWidget(new QLabel(QStringLiteral("More stamps:")));
+    opacityRow->addWidget(stampsButton_);
+    opacityRow->addWidget(stampCount_, 1);
+    auto* opacityLabel = new QLabel(QStringLiteral("Box o&pacity:"));
+    opacityLabel->setBuddy(boxOpacity_);
+    layout->addRow(opacityLabel, opacityRow);
+    connect(stampsButton_, &QPushButton::clicked, this, [this] {
+        stampsDialog_->setFieldValues(fieldValues ? fieldValues() : TextFieldValues {});
+        stampsDialog_->show();
+        stampsDialog_->raise();
+        stampsDialog_->activateWindow();
+    });
+    connect(stampsDialog_, &StampsDialog::stampsChanged, this, &OptionsDialog::choiceChanged);
 }
 
 void OptionsDialog::buildFilesSection(QWidget* section)
@@ -289,6 +321,7 @@ ExtraOptions OptionsDialog::choices() const
     choices.boxOpacity = boxOpacity_->value();
     choices.stampOnce = stampOnce_->isChecked();
     choices.reencode = SelectedData<Reencode>(reencode_);
+    choices.stamps = stampsDialog_->stamps();
     return choices;
 }
 
@@ -307,6 +340,7 @@ void OptionsDialog::setChoices(const ExtraOptions& choices)
     boxOpacity_->setValue(choices.boxOpacity);
     stampOnce_->setChecked(choices.stampOnce);
     SelectData(reencode_, choices.reencode);
+    stampsDialog_->setStamps(choices.stamps);
     showing_ = false;
     followChoices();
 }
@@ -360,6 +394,10 @@ void OptionsDialog::followChoices()
     effectWidth_->setEnabled(effect);
     const Reencode reencode = SelectedData<Reencode>(reencode_);
     qualityNote_->setText(reencode == Reencode::All ? QString() : QStringLiteral("The quality box is not used."));
+    const size_t added = stampsDialog_->stamps().size();
+    stampCount_->setText(added == 0 ? QStringLiteral("none added")
+            : added == 1            ? QStringLiteral("1 added")
+                                    : QStringLiteral("%1 added").arg(added));
 }
 
 void OptionsDialog::restoreDefaults()

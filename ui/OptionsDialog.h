@@ -7,6 +7,7 @@
 // choices…" ask for a file and hand its name to the window.
 
 #include "engine/run/ExtraOptions.h"
+#include "engine/run/TextFields.h"
 
 #include <QDialog>
 
@@ -22,6 +23,7 @@ class QSpinBox;
 namespace vellumark {
 
 class ColorComboBox;
+class StampsDialog;
 
 class OptionsDialog : public QDialog {
     Q_OBJECT
@@ -38,6 +40,12 @@ public:
     QPushButton* saveButton() const { return save_; }
     QPushButton* loadButton() const { return load_; }
     QPushButton* restoreDefaultsButton() const { return restoreDefaults_; }
+    QPushButton* stampsButton() const { return stampsButton_; }
+    StampsDialog* stampsDialog() const { return stampsDialog_; }
+
+    // The fields' values on the previewed photo, asked for each time the
+    // list of stamps opens.
+    std::function<TextFieldValues()> fieldValues;
 
     // When set, gives the file name in place of the file dialog (tests);
     // saving tells which of the two asks. An empty name cancels.
@@ -78,6 +86,10 @@ private:
     QComboBox* reencode_ = nullptr;
     // Says whether the window's quality box is used.
     QLabel* qualityNote_ = nullptr;
+    // The added stamps, edited in a dialog of their own.
+    StampsDialog* stampsDialog_ = nullptr;
+    QPushButton* stampsButton_ = nullptr;
+    QLabel* stampCount_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* load_ = nullptr;
     QPushButton* restoreDefaults_ = nullptr;

@@ -28,7 +28,9 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <string>
 #include <unordered_map>
@@ -314,7 +316,36 @@ void TForm1::OpenStartPath(const vellumark::StartPath& start)
         return;
     listing.SetFocusIndex(focus);
     FileListBox1->reloadFromListing();
-    RunHandler([this] { FileListBox1Click(); });
+    RunHandler([this] {
+        const std::string path = engine_.Listing().SelectedPath();
+        ShowSizeOf(path);
+        startPhotoPending_ = path;
+    });
+    if (startPhotoPending_ && windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // The expose paints the window right after this filter; the decode
+    // waits for the event loop after it.
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { PreviewStartPhoto(); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::PreviewStartPhoto()
+{
+    if (!startPhotoPending_)
+        return;
+    const std::string path = std::move(*startPhotoPending_);
+    startPhotoPending_.reset();
+    RunHandler([&] {
+        engine_.LoadWorkingImage(path);
+        UpdateStampOverlay();
+    });
 }
 
 void TForm1::PlaceSizeLabel()
@@ -364,6 +395,8 @@ void TForm1::Button5Click()
 {
     if (engine_.Running())
         return;
+    // The run loads its files itself.
+    startPhotoPending_.reset();
     // Start, the folder box and the list stay disabled until the run has
     // ended, however it ends; the focus rests on the window meanwhile and
     // goes back to Start.
@@ -428,6 +461,7 @@ void TForm1::DirectoryEdit1Change()
     // A folder named on the command line wins over the remembered one.
     if (startPath_ && !startPath_->folder.isEmpty() && storage_ && storage_->Restoring())
         return;
+    startPhotoPending_.reset();
     engine_.Listing().SetFolder(QFile::encodeName(DirectoryEdit1->text()).toStdString());
     // A file name typed into the box can move the focus entry without a
     // re-read, which the list would not otherwise hear of.
@@ -446,6 +480,7 @@ void TForm1::FileListBox1Click()
     // the size label and the preview stay as they are.
     if (path.empty())
         return;
+    startPhotoPending_.reset();
     ShowSizeOf(path);
     engine_.LoadWorkingImage(engine_.Listing().SelectedPath());
     UpdateStampOverlay();

@@ -133,6 +133,11 @@ private:
     void ConnectHandlers();
     void ListStartUpDirectory();
     void OpenStartPath(const vellumark::StartPath& start);
+    // The photo named at start is decoded once the window is on the screen,
+    // so that the window shows at once and its picture follows. A click in
+    // the list, a folder change or "Start" before then does without it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void PreviewStartPhoto();
     // Label1 keeps its right edge and grows to the left.
     void PlaceSizeLabel();
     // What a run must not be disturbed by is disabled while it lasts.
@@ -194,6 +199,8 @@ private:
     // shown once, and the stamped picture stays until the next load.
     bool afreshLoadFailed_ = false;
     std::optional<vellumark::StartPath> startPath_;
+    // The start photo's path until it is previewed or no longer wanted.
+    std::optional<std::string> startPhotoPending_;
     vellumark::ExtraOptions extras_;
     QAction* optionsAction_ = nullptr;
     vellumark::OptionsDialog* optionsDialog_ = nullptr;

@@ -81,6 +81,16 @@ void TForm1::OpenOptions()
                 ConvertSizeBox(extras_.relativeSize);
             FollowExtras();
         });
+        // The photo the preview shows, as the first of a run would have it.
+        optionsDialog_->fieldValues = [this] {
+            if (!engine_.HasHeldPicture())
+                return vellumark::TextFieldValues {};
+            static const std::vector<uint8_t> kNoBytes;
+            const vellumark::TJPEGImage* jpeg = engine_.WorkingJpeg();
+            const std::vector<uint8_t>& bytes = jpeg ? jpeg->Stream() : kNoBytes;
+            return vellumark::FieldValuesOf(
+                engine_.LoadedPath(), bytes.data(), bytes.size(), 1, engine_.KeptWidth(), engine_.KeptHeight());
+        };
         connect(optionsDialog_, &vellumark::OptionsDialog::saveChoicesRequested, this,
             [this](const QString& path) { vellumark::RunGuarded(this, [&] { SaveChoicesFile(path); }); });
         connect(optionsDialog_, &vellumark::OptionsDialog::loadChoicesRequested, this,

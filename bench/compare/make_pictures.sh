@@ -4,6 +4,7 @@
 # quality 90 with 4:2:0 chroma, as a camera or a photo editor would write them:
 #
 #   pictures/2mp.jpg   1728 x 1152, one photo cut to 3:2 and scaled down
+#   pictures/2mp-gray.jpg  the same photo in black and white, one component
 #   pictures/12mp.jpg  4248 x 2832, four photos tiled 2 x 2
 #   pictures/24mp.jpg  6000 x 4000, the same four photos tiled 2 x 2
 #   batch/pNNN.jpg     BATCH_FILES pictures of 1728 x 1152, every photo in turn
@@ -20,7 +21,7 @@ wallpapers=/usr/share/wallpapers
 # The photographs among the wallpapers (the others are drawings).
 photos=(EveningGlow Path OneStandsOut FallenLeaf ColorfulCups BytheWater Kite Grey ColdRipple DarkestHour summer_1am)
 tiles=(EveningGlow Path OneStandsOut FallenLeaf)
-recipe="v1 ${photos[*]} / ${tiles[*]} / $batch_files"
+recipe="v2 ${photos[*]} / ${tiles[*]} / $batch_files"
 
 if [ -f "$work/pictures.recipe" ] && [ "$(cat "$work/pictures.recipe")" = "$recipe" ]; then
   exit 0
@@ -51,6 +52,9 @@ tiled() { # tiled WIDTH HEIGHT OUTPUT: the four tile photos, 2 x 2
 
 cut "${photos[0]}" "$scratch/2mp.v" 1728 1152
 encode "$scratch/2mp.v" "$work/pictures/2mp.jpg"
+vips colourspace "$scratch/2mp.v" "$scratch/2mp-gray.v" b-w
+vips copy "$scratch/2mp-gray.v" "$scratch/encode.pgm" && cjpeg -quality 90 -grayscale "$scratch/encode.pgm" \
+  >"$work/pictures/2mp-gray.jpg"
 tiled 4248 2832 "$work/pictures/12mp.jpg"
 tiled 6000 4000 "$work/pictures/24mp.jpg"
 

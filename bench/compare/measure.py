@@ -32,7 +32,8 @@ POINTS = 36          # the engine's FontSize: 48 pixels at 96 dpi
 PIXELS = POINTS * 96 // 72
 FONT = "DejaVu Sans"
 OFFSET_PERCENT = 5   # the window's default offsets from the left and bottom edges
-PICTURES = ("2mp", "12mp", "24mp")  # as make_pictures.sh names them
+PICTURES = ("2mp", "2mp-gray", "12mp", "24mp")  # as make_pictures.sh names them
+WINDOW_PICTURES = ("2mp", "24mp")  # opened in the window by bench/window_start_bench.sh
 
 
 def font_file():
@@ -89,9 +90,10 @@ def jpeg_header(path):
 
 
 def check_jpeg(path):
-    """Fails unless path is a baseline JPEG of quality 90 with 4:2:0 chroma."""
+    """Fails unless path is a baseline JPEG of quality 90 with 4:2:0 chroma,
+    or of one component (a black-and-white source that a tool keeps so)."""
     _, _, dc, sampling = jpeg_header(path)
-    if dc != 3 or sampling != [0x22, 0x11, 0x11]:
+    if dc != 3 or (sampling != [0x22, 0x11, 0x11] and len(sampling) != 1):
         raise RuntimeError(f"{path}: not quality 90, 4:2:0 baseline (DC quantizer {dc}, sampling {sampling})")
 
 
@@ -293,9 +295,13 @@ def batch_contenders(tools, folder, names, out, workers, cores):
                                 outputs, expected=one_thread))
     loop = (shlex.join(tools.vips_text(text)) + " && for f in " + " ".join(names) + "; do vips composite2 \"$f\" " +
             shlex.quote(str(text)) + f" {shlex.quote(str(out))}/vips/\"$f\"'{save}' {place} || exit 1; done")
+    cpus = os.cpu_count() or 1
     return [
         Contender("bare", f"{len(names)} bare round trips in one process",
                   [tools.bare, str(out / "bare")] + names, [out / "bare" / f"{s}_New.jpg" for s in stems], folder),
+        Contender("parallel", f"GNU `parallel` over {cpus} processors, a bare round trip per file",
+                  ["parallel", "--will-cite", "-j", str(cpus), tools.bare, str(out / "parallel"), "{}", ":::"]
+                  + names, [out / "parallel" / f"{s}_New.jpg" for s in stems], folder),
     ] + engine + [
         Contender("mogrify", "ImageMagick `mogrify`",
                   ["mogrify", "-path", str(out / "im")] + tools.im_args(x, y) + names,
@@ -306,6 +312,21 @@ def batch_contenders(tools, folder, names, out, workers, cores):
         Contender("vips", "libvips, a loop of `vips composite2`", ["sh", "-c", loop],
                   [out / "vips" / n for n in names], folder, {"VIPS_WARNING": "1"}),
     ]
+
+
+def window_figures(build, picture, runs):
+    """bench/window_start_bench.sh on the built program: the medians and
+    ranges of its four figures for this picture."""
+    script = Path(__file__).resolve().parent.parent / "window_start_bench.sh"
+    printed = subprocess.run(["bash", str(script), str(picture), str(runs), str(build / "ui/vellumark")],
+                             capture_output=True, text=True, check=True).stdout.strip().splitlines()[-1]
+    found = re.search(r"window shown (\d+) ms \((\d+)–(\d+)\), click to file (\d+) ms \((\d+)–(\d+)\), "
+                      r"start to file (\d+) ms \((\d+)–(\d+)\), peak (\d+) KiB \((\d+)–(\d+)\)", printed)
+    if not found:
+        raise RuntimeError(f"window_start_bench.sh printed: {printed}")
+    v = [int(g) for g in found.groups()]
+    return {"shown_ms": v[0:3], "click_ms": v[3:6], "start_ms": v[6:9], "peak_kib": v[9:12],
+            "size": list(jpeg_header(picture)[:2])}
 
 
 def warm(paths):
@@ -427,7 +448,7 @@ def main():
     out, scratch = work / "out", work / "scratch"
     shutil.rmtree(out, ignore_errors=True)
     shutil.rmtree(scratch, ignore_errors=True)
-    for sub in ("bare", "djpeg", "drop", "im", "gm", "vips"):
+    for sub in ("bare", "parallel", "djpeg", "drop", "im", "gm", "vips"):
         (out / sub).mkdir(parents=True)
     scratch.mkdir()
     names = sorted(p.name for p in folder.glob("p*.jpg"))
@@ -468,6 +489,12 @@ def main():
     rounds_of(batch, args.rounds, scratch, result["batch"]["runs"], log)
     for stale in folder.glob("*_New.jpg"):
         stale.unlink()
+
+    print(f"The window, {args.rounds} runs of each photo:", flush=True)
+    result["window"] = {}
+    for key in WINDOW_PICTURES:
+        result["window"][key] = window_figures(args.build.resolve(), pictures / f"{key}.jpg", args.rounds)
+        log(f"{key}: {result['window'][key]}")
     result["minutes"] = round((time.monotonic() - start) / 60, 1)
     if args.listing:
         result["listing"] = listing_figures(args.listing)

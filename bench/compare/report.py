@@ -16,9 +16,16 @@ PEERS = ("im", "gm", "vips")
 BATCH_PEERS = ("mogrify", "gm", "vips")
 ONE_ROWS = ("bare", "engine", "original", "blocks", "drop", "djpeg", "im", "gm", "vips")
 # The aims of the performance work, as ratios to the bare round trip.
-ONE_TARGET = {"2mp": 1.15, "12mp": 1.05, "24mp": 1.05}
+ONE_TARGET = {"2mp": 1.10, "2mp-gray": 1.6, "12mp": 1.05, "24mp": 1.05}
 MEMORY_TARGET = 1.3
 WORKER_TARGET = {2: 0.70, 4: 0.35, 15: 0.15}
+# On every core: at most this share of GNU parallel running a bare round trip per file.
+PARALLEL_TARGET = 0.75
+# The window, opening one photo and clicking "Start" as soon as it shows:
+# start to stamped file as a ratio to the bare round trip of the same
+# picture, and its peak memory over W×H×3.
+WINDOW_TARGET = {"2mp": 2.0, "24mp": 1.15}
+WINDOW_MEMORY_TARGET = {"24mp": 1.5}
 # One colour per tool on both plots, dark enough to read on white.
 COLORS = {"bare": "#000000", "engine": "#0b5cad", "original": "#1f9bcf", "blocks": "#16a085", "drop": "#5d6d7e", "djpeg": "#7f7f7f", "im": "#d35400", "gm": "#8e44ad",
           "vips": "#c0392b", "mogrify": "#d35400", "aim": "#009e73", "pinned": "#b7950b"}
@@ -65,6 +72,11 @@ def megapixels(size):
     return size[0] * size[1] / 1e6
 
 
+def picture_name(one, key):
+    """A column's name: its megapixels, and whether it is black and white."""
+    return f"{megapixels(one[key]['size']):.0f} MP" + (" black-and-white" if key.endswith("-gray") else "")
+
+
 def round_ratios(runs, key):
     return [a / b for a, b in zip(kept(runs[key]["seconds"]), kept(runs["bare"]["seconds"]))]
 
@@ -82,9 +94,9 @@ def verdict(value, limit, rounds=None):
 
 def one_stamp_tables(one):
     sizes = list(one)
-    head = " | ".join(f"{megapixels(one[k]['size']):.0f} MP" for k in sizes)
-    mem_head = " / ".join(f"{megapixels(one[k]['size']):.0f}" for k in sizes)
-    lines = [f"| | {head} | peak memory ÷ W×H×3 ({mem_head} MP) |", "|---" * (len(sizes) + 2) + "|"]
+    head = " | ".join(picture_name(one, k) for k in sizes)
+    mem_head = " / ".join(picture_name(one, k) for k in sizes)
+    lines = [f"| | {head} | peak memory ÷ W×H×3 ({mem_head}) |", "|---" * (len(sizes) + 2) + "|"]
     for row in ONE_ROWS:
         label = cell(one[sizes[0]]["runs"][row]["label"])
         times = " | ".join(f"{ratio(one[k]['runs'], row):.2f}" for k in sizes)
@@ -110,7 +122,7 @@ def numbered(runs, prefix):
 def batch_rows(runs):
     """The bare reference, the engine by worker count and on fewer
     processors, then the peers."""
-    return ["bare"] + numbered(runs, "engine") + numbered(runs, "cores") + [k for k in BATCH_PEERS if k in runs]
+    return ["bare"] + [k for k in ("parallel",) if k in runs] + numbered(runs, "engine") + numbered(runs, "cores") + [k for k in BATCH_PEERS if k in runs]
 
 
 def batch_table(batch):
@@ -155,7 +167,7 @@ def behind_peers(result):
     behind = []
     for key in one:
         engine = ratio(one[key]["runs"], "engine")
-        behind += [f"{one[key]['runs'][p]['label']} at {megapixels(one[key]['size']):.0f} MP "
+        behind += [f"{one[key]['runs'][p]['label']} at {picture_name(one, key)} "
                    f"({ratio(one[key]['runs'], p):.2f})" for p in PEERS if ratio(one[key]["runs"], p) <= engine]
     engine = ratio(batch["runs"], "engine1")
     behind += [f"{batch['runs'][p]['label']} ({ratio(batch['runs'], p):.2f})"
@@ -178,8 +190,11 @@ def targets(result):
     one, batch = result["one"], result["batch"]
     rows = []
     for key, limit in ONE_TARGET.items():
+        if key not in one:
+            continue
         runs = one[key]["runs"]
-        rows.append((f"one stamp at {megapixels(one[key]['size']):.0f} MP ≤ {limit:.2f}× the bare round trip",
+        reference = "the one-component bare round trip" if key.endswith("-gray") else "the bare round trip"
+        rows.append((f"one stamp at {picture_name(one, key)} ≤ {limit:.2f}× {reference}",
                      ratio(runs, "engine"), limit, round_ratios(runs, "engine")))
     for key in ("12mp", "24mp"):
         rows.append((f"peak memory at {megapixels(one[key]['size']):.0f} MP ≤ {MEMORY_TARGET}× W×H×3",
@@ -190,6 +205,30 @@ def targets(result):
         measured = key in batch["runs"]
         rows.append((name, ratio(batch["runs"], key) if measured else None, limit,
                      round_ratios(batch["runs"], key) if measured else None))
+    runs = batch["runs"]
+    every = max(numbered(runs, "engine"), key=lambda k: int(k[len("engine"):]), default=None)
+    if every and "parallel" in runs:
+        shares = [a / b for a, b in zip(kept(runs[every]["seconds"]), kept(runs["parallel"]["seconds"]))]
+        rows.append((f"{batch['files']} × 2 MP with {every[len('engine'):]} workers ≤ {PARALLEL_TARGET:.2f}× "
+                     f"{runs['parallel']['label']}", statistics.median(shares), PARALLEL_TARGET, shares))
+        fewer = [k for k in numbered(runs, "engine") if k != every]
+        if fewer:
+            best = min(fewer, key=lambda k: seconds(runs, k))
+            rows.append((f"{every[len('engine'):]} workers no slower than the fastest fewer "
+                         f"({best[len('engine'):]} workers), time ÷ that time",
+                         seconds(runs, every) / seconds(runs, best), 1.0, None))
+    window = result.get("window", {})
+    for key, limit in WINDOW_TARGET.items():
+        if key in window and key in one:
+            bare_ms = 1000 * seconds(one[key]["runs"], "bare")
+            rows.append((f"the window, `vellumark PHOTO` and \"Start\" at once, {picture_name(one, key)}: start to "
+                         f"stamped file ≤ {limit:.2f}× the bare round trip", window[key]["start_ms"][0] / bare_ms,
+                         limit, None))
+    for key, limit in WINDOW_MEMORY_TARGET.items():
+        if key in window:
+            w, h = window[key]["size"]
+            rows.append((f"the window's peak memory after stamping {megapixels((w, h)):.0f} MP ≤ {limit}× W×H×3",
+                         window[key]["peak_kib"][0] * 1024 / (w * h * 3), limit, None))
     listing = result.get("listing", {})
     for count, key, limit in ((10000, "10k", 30), (100000, "100k", 200)):
         value = listing_slowest(listing, key)
@@ -222,11 +261,12 @@ def missed_notes(result):
     missed = {name: (value, limit) for name, value, limit, _ in targets(result)
               if value is not None and value > limit}
     # Sizes missed by the median or by some of the rounds.
-    one_missed = [k for k, limit in ONE_TARGET.items() if max(round_ratios(one[k]["runs"], "engine")) > limit]
+    one_missed = [k for k, limit in ONE_TARGET.items()
+                  if k in one and max(round_ratios(one[k]["runs"], "engine")) > limit]
     if one_missed:
         bare = {k: 1000 * seconds(one[k]["runs"], "bare") for k in one}
         extra = {k: 1000 * seconds(one[k]["runs"], "engine") - bare[k] for k in one}
-        sizes = " and ".join(f"{megapixels(one[k]['size']):.0f} MP" for k in one_missed)
+        sizes = " and ".join(picture_name(one, k) for k in one_missed)
         medians_missed = [k for k in one_missed if ratio(one[k]["runs"], "engine") > ONE_TARGET[k]]
         status = ("Missed by the median." if medians_missed else
                   "Met by the median, but not in every round: the rounds spread widely on this machine.")
@@ -234,7 +274,7 @@ def missed_notes(result):
         lib_text = (f"the driver maps {libs['engine']} shared libraries, the bare round trip {libs['bare']}"
                     if libs else "the driver maps many more shared libraries than the bare round trip")
         differences = ", ".join(f"{abs(extra[k]):.1f} ms {'more' if extra[k] >= 0 else 'less'} at "
-                                f"{megapixels(one[k]['size']):.0f} MP" for k in one)
+                                f"{picture_name(one, k)}" for k in one)
         smallest = min(one, key=lambda k: one[k]["size"][0] * one[k]["size"][1])
         fixed = all(extra[k] <= extra[smallest] + 1 for k in one)
         notes.append(
@@ -287,10 +327,77 @@ def missed_notes(result):
             "every file's steps in order (option reads, drawing, the hand-over), and the start of the process, "
             "the listing and the re-list are not split at all; the shorter the run, the more a busy spell of "
             "the shared machine shows in it.")
+    if "2mp-gray" in one and "2mp" in one and any("black-and-white" in name for name in missed):
+        gray, colour = one["2mp-gray"]["runs"], one["2mp"]["runs"]
+        extra = 1000 * (seconds(gray, "engine") - seconds(gray, "bare"))
+        fixed = 1000 * (seconds(colour, "engine") - seconds(colour, "bare"))
+        notes.append(
+            f"**The black-and-white photo.** {ratio(gray, 'engine'):.2f} against {ONE_TARGET['2mp-gray']:.2f}: "
+            f"the engine takes {extra:.1f} ms more than the one-component round trip, of which about "
+            f"{fixed:.1f} ms is what every 2 MP stamp costs beyond its round trip (the colour column). The rest "
+            "is the picture as the window holds it: the samples dithered to 236 levels, then encoded in colour, "
+            "three components, where the one-component round trip decodes and encodes one.")
+    window = result.get("window", {})
+    for key, limit in WINDOW_TARGET.items():
+        if key not in window or key not in one:
+            continue
+        w, bare_ms = window[key], 1000 * seconds(one[key]["runs"], "bare")
+        if w["start_ms"][0] / bare_ms <= limit:
+            continue
+        notes.append(
+            f"**The window at {picture_name(one, key)}.** {w['start_ms'][0]} ms from the start to the stamped "
+            f"file against {bare_ms:.0f} ms for the bare round trip: {w['shown_ms'][0]} ms pass before the "
+            "window is on the screen (the program and Qt start, the X connection, the fonts, the settings and "
+            f"the folder's listing), and the click to the file takes {w['click_ms'][0]} ms. The photo is decoded "
+            "once, after the window shows, and the run takes that picture.")
+    for key, limit in WINDOW_MEMORY_TARGET.items():
+        if key not in window:
+            continue
+        w = window[key]
+        width, height = w["size"]
+        picture = width * height * 3 / 1048576
+        peak = w["peak_kib"][0] / 1024
+        if peak / picture <= limit:
+            continue
+        small = min(window, key=lambda k: window[k]["size"][0] * window[k]["size"][1])
+        sw, sh = window[small]["size"]
+        base = window[small]["peak_kib"][0] / 1024 - sw * sh * 3 / 1048576
+        notes.append(
+            f"**The window's memory at {megapixels((width, height)):.0f} MP.** {peak:.0f} MiB against a "
+            f"{picture:.1f} MiB picture. The window holds one picture; beside it the file's bytes until the "
+            "save and the encoded output, and a resident set of its own that does not grow with the photo: "
+            f"at {megapixels((sw, sh)):.0f} MP its peak less the picture is {base:.0f} MiB (Qt and its "
+            "platform plugin, the fonts, ICU's data).")
+    runs = batch["runs"]
+    every = max(numbered(runs, "engine"), key=lambda k: int(k[len("engine"):]), default=None)
+    if every and "parallel" in runs and any("GNU" in name for name in missed):
+        notes.append(
+            f"**Against GNU parallel.** {seconds(runs, every):.2f} s with {every[len('engine'):]} workers against "
+            f"{seconds(runs, 'parallel'):.2f} s for `parallel`, the rounds from "
+            f"{min(round_ratios(runs, every)):.2f} to {max(round_ratios(runs, every)):.2f} of the one-thread bare "
+            "time: the window's thread does every file's steps in order, and on a machine other work keeps "
+            "busy the workers wait for cores as the separate processes do.")
     behind = behind_peers(result)
     if behind:
         notes.append("**Peers.** Behind " + ", ".join(behind) + ".")
     return notes
+
+
+def window_table(result):
+    one, window = result["one"], result["window"]
+    lines = ["| photo | window shown, ms | click to file, ms | start to file, ms | start to file ÷ bare round trip "
+             "| peak MiB | peak ÷ W×H×3 |", "|---|---|---|---|---|---|---|"]
+    for key, w in window.items():
+        width, height = w["size"]
+        bare_ms = 1000 * seconds(one[key]["runs"], "bare") if key in one else None
+        share = f"{w['start_ms'][0] / bare_ms:.2f}" if bare_ms else "—"
+
+        def ms(f):
+            return f"{f[0]} ({f[1]}–{f[2]})"
+        lines.append(f"| {megapixels((width, height)):.0f} MP | {ms(w['shown_ms'])} | {ms(w['click_ms'])} | "
+                     f"{ms(w['start_ms'])} | {share} | {w['peak_kib'][0] / 1024:.0f} | "
+                     f"{w['peak_kib'][0] * 1024 / (width * height * 3):.2f} |")
+    return lines
 
 
 def gnuplot(script, folder):
@@ -298,6 +405,8 @@ def gnuplot(script, folder):
 
 
 def plot_one_stamp(one, png, scratch):
+    # Megapixels along the axis: the black-and-white photo is a column of the tables only.
+    one = {k: v for k, v in one.items() if not k.endswith("-gray")}
     sizes = list(one)
     rows = list(ONE_ROWS)
     with open(scratch / "one.dat", "w") as f:
@@ -309,7 +418,8 @@ def plot_one_stamp(one, png, scratch):
                        f"lc rgb \"{COLORS[row]}\" title \"{label}\"" for i, (row, label) in enumerate(zip(rows, labels)))
     with open(scratch / "aim.dat", "w") as f:
         for k, limit in ONE_TARGET.items():
-            f.write(f"{megapixels(one[k]['size']):.2f} {limit}\n")
+            if k in one:
+                f.write(f"{megapixels(one[k]['size']):.2f} {limit}\n")
     curves += f", 'aim.dat' using 1:2 with points pt 6 ps 2 lw 2 lc rgb \"{COLORS['aim']}\" title \"aim\""
     gnuplot(f"""set terminal pngcairo size 900,560 font "DejaVu Sans,11"
 set output '{png}'
@@ -384,8 +494,9 @@ def document(result, one_png, workers_png, notes, outside=""):
     lines = [
         "# Performance",
         "",
-        "Vellumark against a bare libjpeg-turbo round trip (read the file, decode at full size, encode at "
-        "quality 90, write) and against the tools a photographer could stamp with instead, each timed as a "
+        "Vellumark against the plain libjpeg-turbo round trip (a C program: read the file into memory from "
+        "`malloc` that nothing fills first, decode at full size, encode at quality 90 into the library's "
+        "memory destination, write; a one-component photo stays one component) and against the tools a photographer could stamp with instead, each timed as a "
         "whole process, as a user sees it. Written by `bench/compare/run.sh`; every figure on this page "
         "comes from the same run.",
         "",
@@ -425,6 +536,14 @@ def document(result, one_png, workers_png, notes, outside=""):
         f"![Batch speed against the number of workers]({workers_png})",
         "",
     ]
+    if result.get("window"):
+        lines += ["## The window", "",
+                  "The program as a user starts it on one photo, `vellumark PHOTO.jpg`, on a private X server "
+                  "(`bench/window_start_bench.sh`), with \"Start\" clicked as soon as the window shows: from the "
+                  "program's start to its window on the screen, from the click to the stamped file, from the "
+                  "start to the stamped file, and the program's peak memory (its resident set, the window closed "
+                  "after the file). Medians, lowest and highest in brackets; the start to the file also as a "
+                  "ratio to the bare round trip of the same photo above.", ""] + window_table(result) + [""]
     if "listing" in result:
         lines += [
             "## Listing a folder",

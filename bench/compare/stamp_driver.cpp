@@ -5,8 +5,11 @@
 //   stamp_driver [choices] --all FOLDER   every "*.jpg" of FOLDER, scope "All files"
 //
 // choices: --text TEXT, --points N, --font FAMILY, --quality Q, --workers N,
-// --reencode all|original-quality|stamped-blocks, --progressive 0|1; the
-// others are the window's defaults.
+// --reencode all|original-quality|stamped-blocks, --progressive 0|1; stamps
+// after the text: --add-text TEXT, --add-image FILE, and for the last added
+// --rotate DEGREES, --opacity PERCENT, --tile SPACING, --size PERCENT (of the
+// shorter side; of the width for an image); the others are the window's
+// defaults.
 // Without --workers the engine takes as many workers as the window's run does
 // (one per core); --workers 1 keeps the whole run on the calling thread. The
 // memory budget is the machine's either way. Outputs go beside the sources
@@ -16,6 +19,7 @@
 #include "bench/compare/FixedOptions.h"
 #include "engine/run/RunWorkers.h"
 #include "engine/run/StampEngine.h"
+#include "settings/AddedStampChoices.h"
 #include "settings/StampChoices.h"
 
 #include <cstdio>
@@ -82,7 +86,26 @@ Request ParseArguments(int argc, char** argv)
             choices.progressiveEncoding = WholeNumber(flag, value) != 0;
         else if (flag == "--workers")
             request.workers = WholeNumber(flag, value);
-        else if (flag == "--one" || flag == "--all") {
+        else if (flag == "--add-text")
+            AddTextStamp(request.options.choices.extras.stamps, value);
+        else if (flag == "--add-image")
+            AddImageStamp(request.options.choices.extras.stamps, value).sizeUnit = StampSizeUnit::PercentOfWidth;
+        else if (flag == "--rotate" || flag == "--opacity" || flag == "--tile" || flag == "--size") {
+            AddedStamp* last = LastAddedStamp(request.options.choices.extras.stamps);
+            if (!last)
+                throw UsageError(flag + " needs a stamp added before it");
+            const int number = WholeNumber(flag, value);
+            if (flag == "--rotate")
+                last->rotation = number;
+            else if (flag == "--opacity")
+                last->opacity = number;
+            else if (flag == "--size")
+                last->size = number;
+            else {
+                last->tiled = true;
+                last->spacing = number;
+            }
+        } else if (flag == "--one" || flag == "--all") {
             request.allFiles = flag == "--all";
             choices.selectedFiles = !request.allFiles;
             choices.allFiles = request.allFiles;
@@ -128,6 +151,10 @@ void Stamp(Request& request)
     if (engine.Listing().Count() == 0)
         throw std::runtime_error("nothing to stamp: no " + mask + " in " + engine.Listing().Folder());
     engine.StampRun();
+    // Every output is written and closed: what is left is giving memory back
+    // and tearing the libraries down, which the system does at once.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 } // namespace

@@ -2,12 +2,14 @@
 
 #include "base/Errors.h"
 #include "engine/codec/ExifOrientation.h"
+#include "engine/codec/GrayDither.h"
 #include "engine/codec/JpegErrorManager.h"
 #include "engine/codec/JpegLimits.h"
 #include "engine/codec/MetadataMarkers.h"
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace vellumark {
@@ -40,12 +42,17 @@ struct DecodeJob {
     DecodedData outcome = DecodedData::Intact;
     std::vector<JSAMPROW> rows;
     std::vector<uint8_t> samples; // one library row, when it cannot go straight into the picture
+    // A grayscale source's levels, dithered here rather than by the library.
+    std::optional<GrayDither> dither;
 };
 
 // What the library hands out, chosen before decompression starts.
 struct OutputForm {
     bool indexed = false;
     bool cmyk = false;
+    // The library hands out gray samples, which GrayDither turns into the
+    // indices its own quantizer would give.
+    bool ditherGray = false;
 };
 
 void ParseHeaderSteps(jpeg_decompress_struct& cinfo, const uint8_t* data, size_t size, JpegMetadata* metadata)
@@ -94,10 +101,17 @@ OutputForm ChooseOutput(jpeg_decompress_struct& cinfo, bool eightBit)
     }
     // The quantizers take one or three components only, so CMYK stays 24-bit.
     form.indexed = !form.cmyk && (cinfo.out_color_space == JCS_GRAYSCALE || eightBit);
-    if (form.indexed) {
-        cinfo.quantize_colors = TRUE;
-        cinfo.desired_number_of_colors = kQuantizedColors;
+    if (!form.indexed)
+        return form;
+    // One component goes through the library's one-pass Floyd-Steinberg
+    // quantizer, which GrayDither reproduces faster.
+    static const bool exact = GrayDither(1, kQuantizedColors).Exact();
+    if (cinfo.out_color_space == JCS_GRAYSCALE && exact) {
+        form.ditherGray = true;
+        return form;
     }
+    cinfo.quantize_colors = TRUE;
+    cinfo.desired_number_of_colors = kQuantizedColors;
     return form;
 }
 
@@ -111,7 +125,8 @@ int OrientationOf(const jpeg_decompress_struct& cinfo)
 }
 
 // Sizes the picture upright and gives an indexed one the library's colour map.
-void PreparePicture(const jpeg_decompress_struct& cinfo, const OutputForm& form, int orientation, Bitmap& picture)
+void PreparePicture(const jpeg_decompress_struct& cinfo, const OutputForm& form, int orientation, Bitmap& picture,
+    const std::optional<GrayDither>& dither)
 {
     const int width = static_cast<int>(cinfo.output_width);
     const int height = static_cast<int>(cinfo.output_height);
@@ -120,6 +135,14 @@ void PreparePicture(const jpeg_decompress_struct& cinfo, const OutputForm& form,
         swap ? height : width, swap ? width : height, form.indexed ? PixelLayout::Indexed8 : PixelLayout::Rgb24);
     if (!form.indexed)
         return;
+    if (form.ditherGray) {
+        const std::vector<uint8_t>& levels = dither->Levels();
+        std::vector<PaletteEntry> palette(levels.size());
+        for (size_t i = 0; i < palette.size(); ++i)
+            palette[i] = {levels[i], levels[i], levels[i]};
+        picture.SetPalette(std::move(palette));
+        return;
+    }
     std::vector<PaletteEntry> palette(static_cast<size_t>(cinfo.actual_number_of_colors));
     const bool gray = cinfo.out_color_components == 1;
     for (size_t i = 0; i < palette.size(); ++i) {
@@ -138,8 +161,13 @@ void ReadRowsStraight(jpeg_decompress_struct& cinfo, DecodeJob& job)
     for (int y = 0; y < height; ++y)
         job.rows[static_cast<size_t>(y)] = job.picture.Row(y);
     while (cinfo.output_scanline < cinfo.output_height) {
-        jpeg_read_scanlines(
+        const JDIMENSION first = cinfo.output_scanline;
+        const JDIMENSION got = jpeg_read_scanlines(
             &cinfo, job.rows.data() + cinfo.output_scanline, cinfo.output_height - cinfo.output_scanline);
+        if (job.dither) {
+            for (JDIMENSION y = first; y < first + got; ++y)
+                job.dither->QuantizeRow(job.rows[y]);
+        }
     }
 }
 
@@ -188,6 +216,8 @@ void ReadRowsPlaced(jpeg_decompress_struct& cinfo, DecodeJob& job, int orientati
     while (cinfo.output_scanline < cinfo.output_height) {
         const int y = static_cast<int>(cinfo.output_scanline);
         jpeg_read_scanlines(&cinfo, row, 1);
+        if (job.dither)
+            job.dither->QuantizeRow(job.samples.data());
         PlaceRow(job.samples.data(), width, y, components, adobeInverted, bits, at, bpp);
     }
 }
@@ -198,7 +228,9 @@ void DecodeSteps(jpeg_decompress_struct& cinfo, ScanLimit& scanLimit, DecodeJob&
     const OutputForm form = ChooseOutput(cinfo, job.eightBit);
     jpeg_start_decompress(&cinfo);
     const int orientation = OrientationOf(cinfo);
-    PreparePicture(cinfo, form, orientation, job.picture);
+    if (form.ditherGray)
+        job.dither.emplace(static_cast<int>(cinfo.output_width), kQuantizedColors);
+    PreparePicture(cinfo, form, orientation, job.picture, job.dither);
     if (orientation == 1 && !form.cmyk)
         ReadRowsStraight(cinfo, job);
     else
@@ -236,7 +268,7 @@ void ParseJpegHeader(const uint8_t* data, size_t size, JpegMetadata* metadata)
 
 DecodedData DecodeJpegBytes(const uint8_t* data, size_t size, bool eightBit, Bitmap& picture)
 {
-    DecodeJob job {data, size, eightBit, picture, DecodedData::Intact, {}, {}};
+    DecodeJob job {data, size, eightBit, picture, DecodedData::Intact, {}, {}, {}};
     try {
         Decode(job);
     } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 #include "engine/codec/JpegErrorManager.h"
 #include "engine/codec/MetadataMarkers.h"
 
+#include <algorithm>
 #include <new>
 
 namespace vellumark {
@@ -79,6 +80,9 @@ struct EncodeJob {
     std::vector<uint8_t> out;
     std::vector<JSAMPROW> rows;
     std::vector<uint8_t> rgbRow; // an indexed row in 24-bit form
+    bool grayPlanes = false; // see GrayPlanesFit
+    std::vector<uint8_t> luma; // one row of blocks of the luminance plane
+    std::vector<uint8_t> flatChroma;
 };
 
 void UseSourceTables(jpeg_compress_struct& cinfo, const SourceQuantization& q)
@@ -100,12 +104,39 @@ void UseSourceTables(jpeg_compress_struct& cinfo, const SourceQuantization& q)
     }
 }
 
-void SetParameters(jpeg_compress_struct& cinfo, const EncodeJob& job)
+// An indexed picture of grays alone, encoded in colour: the library would turn
+// each gray v into luminance v and both chroma samples 128, exactly, and
+// downsample flat chroma to flat chroma. Handing it those planes as they are
+// spares the 24-bit rows, the colour conversion and the downsampling, and
+// gives the same stream.
+bool GrayPlanesFit(const EncodeJob& job)
+{
+    if (job.settings.grayscale || job.picture.Layout() != PixelLayout::Indexed8)
+        return false;
+    for (const PaletteEntry& e : job.picture.Palette()) {
+        if (e.red != e.green || e.green != e.blue)
+            return false;
+    }
+    return true;
+}
+
+// The library's default sampling for colour, 2 x 2 luminance to 1 x 1 chroma,
+// which the planes are laid out for.
+bool DefaultColorSampling(const jpeg_compress_struct& cinfo)
+{
+    const jpeg_component_info* c = cinfo.comp_info;
+    return cinfo.num_components == 3 && c[0].h_samp_factor == 2 && c[0].v_samp_factor == 2 && c[1].h_samp_factor == 1 &&
+        c[1].v_samp_factor == 1 && c[2].h_samp_factor == 1 && c[2].v_samp_factor == 1;
+}
+
+void SetParameters(jpeg_compress_struct& cinfo, EncodeJob& job)
 {
     cinfo.image_width = static_cast<JDIMENSION>(job.picture.Width());
     cinfo.image_height = static_cast<JDIMENSION>(job.picture.Height());
     cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    // RGB and YCbCr input both make a YCbCr stream with the same defaults.
+    job.grayPlanes = GrayPlanesFit(job);
+    cinfo.in_color_space = job.grayPlanes ? JCS_YCbCr : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, job.settings.quality, TRUE);
     if (job.settings.grayscale)
@@ -114,6 +145,51 @@ void SetParameters(jpeg_compress_struct& cinfo, const EncodeJob& job)
         UseSourceTables(cinfo, *job.settings.sourceTables);
     if (job.settings.progressive)
         jpeg_simple_progression(&cinfo);
+    if (job.grayPlanes && !DefaultColorSampling(cinfo)) {
+        job.grayPlanes = false;
+        cinfo.in_color_space = JCS_RGB;
+    }
+    cinfo.raw_data_in = job.grayPlanes ? TRUE : FALSE;
+}
+
+// The planes row of blocks by row of blocks, padded as the library pads its
+// own: the last column and the last row repeated.
+void WriteGrayPlanes(jpeg_compress_struct& cinfo, EncodeJob& job)
+{
+    const Bitmap& picture = job.picture;
+    const int width = picture.Width();
+    const int height = picture.Height();
+    uint8_t gray[256] = {}; // an index past the palette's end is black
+    const std::vector<PaletteEntry>& palette = picture.Palette();
+    for (size_t i = 0; i < palette.size() && i < 256; ++i)
+        gray[i] = palette[i].red;
+
+    const size_t lumaWidth = static_cast<size_t>(cinfo.comp_info[0].width_in_blocks) * DCTSIZE;
+    const size_t chromaWidth =
+        static_cast<size_t>(std::max(cinfo.comp_info[1].width_in_blocks, cinfo.comp_info[2].width_in_blocks) * DCTSIZE);
+    const int lines = cinfo.max_v_samp_factor * DCTSIZE;
+    job.luma.resize(lumaWidth * static_cast<size_t>(lines));
+    job.flatChroma.assign(chromaWidth, 128);
+    std::vector<JSAMPROW> lumaRows(static_cast<size_t>(lines));
+    std::vector<JSAMPROW> chromaRows(DCTSIZE, job.flatChroma.data());
+    JSAMPARRAY planes[3] = {lumaRows.data(), chromaRows.data(), chromaRows.data()};
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int top = static_cast<int>(cinfo.next_scanline);
+        for (int i = 0; i < lines; ++i) {
+            const int y = top + i;
+            if (y >= height) {
+                lumaRows[static_cast<size_t>(i)] = lumaRows[static_cast<size_t>(i - 1)];
+                continue;
+            }
+            uint8_t* out = job.luma.data() + static_cast<size_t>(i) * lumaWidth;
+            const uint8_t* in = picture.Row(y);
+            for (int x = 0; x < width; ++x)
+                out[x] = gray[in[x]];
+            std::fill(out + width, out + lumaWidth, out[width - 1]);
+            lumaRows[static_cast<size_t>(i)] = out;
+        }
+        jpeg_write_raw_data(&cinfo, planes, static_cast<JDIMENSION>(lines));
+    }
 }
 
 // Only an indexed picture needs its colours looked up, one row at a time.
@@ -154,7 +230,9 @@ void EncodeSteps(jpeg_compress_struct& cinfo, VectorDestination& dest, EncodeJob
     SetParameters(cinfo, job);
     jpeg_start_compress(&cinfo, TRUE);
     WriteMetadataMarkers(cinfo, job.settings.metadata);
-    if (job.picture.Layout() == PixelLayout::Indexed8)
+    if (job.grayPlanes)
+        WriteGrayPlanes(cinfo, job);
+    else if (job.picture.Layout() == PixelLayout::Indexed8)
         WriteIndexedRows(cinfo, job);
     else
         WriteRgbRows(cinfo, job);
@@ -178,7 +256,7 @@ void Encode(EncodeJob& job)
 
 std::vector<uint8_t> EncodeJpegBytes(const Bitmap& picture, const JpegEncodeSettings& settings, size_t expectedSize)
 {
-    EncodeJob job {picture, settings, FirstSizeFor(expectedSize), {}, {}, {}};
+    EncodeJob job {picture, settings, FirstSizeFor(expectedSize), {}, {}, {}, false, {}, {}};
     try {
         Encode(job);
     } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 #include "engine/codec/TiffTags.h"
 
 #include <cstring>
+#include <tuple>
 
 namespace vellumark {
 
@@ -20,8 +21,21 @@ PhotoTags TagsOf(const uint8_t* app1, size_t length)
         return tags;
     tags.make = tiff.Text(*ifd0, kTagMake).value_or("");
     tags.model = tiff.Text(*ifd0, kTagModel).value_or("");
-    if (const auto exif = tiff.Directory(*ifd0, kTagExifDirectory))
-        tags.dateTimeOriginal = tiff.Text(*exif, kTagDateTimeOriginal).value_or("");
+    tags.artist = tiff.Text(*ifd0, kTagArtist).value_or("");
+    tags.copyright = tiff.Text(*ifd0, kTagCopyright).value_or("");
+    const auto exif = tiff.Directory(*ifd0, kTagExifDirectory);
+    if (!exif)
+        return tags;
+    tags.dateTimeOriginal = tiff.Text(*exif, kTagDateTimeOriginal).value_or("");
+    tags.lensModel = tiff.Text(*exif, kTagLensModel).value_or("");
+    const auto rational = [&](uint16_t tag, uint32_t& numerator, uint32_t& denominator) {
+        if (const auto value = tiff.Rational(*exif, tag))
+            std::tie(numerator, denominator) = *value;
+    };
+    rational(kTagExposureTime, tags.exposureNumerator, tags.exposureDenominator);
+    rational(kTagFNumber, tags.fNumberNumerator, tags.fNumberDenominator);
+    rational(kTagFocalLength, tags.focalNumerator, tags.focalDenominator);
+    tags.iso = tiff.Number(*exif, kTagIsoSpeed).value_or(0);
     return tags;
 }
 

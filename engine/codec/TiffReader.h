@@ -89,6 +89,7 @@ constexpr uint16_t kInteropIfd = 0xA005;
 namespace tiff_type {
 constexpr uint16_t kShort = 3;
 constexpr uint16_t kLong = 4;
+constexpr uint16_t kRational = 5;
 constexpr uint16_t kIfd = 13;
 } // namespace tiff_type
 

@@ -46,6 +46,18 @@ std::optional<uint32_t> TiffTags::Number(size_t ifd, uint16_t tag) const
     return std::nullopt;
 }
 
+std::optional<std::pair<uint32_t, uint32_t>> TiffTags::Rational(size_t ifd, uint16_t tag) const
+{
+    const auto entry = Entry(ifd, tag);
+    if (!entry || tiff_->U16(*entry + 2) != tiff_type::kRational || tiff_->U32(*entry + 4) < 1)
+        return std::nullopt;
+    // Eight bytes never fit the entry: the value lies at its offset.
+    const size_t at = tiff_->U32(*entry + 8);
+    if (!tiff_->Has(at, 8))
+        return std::nullopt;
+    return std::pair<uint32_t, uint32_t> {tiff_->U32(at), tiff_->U32(at + 4)};
+}
+
 std::optional<std::string> TiffTags::Text(size_t ifd, uint16_t tag) const
 {
     const auto entry = Entry(ifd, tag);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace vellumark {
 
@@ -24,6 +25,8 @@ public:
 
     // A SHORT or LONG entry's first value.
     std::optional<uint32_t> Number(size_t ifd, uint16_t tag) const;
+    // A RATIONAL entry's first value as numerator and denominator.
+    std::optional<std::pair<uint32_t, uint32_t>> Rational(size_t ifd, uint16_t tag) const;
     // An ASCII entry's text up to its first NUL.
     std::optional<std::string> Text(size_t ifd, uint16_t tag) const;
     // A LONG or IFD entry that points at a further directory inside the block.
@@ -43,5 +46,12 @@ inline constexpr uint16_t kTagModel = 0x0110;
 inline constexpr uint16_t kTagOrientation = tiff_tag::kOrientation;
 inline constexpr uint16_t kTagExifDirectory = tiff_tag::kExifIfd;
 inline constexpr uint16_t kTagDateTimeOriginal = 0x9003;
+inline constexpr uint16_t kTagArtist = 0x013B;
+inline constexpr uint16_t kTagCopyright = 0x8298;
+inline constexpr uint16_t kTagExposureTime = 0x829A;
+inline constexpr uint16_t kTagFNumber = 0x829D;
+inline constexpr uint16_t kTagIsoSpeed = 0x8827;
+inline constexpr uint16_t kTagFocalLength = 0x920A;
+inline constexpr uint16_t kTagLensModel = 0xA434;
 
 } // namespace vellumark

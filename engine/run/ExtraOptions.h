@@ -7,27 +7,13 @@
 
 #include "engine/codec/ReencodeMode.h"
 #include "engine/drawing/TextEffectKind.h"
+#include "engine/run/AddedStamp.h"
+#include "engine/run/StampCorner.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vellumark {
-
-// The place of a 3 x 3 grid over the picture that the offsets are measured
-// from: a corner, the middle of an edge or the centre. The text's box is
-// aligned to it, so a caption of any length stays in its place. The first
-// five keep the numbers and stored names they had before the edges' middles
-// were added.
-enum class StampCorner {
-    BottomLeft,
-    BottomRight,
-    TopLeft,
-    TopRight,
-    Center,
-    TopCenter,
-    MiddleLeft,
-    MiddleRight,
-    BottomCenter,
-};
 
 struct ExtraOptions {
     // EXIF, IPTC and XMP copied from the source (Orientation set to 1, the
@@ -55,6 +41,8 @@ struct ExtraOptions {
     // quality, every block at the photo's own quality, or only the blocks
     // under the stamp.
     Reencode reencode = Reencode::All;
+    // Drawn after the text, in this order; none unless the user adds them.
+    std::vector<AddedStamp> stamps;
 
     bool operator==(const ExtraOptions&) const = default;
 };

@@ -22,21 +22,30 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
 {
     // A parallel run may have read the file ahead into a codec object of its own.
     std::unique_ptr<TJPEGImage> readAhead = TakeReadAhead(path);
-    const bool wasReadAhead = readAhead != nullptr;
-    workingJpeg_ = wasReadAhead ? std::move(readAhead) : std::make_unique<TJPEGImage>(defaultPixelFormat_);
+    const std::optional<FileIdentity> identity = readAhead ? std::nullopt : RegularFileIdentity(path);
+    // The same file, unchanged since the preview decoded it: a new codec
+    // object would read and decode the same bytes to the same pixels, so the
+    // ones held are taken as they are, and no second picture is made.
+    const bool alreadyHeld = identity && identity == undrawnDecodeOf_ && workingJpeg_;
+    undrawnDecodeOf_.reset();
+    if (!alreadyHeld) {
+        const bool wasReadAhead = readAhead != nullptr;
+        workingJpeg_ = wasReadAhead ? std::move(readAhead) : std::make_unique<TJPEGImage>(defaultPixelFormat_);
+        TJPEGImage& fresh = *workingJpeg_;
+        NamingFile(path, [&] {
+            if (!wasReadAhead)
+                fresh.LoadJpegFile(path);
+            hasHeldPicture_ = true;
+            stampedArea_ = {};
+            // Decoded into the picture not on show, so that a failure leaves
+            // the preview as it was; the two then change places. The codec
+            // object keeps the stream rather than a second copy of the pixels.
+            fresh.DecodeJpegInto(spareImage_);
+        });
+        std::swap(workingImage_, spareImage_);
+    }
     TJPEGImage& jpeg = *workingJpeg_;
-    NamingFile(path, [&] {
-        if (!wasReadAhead)
-            jpeg.LoadJpegFile(path);
-        hasHeldPicture_ = true;
-        stampedArea_ = {};
-        // Decoded into the picture not on show, so that a failure leaves the
-        // preview as it was; the two then change places. The codec object
-        // keeps the stream rather than a second copy of the pixels.
-        jpeg.DecodeJpegInto(spareImage_);
-    });
     loadedDamaged_ = jpeg.DecodedDamaged();
-    std::swap(workingImage_, spareImage_);
     host_.PictureChanged();
 
     const int32_t height = jpeg.Height();
@@ -46,6 +55,9 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
     keptHeight_ = height;
     keptWidth_ = width;
     loadedPath_ = path;
+    // Only what was read is the file's when the name still has it after.
+    if (identity && RegularFileIdentity(path) == identity)
+        undrawnDecodeOf_ = identity;
 
     host_.RepaintPreview();
     host_.ProcessEvents();
@@ -53,12 +65,14 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
 
 void StampEngine::DrawStampText()
 {
+    // From here on the working image may differ from the file's decode.
+    undrawnDecodeOf_.reset();
     std::string text = options_.StampText();
     // The run's choices with the Options dialog's, on this file.
     static const std::vector<uint8_t> kNoBytes;
     const StampedFile photo {loadedPath_, workingJpeg_ ? workingJpeg_->Stream() : kNoBytes, keptWidth_, keptHeight_,
         offsets_, anchor_, fileNumber_};
-    const StampPlan plan(choices_, extras_, photo, std::move(text), host_, renderer_);
+    const StampPlan plan(choices_, extras_, photo, std::move(text), host_, renderer_, &stampImages_);
     stampedArea_ = {};
     // A run that encodes every block anew needs no measure of the stamp.
     if (!plan.Empty() && (extras_.reencode == Reencode::StampedBlocks || !running_)) {

@@ -127,6 +127,7 @@ void StampEngine::HandOverSave(const std::string& path)
             return;
         workingJpeg_ = jpeg;
         workingImage_ = jpeg->Image().SharedCopy();
+        undrawnDecodeOf_.reset();
         anchor_ = anchor;
         keptWidth_ = width;
         keptHeight_ = height;

@@ -18,14 +18,17 @@
 #include "engine/drawing/TextDrawing.h"
 #include "engine/listing/FolderListing.h"
 #include "engine/picture/Bitmap.h"
+#include "engine/run/FileIdentity.h"
 #include "engine/run/RunWorkers.h"
 #include "engine/run/StampHost.h"
+#include "engine/run/StampImages.h"
 #include "engine/run/StampOptions.h"
 #include "engine/run/StampPlacement.h"
 #include "engine/run/StampPlan.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -172,6 +175,9 @@ private:
     // What the last drawing may have changed of the upright picture, for an
     // output that encodes only the blocks under the stamp anew.
     PictureArea stampedArea_;
+    // The file whose decode the working image and the codec object hold as
+    // loaded, nothing drawn on it yet, while the file was unchanged.
+    std::optional<FileIdentity> undrawnDecodeOf_;
 
     // What the stamp is drawn from: the drawing choices and the Options
     // dialog's choices as read at the last run's start, and the renderer
@@ -179,6 +185,8 @@ private:
     StampChoices choices_;
     ExtraOptions extras_;
     TextRenderer renderer_;
+    // The image stamps' pictures, read at a run's start for its files.
+    StampImages stampImages_;
 
     // The run in progress or the last one.
     bool running_ = false;

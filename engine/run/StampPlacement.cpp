@@ -98,6 +98,34 @@ TextAnchorPoint PlaceStamp(
     return at;
 }
 
+BoxPlace PlaceBox(StampCorner corner, bool offsetsInPixels, int32_t offsetX, int32_t offsetY, int32_t width,
+    int32_t height, int64_t boxWidth, int64_t boxHeight)
+{
+    const OffsetUnitKind unit = offsetsInPixels ? OffsetUnitKind::Pixels : OffsetUnitKind::Percent;
+    const long double px = OffsetPixels(unit, offsetX, width);
+    const long double py = OffsetPixels(unit, offsetY, height);
+    const long double roomX = static_cast<long double>(width) - boxWidth;
+    const long double roomY = static_cast<long double>(height) - boxHeight;
+    const GridPlace place = PlaceOnGrid(corner);
+    long double x = px, y = roomY - py;
+    double fx = 0, fy = 1;
+    if (place.column == Column::Centre)
+        x = roomX / 2.0L + px, fx = 0.5;
+    else if (place.column == Column::Right)
+        x = roomX - px, fx = 1;
+    if (place.row == Row::Middle)
+        y = roomY / 2.0L - py, fy = 0.5;
+    else if (place.row == Row::Top)
+        y = py, fy = 0;
+    constexpr long double kFar = 1e15L;
+    BoxPlace at;
+    at.left = static_cast<int64_t>(std::clamp(RoundHalfEven(x), -kFar, kFar));
+    at.top = static_cast<int64_t>(std::clamp(RoundHalfEven(y), -kFar, kFar));
+    at.anchorX = static_cast<double>(at.left) + fx * static_cast<double>(boxWidth);
+    at.anchorY = static_cast<double>(at.top) + fy * static_cast<double>(boxHeight);
+    return at;
+}
+
 std::optional<int32_t> PixelHeightForPercent(int32_t percent, int32_t width, int32_t height)
 {
     const int32_t side = std::max(std::min(width, height), 0);

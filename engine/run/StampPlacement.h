@@ -40,6 +40,21 @@ struct StampOffsets {
 TextAnchorPoint PlaceStamp(
     StampCorner corner, const StampOffsets& offsets, int32_t width, int32_t height, const TextExtent& text);
 
+// Where an added stamp's box of boxWidth x boxHeight goes: aligned by its own
+// size to its place of the grid and moved inward by the offsets (per cent of
+// the picture's width and height, or pixels; in the middle row up, in the
+// centre column right). The top-left is rounded to whole pixels, halves to
+// even; the anchor is the box's point on its place (its corner, the middle
+// of its edge or its centre), in picture pixels, that it turns about.
+struct BoxPlace {
+    int64_t left = 0;
+    int64_t top = 0;
+    double anchorX = 0;
+    double anchorY = 0;
+};
+BoxPlace PlaceBox(StampCorner corner, bool offsetsInPixels, int32_t offsetX, int32_t offsetY, int32_t width,
+    int32_t height, int64_t boxWidth, int64_t boxHeight);
+
 // The em height for a size in per cent of the picture's shorter side, halves
 // away from zero; a negative size gives the cell height, as negative points
 // do. nullopt when it comes to no pixel at all: nothing is drawn then.

@@ -3,6 +3,7 @@
 #include "engine/run/TextFields.h"
 #include "engine/run/TypefaceName.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -29,6 +30,7 @@ StampChoices ReadStampChoices(
 {
     StampChoices choices;
     choices.fontSize = fontSize;
+    choices.pixelsPerInch = pixelsPerInch;
     TextAttributes& attributes = choices.attributes;
     attributes = kept;
     attributes.PixelHeight = PixelHeightForPoints(fontSize, pixelsPerInch);
@@ -54,15 +56,30 @@ StampOffsets ReadStampOffsets(StampOptions& options)
 }
 
 StampPlan::StampPlan(const StampChoices& choices, const ExtraOptions& extras, const StampedFile& photo,
-    std::string text, StampHost& host, TextRenderer& renderer)
-    : text_(std::move(text)), attributes_(choices.attributes)
+    std::string text, StampHost& host, TextRenderer& renderer, StampImages* images)
+    : text_(std::move(text)), attributes_(choices.attributes), pictureWidth_(photo.width), pictureHeight_(photo.height)
 {
     attributes_.TextColor = ResolveColor(host, choices.textColorValue);
     attributes_.BoxColor = ResolveColor(host, choices.boxColorValue);
     const uint32_t effectColor = ResolveColor(host, extras.effectColor);
-    // A text without a brace has no field, so the file is not looked at.
-    if (extras.textFields && text_.find('{') != std::string::npos)
-        text_ = ExpandTextFields(text_, FieldValuesOf(photo.path, photo.jpeg.data(), photo.jpeg.size(), photo.number));
+    // The file is looked at once, and only for a text with a brace: one
+    // without has no field.
+    std::optional<TextFieldValues> fields;
+    const auto expanded = [&](const std::string& typed) {
+        if (!extras.textFields || typed.find('{') == std::string::npos)
+            return typed;
+        if (!fields)
+            fields = FieldValuesOf(
+                photo.path, photo.jpeg.data(), photo.jpeg.size(), photo.number, photo.width, photo.height);
+        return ExpandTextFields(typed, *fields);
+    };
+    text_ = expanded(text_);
+    const AddedStampContext context {photo.width, photo.height, choices.pixelsPerInch, host, renderer, images};
+    for (const AddedStamp& stamp : extras.stamps) {
+        if (auto planned =
+                PlanAddedStamp(stamp, stamp.kind == AddedStampKind::Text ? expanded(stamp.text) : "", context))
+            added_.push_back(std::move(*planned));
+    }
     if (extras.relativeSize) {
         const std::optional<int32_t> height = PixelHeightForPercent(choices.fontSize, photo.width, photo.height);
         if (!height)
@@ -78,8 +95,11 @@ StampPlan::StampPlan(const StampChoices& choices, const ExtraOptions& extras, co
 
 bool StampPlan::PreparePicture(Bitmap& picture) const
 {
+    if (picture.Layout() != PixelLayout::Indexed8)
+        return false;
     // Without text nothing is drawn, not even the box: the picture stays as it is.
-    if (!at_ || text_.empty() || picture.Layout() != PixelLayout::Indexed8 || !DrawsNonGrayColor(attributes_))
+    const bool textTurns = at_ && !text_.empty() && DrawsNonGrayColor(attributes_);
+    if (!textTurns && added_.empty())
         return false;
     picture.PromoteToRgb24();
     return true;
@@ -87,27 +107,44 @@ bool StampPlan::PreparePicture(Bitmap& picture) const
 
 PixelBounds StampPlan::InkBounds(TextRenderer& renderer) const
 {
-    return at_ ? renderer.InkBounds(attributes_, at_->X, at_->Y, text_) : PixelBounds {};
+    PixelBounds all = at_ ? renderer.InkBounds(attributes_, at_->X, at_->Y, text_) : PixelBounds {};
+    for (const PlannedLayer& added : added_) {
+        const PixelBounds b = LayerBounds(*added.layer, added.placement, pictureWidth_, pictureHeight_);
+        if (b.Empty())
+            continue;
+        if (all.Empty()) {
+            all = b;
+            continue;
+        }
+        all = {std::min(all.left, b.left), std::min(all.top, b.top), std::max(all.right, b.right),
+            std::max(all.bottom, b.bottom)};
+    }
+    return all;
 }
 
 void StampPlan::Draw(Bitmap& picture, TextRenderer& renderer) const
 {
     if (at_)
         renderer.Draw(picture, attributes_, at_->X, at_->Y, text_);
+    for (const PlannedLayer& added : added_)
+        LayLayer(picture, 0, 0, *added.layer, added.placement, pictureWidth_, pictureHeight_);
 }
 
 bool StampPlan::DrawOnPart(Bitmap& part, TextRenderer& renderer, int64_t left, int64_t top) const
 {
-    if (!at_)
-        return true;
-    // Glyphs moved by whole pixels rasterise to the same coverage, so the part
-    // gets the picture's very pixels. Beyond 32 bits only for a line billions
-    // of pixels long.
-    const int64_t x = static_cast<int64_t>(at_->X) - left;
-    const int64_t y = static_cast<int64_t>(at_->Y) - top;
-    if (!FitsInt32(x) || !FitsInt32(y))
-        return false;
-    renderer.Draw(part, attributes_, static_cast<int32_t>(x), static_cast<int32_t>(y), text_);
+    if (at_) {
+        // Glyphs moved by whole pixels rasterise to the same coverage, so the
+        // part gets the picture's very pixels. Beyond 32 bits only for a line
+        // billions of pixels long.
+        const int64_t x = static_cast<int64_t>(at_->X) - left;
+        const int64_t y = static_cast<int64_t>(at_->Y) - top;
+        if (!FitsInt32(x) || !FitsInt32(y))
+            return false;
+        renderer.Draw(part, attributes_, static_cast<int32_t>(x), static_cast<int32_t>(y), text_);
+    }
+    // Each layer pixel follows from its place in the picture alone.
+    for (const PlannedLayer& added : added_)
+        LayLayer(part, left, top, *added.layer, added.placement, pictureWidth_, pictureHeight_);
     return true;
 }
 

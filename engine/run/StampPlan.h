@@ -10,6 +10,7 @@
 
 #include "engine/drawing/TextDrawing.h"
 #include "engine/picture/Bitmap.h"
+#include "engine/run/AddedStampPlan.h"
 #include "engine/run/ExtraOptions.h"
 #include "engine/run/StampHost.h"
 #include "engine/run/StampOptions.h"
@@ -37,6 +38,8 @@ struct StampChoices {
     // drawing, as its current value may change.
     int32_t textColorValue = 0x000000;
     int32_t boxColorValue = 0xFFFFFF;
+    // The screen's density, for the added stamps' sizes in points.
+    int pixelsPerInch = 96;
 };
 
 // Reads FontName, TextColor, BackgroundColor and OpaqueBackground, in this
@@ -68,18 +71,21 @@ public:
     // photo, with text as read from StampText. Reads no option: the system
     // colours (text, box, then effect) are resolved now, the fields expanded
     // from the photo, and the text measured with renderer where its corner
-    // needs its size.
+    // needs its size. The added stamps follow in their order, their images
+    // from images (none drawn without).
     StampPlan(const StampChoices& choices, const ExtraOptions& extras, const StampedFile& photo, std::string text,
-        StampHost& host, TextRenderer& renderer);
+        StampHost& host, TextRenderer& renderer, StampImages* images = nullptr);
 
-    // True when nothing is drawn at all: a relative size that comes to no pixel.
-    bool Empty() const { return !at_; }
+    // True when nothing is drawn at all: a relative size that comes to no
+    // pixel, and no added stamp that draws anything.
+    bool Empty() const { return !at_ && added_.empty(); }
 
     // Turns an indexed picture 24-bit when the stamp puts a colour that is not
     // a gray on it: the output is a colour JPEG unless grayscale output is
     // chosen, so the asked colours are drawn in full rather than as the
     // nearest palette entries (red text in a blue box on a gray palette would
-    // be one gray). Every pixel keeps its colour. True when it did.
+    // be one gray). Added stamps blend with the picture, so with any of them
+    // it always turns. Every pixel keeps its colour. True when it did.
     bool PreparePicture(Bitmap& picture) const;
 
     // Every pixel of the picture that Draw may change, before the cut at its
@@ -98,6 +104,9 @@ private:
     TextAttributes attributes_;
     // The top-left of the text cell; nothing when nothing is drawn.
     std::optional<TextAnchorPoint> at_;
+    std::vector<PlannedLayer> added_;
+    int32_t pictureWidth_ = 0;
+    int32_t pictureHeight_ = 0;
 };
 
 } // namespace vellumark

@@ -7,6 +7,7 @@
 
 #include "engine/drawing/TextDrawing.h"
 #include "engine/run/StampHost.h"
+#include "engine/run/StampImages.h"
 #include "engine/run/StampOptions.h"
 #include "engine/run/StampOverlay.h"
 
@@ -30,6 +31,8 @@ public:
 private:
     // Its own, so that a preview neither drops nor re-lays the run's cached line.
     TextRenderer renderer_;
+    // Its own too, read again when an image's file changes.
+    StampImages images_;
 };
 
 } // namespace vellumark

@@ -69,6 +69,8 @@ void StampEngine::StampRun()
     renderer_.LoadFontsAhead();
     // The Options dialog's choices hold for the whole run.
     extras_ = options_.Extras();
+    // A missing or broken image stops the run before any photo is touched.
+    stampImages_.ReadAll(extras_.stamps);
     filesStamped_ = 0;
     // A run kept to the window's thread starts no pipeline, so every hook of
     // the parallel run does nothing in it.

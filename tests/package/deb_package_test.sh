@@ -31,7 +31,11 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Section)" = graphics ] || fail "section $(field Section)"
 [ "$(field Description | wc -l)" -ge 3 ] || fail "no long description: $(field Description)"
 # Filled in from the shared libraries the program links.
-for library in libqt6widgets6 libjpeg62-turbo libfreetype6 libharfbuzz0b libfontconfig1 libexpat1 libc6; do
+for library in libqt6widgets6 libjpeg62-turbo libfreetype6 libharfbuzz0b libfontconfig1 libexpat1 libc6 libpng16-16; do
+  field Depends | grep -q "\b$library\b" || fail "Depends lacks $library: $(field Depends)"
+done
+# Loaded at the first SVG stamp, named by hand.
+for library in librsvg2-2 libcairo2; do
   field Depends | grep -q "\b$library\b" || fail "Depends lacks $library: $(field Depends)"
 done
 

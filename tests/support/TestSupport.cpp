@@ -3,9 +3,12 @@
 #include "base/WholeNumber.h"
 #include "tests/support/BareJpeg.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -237,6 +240,18 @@ std::vector<uint8_t> IccProfileOf(const std::vector<uint8_t>& jpeg)
     });
 }
 
+void WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr))
+        throw std::runtime_error("cannot write " + path);
+}
+
 std::vector<uint8_t> MakeCameraExif(const CameraExifFixture& f)
 {
     auto put16 = [&](std::vector<uint8_t>& b, size_t at, unsigned v) {
@@ -253,9 +268,12 @@ std::vector<uint8_t> MakeCameraExif(const CameraExifFixture& f)
     put32(tiff, 4, 8);
     struct Entry {
         uint16_t tag;
-        std::string text; // ASCII; empty for the directory pointer
+        std::string text; // ASCII; empty for the others
+        uint16_t type = 2; // ASCII, LONG (the directory pointer), SHORT or RATIONAL
+        uint32_t numerator = 0;
+        uint32_t denominator = 0;
     };
-    // A directory at the end of the block, its long texts after it; gives
+    // A directory at the end of the block, its long values after it; gives
     // the offset of each entry.
     auto addDirectory = [&](const std::vector<Entry>& entries) {
         const size_t at = tiff.size();
@@ -266,13 +284,22 @@ std::vector<uint8_t> MakeCameraExif(const CameraExifFixture& f)
             const size_t e = at + 2 + i * 12;
             slots.push_back(e);
             put16(tiff, e, entries[i].tag);
-            const std::string& text = entries[i].text;
-            if (text.empty()) {
-                put16(tiff, e + 2, 4); // LONG, filled in by the caller
-                put32(tiff, e + 4, 1);
+            put16(tiff, e + 2, entries[i].type);
+            put32(tiff, e + 4, 1);
+            if (entries[i].type == 4) // filled in by the caller
+                continue;
+            if (entries[i].type == 3) {
+                put16(tiff, e + 8, entries[i].numerator);
                 continue;
             }
-            put16(tiff, e + 2, 2);
+            if (entries[i].type == 5) {
+                put32(tiff, e + 8, static_cast<uint32_t>(tiff.size()));
+                tiff.resize(tiff.size() + 8);
+                put32(tiff, tiff.size() - 8, entries[i].numerator);
+                put32(tiff, tiff.size() - 4, entries[i].denominator);
+                continue;
+            }
+            const std::string& text = entries[i].text;
             put32(tiff, e + 4, static_cast<uint32_t>(text.size() + 1));
             if (text.size() + 1 <= 4) {
                 std::copy(text.begin(), text.end(), tiff.begin() + static_cast<ptrdiff_t>(e + 8));
@@ -284,17 +311,34 @@ std::vector<uint8_t> MakeCameraExif(const CameraExifFixture& f)
         }
         return slots;
     };
+    std::vector<Entry> exif;
+    if (!f.dateTimeOriginal.empty())
+        exif.push_back({0x9003, f.dateTimeOriginal});
+    if (f.exposure[1] != 0)
+        exif.push_back({0x829A, "", 5, f.exposure[0], f.exposure[1]});
+    if (f.fNumber[1] != 0)
+        exif.push_back({0x829D, "", 5, f.fNumber[0], f.fNumber[1]});
+    if (f.iso != 0)
+        exif.push_back({0x8827, "", 3, f.iso, 0});
+    if (f.focal[1] != 0)
+        exif.push_back({0x920A, "", 5, f.focal[0], f.focal[1]});
+    if (!f.lens.empty())
+        exif.push_back({0xA434, f.lens});
     std::vector<Entry> ifd0;
     if (!f.make.empty())
         ifd0.push_back({0x010F, f.make});
     if (!f.model.empty())
         ifd0.push_back({0x0110, f.model});
-    if (!f.dateTimeOriginal.empty())
-        ifd0.push_back({0x8769, ""});
+    if (!f.artist.empty())
+        ifd0.push_back({0x013B, f.artist});
+    if (!f.copyright.empty())
+        ifd0.push_back({0x8298, f.copyright});
+    if (!exif.empty())
+        ifd0.push_back({0x8769, "", 4});
     const std::vector<size_t> slots = addDirectory(ifd0);
-    if (!f.dateTimeOriginal.empty()) {
+    if (!exif.empty()) {
         put32(tiff, slots.back() + 8, static_cast<uint32_t>(tiff.size()));
-        addDirectory({{0x9003, f.dateTimeOriginal}});
+        addDirectory(exif);
     }
     static const uint8_t kExifId[6] = {'E', 'x', 'i', 'f', 0, 0};
     tiff.insert(tiff.begin(), std::begin(kExifId), std::end(kExifId));

@@ -100,6 +100,10 @@ std::vector<uint8_t> WithFrame(std::vector<uint8_t> jpeg, int precision, int wid
 // repeat is lawful on its own and costs the decoder a pass over the picture.
 std::vector<uint8_t> WithRepeatedLastScan(const std::vector<uint8_t>& progressive, int scans);
 
+// Writes a PNG of width x height pixels, rgba holding red, green, blue and
+// alpha (not premultiplied) row after row.
+void WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+
 // An APP1 payload ("Exif\0\0" and a TIFF structure) whose IFD0 holds Make and
 // Model and points to an EXIF directory holding DateTimeOriginal; an empty
 // text leaves its tag out. Texts of up to three characters sit in the entry.
@@ -108,6 +112,16 @@ struct CameraExifFixture {
     std::string model;
     std::string dateTimeOriginal;
     bool bigEndian = false;
+    // IFD0's Artist and Copyright; the EXIF directory's LensModel, and its
+    // rationals and ISO when their denominator (or value) is not 0. Any of
+    // these in the EXIF directory makes one even without DateTimeOriginal.
+    std::string artist {};
+    std::string copyright {};
+    std::string lens {};
+    uint32_t exposure[2] = {0, 0};
+    uint32_t fNumber[2] = {0, 0};
+    uint32_t focal[2] = {0, 0};
+    uint16_t iso = 0;
 };
 std::vector<uint8_t> MakeCameraExif(const CameraExifFixture& fixture);
 

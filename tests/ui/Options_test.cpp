@@ -10,6 +10,7 @@
 #include "tests/ui/WindowTestMain.h"
 #include "ui/ErrorBox.h"
 #include "ui/OptionsDialog.h"
+#include "ui/StampsDialog.h"
 #include "ui/Unit1.h"
 
 #include <QAction>
@@ -19,7 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -134,6 +137,7 @@ private slots:
     void stampLayerInEachPlaceOfTheGrid();
     void relativeSizeKeepsTheTextsHeight();
     void keepProportionsRememberedApart();
+    void stampsAddedEditedAndRemembered();
 
     void untouchedOptionsLeaveTheFirstCloseFile();
     void choicesRememberedInOptionsSection();
@@ -165,6 +169,7 @@ void OptionsTest::init()
 void OptionsTest::cleanup()
 {
     vellumark::OptionsDialog::fileNameInterceptor = nullptr;
+    vellumark::StampsDialog::imageNameInterceptor = nullptr;
     config_.reset();
     dirGuard_.reset();
 }
@@ -577,6 +582,79 @@ void OptionsTest::choicesRememberedInOptionsSection()
     expected.effectWidth = 5;
     QCOMPARE(form->Extras(), expected);
     QCOMPARE(OpenDialog(*form).choices(), expected);
+}
+
+void OptionsTest::stampsAddedEditedAndRemembered()
+{
+    using vellumark::AddedStampKind;
+    const QString logo = QDir::current().absoluteFilePath(QStringLiteral("logo.png"));
+    vellumark::StampsDialog::imageNameInterceptor = [&] { return logo; };
+    TempDir dir;
+    vellumark::test::JpegFixture photo;
+    photo.width = 64;
+    photo.height = 48;
+    vellumark::test::WriteJpeg(dir.File("photo.jpg"), photo);
+    {
+        auto form = ShowForm();
+        form->DirectoryEdit1->setText(QFile::decodeName(QByteArray::fromStdString(dir.Path().string())));
+        form->Engine().Listing().SetSelected(0, true);
+        form->Engine().Listing().SetFocusIndex(0);
+        form->FileListBox1Click();
+        vellumark::OptionsDialog& dialog = OpenDialog(*form);
+        QCOMPARE(In<QLabel>(dialog, "stampCount")->text(), QStringLiteral("none added"));
+        In<QPushButton>(dialog, "stamps")->click();
+        vellumark::StampsDialog& stamps = *dialog.stampsDialog();
+        QTRY_VERIFY(stamps.isVisible());
+        // Every field listed with its value on the previewed photo.
+        const QString examples = In<QLabel>(dialog, "fieldExamples")->text();
+        for (const std::string_view field : vellumark::kListedFields)
+            QVERIFY2(examples.contains(QString::fromUtf8(field.data(), field.size())), field.data());
+        QVERIFY2(examples.contains(QStringLiteral("{name} photo")), qPrintable(examples));
+        QVERIFY2(examples.contains(QStringLiteral("{width} 64 ")), qPrintable(examples));
+        QVERIFY2(examples.contains(QStringLiteral("{exposure} (none)")), qPrintable(examples));
+        // The first entry is the window's own text, which stays.
+        QCOMPARE(stamps.list()->count(), 1);
+        QVERIFY(!In<QPushButton>(dialog, "remove")->isEnabled());
+        In<QPushButton>(dialog, "addText")->click();
+        QCOMPARE(form->Extras().stamps.size(), size_t {1});
+        In<QPlainTextEdit>(dialog, "stampText")->setPlainText(QStringLiteral("PROOF\nDo not print"));
+        In<QSpinBox>(dialog, "stampRotation")->setValue(30);
+        In<QCheckBox>(dialog, "stampTiled")->click();
+        In<QSpinBox>(dialog, "stampOpacity")->setValue(40);
+        In<QPushButton>(dialog, "addImage")->click();
+        In<QPushButton>(dialog, "duplicate")->click();
+        std::vector<vellumark::AddedStamp> now = form->Extras().stamps;
+        QCOMPARE(now.size(), size_t {3});
+        QCOMPARE(now[0].text, std::string("PROOF\nDo not print"));
+        QCOMPARE(now[0].rotation, 30);
+        QVERIFY(now[0].tiled);
+        QCOMPARE(now[0].opacity, 40);
+        QCOMPARE(now[1].kind, AddedStampKind::Image);
+        QCOMPARE(now[1].imagePath, logo.toStdString());
+        QCOMPARE(now[2], now[1]);
+        QCOMPARE(In<QLabel>(dialog, "stampCount")->text(), QStringLiteral("3 added"));
+        // The copy goes first, then is removed; the text ends up last.
+        In<QPushButton>(dialog, "moveUp")->click();
+        In<QPushButton>(dialog, "moveUp")->click();
+        QCOMPARE(form->Extras().stamps[0].kind, AddedStampKind::Image);
+        QCOMPARE(stamps.list()->currentRow(), 1);
+        In<QPushButton>(dialog, "remove")->click();
+        In<QPushButton>(dialog, "moveDown")->click();
+        now = form->Extras().stamps;
+        QCOMPARE(now.size(), size_t {2});
+        QCOMPARE(now[0].kind, AddedStampKind::Image);
+        QCOMPARE(now[1].text, std::string("PROOF\nDo not print"));
+        form->close();
+    }
+    const QByteArray file = ReadFile(IniPath());
+    QVERIFY(file.contains("[Options]\r\nStampCount=2\r\nStamp1_Kind=Image\r\n"));
+    QVERIFY(file.contains("Stamp2_Text=PROOF\\nDo not print\r\n"));
+    auto form = ShowForm();
+    QCOMPARE(form->Extras().stamps.size(), size_t {2});
+    QCOMPARE(OpenDialog(*form).choices().stamps, form->Extras().stamps);
+    // Restoring the defaults removes them.
+    OpenDialog(*form).restoreDefaultsButton()->click();
+    QVERIFY(form->Extras().stamps.empty());
 }
 
 void OptionsTest::hostileStoredValuesClampOrFallBack()

@@ -92,6 +92,7 @@ private slots:
     void folderWinsOverRememberedOne();
     void photoIsFocusedSelectedAndPreviewed();
     void photosOfOneFolderAreSelected();
+    void startBeforeThePictureArrivesStampsWithTheRunsOwnLoad();
     void missingPathIsReportedThenUsualStart();
     void manyMissingPathsShareOneBox();
     void photoWhoseNameIsNotUtf8IsPreviewed();
@@ -244,10 +245,12 @@ void StartPathTest::photoIsFocusedSelectedAndPreviewed()
     QCOMPARE(listing.SelectedCount(), 1);
     QCOMPARE(form->FileListBox1->currentIndex().row(), 1);
     QVERIFY(form->FileListBox1->selectionModel()->isRowSelected(1));
-    // Previewed as a click previews it: the picture and its size label.
-    QCOMPARE(form->Engine().WorkingImage().Width(), 64);
-    QCOMPARE(form->Engine().WorkingImage().Height(), 48);
+    // Previewed as a click previews it: the size label at once, the picture
+    // once the window is on the screen.
     QVERIFY(form->Label1->text().endsWith(QStringLiteral(" kb")));
+    QVERIFY(!form->Engine().HasHeldPicture());
+    QTRY_COMPARE(form->Engine().WorkingImage().Width(), 64);
+    QCOMPARE(form->Engine().WorkingImage().Height(), 48);
     form->close();
     QCOMPARE(StoredFolder(), holiday);
 }
@@ -260,8 +263,24 @@ void StartPathTest::photosOfOneFolderAreSelected()
     QCOMPARE(listing.SelectedCount(), 2);
     // The first one given is focused and previewed.
     QCOMPARE(listing.FocusIndex(), 1);
-    QCOMPARE(form->Engine().WorkingImage().Width(), 64);
+    QTRY_COMPARE(form->Engine().WorkingImage().Width(), 64);
     QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('\n')));
+}
+
+void StartPathTest::startBeforeThePictureArrivesStampsWithTheRunsOwnLoad()
+{
+    ErrorBoxes boxes;
+    auto form = StartWindow({Native(dir_->Path() / "Holiday"), {"b.jpg"}, {}});
+    QVERIFY(!form->Engine().HasHeldPicture());
+    form->Edit1->setText(QStringLiteral("HH"));
+    form->Button5->click();
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('\n')));
+    QVERIFY(std::filesystem::exists(dir_->Path() / "Holiday" / "b_New.jpg"));
+    // The preview the start asked for is not loaded over the run's stamped picture.
+    const uint8_t* stamped = form->Engine().WorkingImage().Bits();
+    QTest::qWait(100);
+    QCOMPARE(form->Engine().WorkingImage().Bits(), stamped);
+    QCOMPARE(form->windowTitle(), QStringLiteral("b.jpg"));
 }
 
 void StartPathTest::missingPathIsReportedThenUsualStart()
@@ -296,7 +315,7 @@ void StartPathTest::manyMissingPathsShareOneBox()
                      "Cannot open 'gone2.jpg': File not found\nCannot open 'gone3.jpg': File not found\n"
                      "Cannot open 'gone4.jpg': File not found\nand 9995 more."});
     QCOMPARE(form->Engine().Listing().FocusIndex(), 1);
-    QCOMPARE(form->Engine().WorkingImage().Width(), 64);
+    QTRY_COMPARE(form->Engine().WorkingImage().Width(), 64);
     QCOMPARE(vellumark::StartFailuresMessage({"one", "two"}), QStringLiteral("one\ntwo"));
 }
 
@@ -308,7 +327,7 @@ void StartPathTest::photoWhoseNameIsNotUtf8IsPreviewed()
     const vellumark::FolderListing& listing = form->Engine().Listing();
     QCOMPARE(listing.SelectedCount(), 1);
     QCOMPARE(listing.Name(listing.FocusIndex()), std::string("\xFF.jpg"));
-    QCOMPARE(form->Engine().WorkingImage().Width(), 32);
+    QTRY_COMPARE(form->Engine().WorkingImage().Width(), 32);
 }
 
 void StartPathTest::photoOutsideTheMaskListsItsFolder()

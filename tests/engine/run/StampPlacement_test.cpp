@@ -224,3 +224,40 @@ TEST(SizeUnits, ConvertKeepingThePixelHeight)
         EXPECT_EQ(PointsForPercent(c.percent, c.pixelsPerInch, c.width, c.height), c.points)
             << c.percent << " % at " << c.pixelsPerInch << " on " << c.width << "x" << c.height;
 }
+
+TEST(PlaceBox, EachPlaceAlignsTheBoxByItsSizeAndAnchorsAtItsPoint)
+{
+    // A 40 x 10 box on a 200 x 100 picture, offsets 10 % / 20 % or 6 / 4 pixels.
+    const struct {
+        StampCorner corner;
+        bool pixels;
+        int64_t left, top;
+        double anchorX, anchorY;
+    } cases[] = {
+        {StampCorner::BottomLeft, false, 20, 70, 20, 80},
+        {StampCorner::BottomRight, false, 140, 70, 180, 80},
+        {StampCorner::TopLeft, false, 20, 20, 20, 20},
+        {StampCorner::TopRight, false, 140, 20, 180, 20},
+        {StampCorner::Center, false, 100, 25, 120, 30}, // right and up
+        {StampCorner::TopCenter, false, 100, 20, 120, 20},
+        {StampCorner::MiddleLeft, false, 20, 25, 20, 30},
+        {StampCorner::MiddleRight, false, 140, 25, 180, 30},
+        {StampCorner::BottomCenter, false, 100, 70, 120, 80},
+        {StampCorner::BottomLeft, true, 6, 86, 6, 96},
+        {StampCorner::TopRight, true, 154, 4, 194, 4},
+        {StampCorner::Center, true, 86, 41, 106, 46},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.corner));
+        const BoxPlace at = c.pixels ? PlaceBox(c.corner, true, 6, 4, 200, 100, 40, 10)
+                                     : PlaceBox(c.corner, false, 10, 20, 200, 100, 40, 10);
+        EXPECT_EQ(at.left, c.left);
+        EXPECT_EQ(at.top, c.top);
+        EXPECT_EQ(at.anchorX, c.anchorX);
+        EXPECT_EQ(at.anchorY, c.anchorY);
+    }
+    // An odd room is split halves to even, and a box far off stays in range.
+    EXPECT_EQ(PlaceBox(StampCorner::Center, true, 0, 0, 101, 101, 40, 10).left, 30);
+    EXPECT_EQ(PlaceBox(StampCorner::Center, true, 0, 0, 103, 101, 40, 10).left, 32);
+    EXPECT_EQ(PlaceBox(StampCorner::TopLeft, true, INT32_MAX, INT32_MIN, 10, 10, 1, 1).top, INT32_MIN);
+}

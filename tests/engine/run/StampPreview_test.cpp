@@ -6,6 +6,7 @@
 #include "tests/engine/StampEngineFixture.h"
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 
 using namespace vellumark;
@@ -40,7 +41,30 @@ struct OverlayCase {
     int bitsPerPixel; // the display's, at start-up
     std::function<void(FakeOptions&)> choose; // the user's choices
     bool inked; // whether any pixel of the picture changes
+    bool wholePicture = false; // the layer may cover it all
 };
+
+// A 40 x 20 logo: a red disc fading out, on a clear ground.
+void WriteLogo(const std::string& path)
+{
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const int d2 = (x - 20) * (x - 20) + (y - 10) * (y - 10) * 4;
+            const int alpha = d2 < 400 ? 255 - d2 * 255 / 400 : 0;
+            rgba.insert(rgba.end(), {255, static_cast<uint8_t>(x * 6), 0, static_cast<uint8_t>(alpha)});
+        }
+    WritePng(path, 40, 20, rgba);
+}
+
+AddedStamp AddedText(const char* text)
+{
+    AddedStamp stamp;
+    stamp.text = text;
+    stamp.sizeUnit = StampSizeUnit::Pixels;
+    stamp.size = 18;
+    return stamp;
+}
 
 } // namespace
 
@@ -182,6 +206,100 @@ TEST_F(StampPreviewTest, LayerHoldsExactlyThePixelsTheNextRunChanges)
                 o.offsetY = 50;
             },
             true},
+        // Added stamps, after the window's text.
+        {"several lines centred, turned, half-opaque, outlined, in a faint box", 400, 300, 3, 24,
+            [](FakeOptions& o) {
+                AddedStamp stamp = AddedText("First line\nsecond\n\u00a9 third, longer");
+                stamp.alignment = LineAlignment::Center;
+                stamp.place = StampCorner::TopRight;
+                stamp.offsetsInPixels = true;
+                stamp.offsetX = 10;
+                stamp.offsetY = 10;
+                stamp.rotation = 30;
+                stamp.opacity = 60;
+                stamp.opaque = true;
+                stamp.boxColor = 0x00FF00;
+                stamp.boxOpacity = 50;
+                stamp.effect = TextEffect::Outline;
+                stamp.effectColor = 0x0000FF;
+                stamp.textColor = -5; // a system colour
+                o.extras.stamps.push_back(stamp);
+                o.offsetY = 50;
+            },
+            true, true},
+        {"a turned, repeated proof mark over the whole picture", 300, 200, 3, 24,
+            [](FakeOptions& o) {
+                AddedStamp stamp = AddedText("PROOF");
+                stamp.sizeUnit = StampSizeUnit::PercentOfShorterSide;
+                stamp.size = 12;
+                stamp.rotation = 45;
+                stamp.tiled = true;
+                stamp.spacing = 40;
+                stamp.opacity = 35;
+                o.extras.stamps.push_back(stamp);
+                o.stampText = "";
+            },
+            true, true},
+        {"a right-aligned text in points with fields and a shadow", 300, 200, 3, 24,
+            [](FakeOptions& o) {
+                AddedStamp stamp = AddedText("{name}\n#{n:1:3} {width}x{height}");
+                stamp.alignment = LineAlignment::Right;
+                stamp.sizeUnit = StampSizeUnit::Points;
+                stamp.size = 11;
+                stamp.place = StampCorner::BottomLeft;
+                stamp.effect = TextEffect::Shadow;
+                stamp.effectWidth = 3;
+                stamp.textColor = 0xFFFF00;
+                o.extras.textFields = true;
+                o.extras.stamps.push_back(stamp);
+                o.stampText = "";
+            },
+            true},
+        {"a PNG logo by width, turned, over the text on a grayscale source", 300, 200, 1, 24,
+            [](FakeOptions& o) {
+                WriteLogo("logo.png");
+                AddedStamp logo;
+                logo.kind = AddedStampKind::Image;
+                logo.imagePath = "logo.png";
+                logo.sizeUnit = StampSizeUnit::PercentOfWidth;
+                logo.size = 20;
+                logo.place = StampCorner::BottomRight;
+                logo.rotation = -12;
+                logo.opacity = 80;
+                o.extras.stamps.push_back(logo);
+                o.offsetY = 50;
+            },
+            true, true},
+        {"an SVG logo and a PNG one enlarged, two stamps in order", 300, 200, 3, 8,
+            [](FakeOptions& o) {
+                WriteLogo("logo.png");
+                std::ofstream("mark.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='30' height='30'>"
+                                             "<circle cx='15' cy='15' r='12' fill='#2040ff' opacity='0.7'/></svg>";
+                AddedStamp svg;
+                svg.kind = AddedStampKind::Image;
+                svg.imagePath = "mark.svg";
+                svg.sizeUnit = StampSizeUnit::Pixels;
+                svg.size = 64;
+                svg.place = StampCorner::TopLeft;
+                o.extras.stamps.push_back(svg);
+                AddedStamp png = svg;
+                png.imagePath = "logo.png";
+                png.size = 50;
+                png.offsetsInPixels = true;
+                png.offsetX = 30;
+                png.offsetY = 20;
+                o.extras.stamps.push_back(png);
+                o.stampText = "";
+            },
+            true},
+        {"an added text of no opacity draws nothing", 300, 200, 3, 24,
+            [](FakeOptions& o) {
+                AddedStamp stamp = AddedText("hidden");
+                stamp.opacity = 0;
+                o.extras.stamps.push_back(stamp);
+                o.stampText = "";
+            },
+            false},
     };
     for (const OverlayCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,11 +348,13 @@ TEST_F(StampPreviewTest, LayerHoldsExactlyThePixelsTheNextRunChanges)
             }
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(changed > 0, c.inked) << changed << " pixels changed";
-        // Only the text's box is drawn, never the whole picture.
-        if (c.inked)
-            EXPECT_LT(static_cast<int64_t>(overlay.width) * overlay.height, int64_t {c.width} * c.height / 4);
-        else
+        // Only the text's box is drawn, never the whole picture; stamps far
+        // apart or repeated reach further.
+        if (!c.inked) {
             EXPECT_TRUE(overlay.Empty());
+        } else if (!c.wholePicture) {
+            EXPECT_LT(static_cast<int64_t>(overlay.width) * overlay.height, int64_t {c.width} * c.height / 4);
+        }
     }
 }
 

@@ -873,3 +873,55 @@ TEST_F(StampRunTest, GrayTextOrNoTextOnAGrayscaleSourceDrawsOnTheIndexedPicture)
         EXPECT_EQ(ReadBytes("a_New.jpg"), reference.Stream());
     }
 }
+
+// A run of the file the preview shows, unchanged on disk, takes the picture
+// the preview decoded: the same calls and the same output as a run that
+// decodes the file itself, and no second picture. A file changed since, or a
+// picture a run has drawn on, is read and decoded anew.
+TEST_F(StampRunTest, RunTakesThePreviewsPictureOfAnUnchangedFile)
+{
+    TextAtTopLeft();
+    options.overwriteExisting = true;
+    WriteJpeg("a.jpg", WhitePhoto(96, 64));
+    WriteJpeg("b.jpg", Photo(96, 64));
+    List();
+    const std::string full = (dir.Path() / "a.jpg").string();
+    Engine().Listing().SetFocusIndex(0);
+
+    // The reference: a preview of another file, so that the run decodes a.jpg itself.
+    Engine().LoadWorkingImage((dir.Path() / "b.jpg").string());
+    host.calls.clear();
+    Engine().StampRun();
+    const Strings decodedCalls = host.calls;
+    const std::vector<uint8_t> decoded = ReadBytes("a_New.jpg");
+
+    Engine().LoadWorkingImage(full);
+    const uint8_t* previewed = Engine().WorkingImage().Bits();
+    host.calls.clear();
+    host.captions.clear();
+    Engine().StampRun();
+    EXPECT_EQ(Engine().WorkingImage().Bits(), previewed) << "the preview's picture was decoded again";
+    EXPECT_EQ(host.calls, decodedCalls);
+    EXPECT_EQ(host.captions, Strings {"a.jpg"});
+    EXPECT_EQ(ReadBytes("a_New.jpg"), decoded);
+
+    // The stamped picture is never taken for the file: the next run stamps it once.
+    Engine().StampRun();
+    EXPECT_EQ(ReadBytes("a_New.jpg"), decoded);
+
+    // Changed on disk after the preview: the run stamps what the file holds now.
+    Engine().LoadWorkingImage(full);
+    WriteJpeg("a.jpg", Photo(96, 64));
+    Engine().StampRun();
+    const std::vector<uint8_t> changed = ReadBytes("a_New.jpg");
+    EXPECT_NE(changed, decoded);
+    fs::create_directory("alone");
+    fs::copy_file("a.jpg", "alone/a.jpg");
+    fs::current_path("alone");
+    FakeHost freshHost;
+    StampEngine fresh(options, freshHost);
+    fresh.Listing().SetMask("a.jpg");
+    fresh.Listing().Reread();
+    fresh.StampRun();
+    EXPECT_EQ(ReadBytes("a_New.jpg"), changed);
+}

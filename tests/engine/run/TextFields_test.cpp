@@ -169,3 +169,103 @@ TEST_F(FieldValuesTest, NameIsTheBareNameWithoutItsLastExtension)
     EXPECT_EQ(gone.date, "");
     EXPECT_EQ(gone.time, "");
 }
+
+TEST(ExposureApertureFocal, AsPhotographersWriteThem)
+{
+    const struct {
+        uint32_t numerator, denominator;
+        const char *exposure, *aperture, *focal;
+    } cases[] = {
+        {1, 125, "1/125 s", "f/0", "0 mm"},
+        {10, 1250, "1/125 s", "f/0", "0 mm"},
+        {1, 3, "1/3 s", "f/0.3", "0.3 mm"},
+        {28, 10, "2.8 s", "f/2.8", "2.8 mm"},
+        {8, 1, "8 s", "f/8", "8 mm"},
+        {35, 1, "35 s", "f/35", "35 mm"},
+        {243, 10, "24.3 s", "f/24.3", "24.3 mm"},
+        {1, 0, "", "", ""},
+        {0, 1, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.numerator) + "/" + std::to_string(c.denominator));
+        EXPECT_EQ(ExposureText(c.numerator, c.denominator), c.exposure);
+        if (c.numerator * 10 >= c.denominator) {
+            EXPECT_EQ(ApertureText(c.numerator, c.denominator), c.aperture);
+            EXPECT_EQ(FocalText(c.numerator, c.denominator), c.focal);
+        }
+    }
+}
+
+TEST(ExpandTextFields, CounterAndFormatsOrAsTypedWhenMalformed)
+{
+    TextFieldValues v {"a", "2023-07-14", "18:42", "", 7};
+    std::tm taken {};
+    taken.tm_year = 2023 - 1900;
+    taken.tm_mon = 6;
+    taken.tm_mday = 4;
+    taken.tm_hour = 8;
+    taken.tm_min = 5;
+    taken.tm_sec = 9;
+    v.taken = taken;
+    v.width = 6000;
+    v.height = 4000;
+    const struct {
+        const char* text;
+        const char* expanded;
+    } cases[] = {
+        {"{n:1:3}", "007"},
+        {"{n:100}", "106"},
+        {"{n:0:2}", "06"},
+        {"{n:1:0}", "7"},
+        {"{n:5:1}", "11"},
+        {"{n:1:21} {n:-1} {n:} {n:x:2} {n:1:}", "{n:1:21} {n:-1} {n:} {n:x:2} {n:1:}"},
+        {"{date:%d.%m.%Y} {time:%H.%M.%S}", "04.07.2023 08.05.09"},
+        {"{date:%y%m%d}-{time:%I%p}", "230704-08AM"},
+        {"{date:%F} 100%%", "2023-07-04 100%%"},
+        {"{date:%%Y}", "%Y"},
+        // Unknown conversions, a lone % and an empty format: as typed.
+        {"{date:%Q} {date:50%} {date:}", "{date:%Q} {date:50%} {date:}"},
+        {"{width}x{height}", "6000x4000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExpandTextFields(c.text, v), c.expanded) << c.text;
+
+    // A photo without tags: every field it lacks is empty, the formats too.
+    const TextFieldValues bare {"b", "", "", "", 1};
+    EXPECT_EQ(
+        ExpandTextFields(
+            "[{exposure}|{aperture}|{iso}|{focal}|{lens}|{artist}|{copyright}|{width}|{date:%Y}|{time:%H}]", bare),
+        "[|||||||||]");
+}
+
+TEST_F(FieldValuesTest, ExposureApertureIsoFocalLensArtistCopyrightFromTheTags)
+{
+    CameraExifFixture exif {"Nikon", "Z 6", "2022:03:01 07:08:09"};
+    exif.artist = " Ann Lee ";
+    exif.copyright = "(c) Ann Lee";
+    exif.lens = "NIKKOR Z 24-70mm f/4 S";
+    exif.exposure[0] = 1;
+    exif.exposure[1] = 250;
+    exif.fNumber[0] = 40;
+    exif.fNumber[1] = 10;
+    exif.focal[0] = 350;
+    exif.focal[1] = 10;
+    exif.iso = 800;
+    for (const bool bigEndian : {false, true}) {
+        exif.bigEndian = bigEndian;
+        const std::string path = dir.File("DSC_1.JPG");
+        const std::vector<uint8_t> bytes = Photo(path, &exif, kNewYear2021);
+        const TextFieldValues v = FieldValuesOf(path, bytes.data(), bytes.size(), 1, 640, 480);
+        EXPECT_EQ(ExpandTextFields("{exposure} {aperture} ISO {iso} {focal} {lens}", v),
+            "1/250 s f/4 ISO 800 35 mm NIKKOR Z 24-70mm f/4 S");
+        EXPECT_EQ(ExpandTextFields("{artist}; {copyright}; {width}x{height}", v), "Ann Lee; (c) Ann Lee; 640x480");
+        EXPECT_EQ(ExpandTextFields("{date:%A %d %B %Y} {time:%H:%M:%S}", v), "Tuesday 01 March 2022 07:08:09");
+    }
+
+    // Without EXIF the file's time is the moment; the tags' fields stay empty.
+    const std::string path = dir.File("plain.jpg");
+    const std::vector<uint8_t> bytes = Photo(path, nullptr, kNewYear2021);
+    const TextFieldValues v = FieldValuesOf(path, bytes.data(), bytes.size(), 1);
+    EXPECT_EQ(ExpandTextFields("{date:%Y/%m/%d %H:%M}[{exposure}{aperture}{iso}{focal}{lens}{artist}]", v),
+        "2021/01/01 09:05[]");
+}
