@@ -448,6 +448,41 @@ TEST(JpegBlockStamping, PictureOfAnotherSizeIsRefused)
     EXPECT_NO_THROW(StampJpegBlocks(source.data(), source.size(), {0, 0, 8, 8}, turned, 6, {}));
 }
 
+// A scan with a byte changed anywhere, a restart marker among them, is
+// either refused (as damaged, or by the library) or written as it decodes;
+// the copy never gives an output that differs from every block written
+// again, nor reads past its data.
+TEST(JpegBlockStamping, ChangedByteInTheScanIsCopiedOnlyWhereItDecodes)
+{
+    const std::vector<uint8_t> clean = MakeSource({"4:2:0, restarts", 120, 90, 2, 2, 4});
+    size_t scan = 2;
+    while (clean[scan + 1] != 0xDA)
+        scan += 2 + (static_cast<size_t>(clean[scan + 2]) << 8 | clean[scan + 3]);
+    scan += 2 + (static_cast<size_t>(clean[scan + 2]) << 8 | clean[scan + 3]);
+    const PictureArea area {40, 30, 70, 50};
+    const Bitmap picture = Stamped(clean, area);
+    BlockStampSettings everyBlock;
+    everyBlock.progressive = true;
+    for (size_t at = scan; at + 2 < clean.size(); at += 7) {
+        for (const uint8_t value : {uint8_t {0x00}, uint8_t {0xFF}, uint8_t {0x5A}}) {
+            std::vector<uint8_t> source = clean;
+            source[at] = value;
+            SCOPED_TRACE("byte " + std::to_string(at) + " = " + std::to_string(value));
+            std::vector<uint8_t> copied, coded;
+            try {
+                copied = StampJpegBlocks(source.data(), source.size(), area, picture, 1, {});
+            } catch (const EBlocksNotKept& e) {
+                EXPECT_EQ(e.Message(), "damaged data");
+                continue;
+            } catch (const Exception&) {
+                continue; // a marker the library stops at
+            }
+            ASSERT_NO_THROW(coded = StampJpegBlocks(source.data(), source.size(), area, picture, 1, everyBlock));
+            EXPECT_EQ(Compare(ReadCoefficients(copied), ReadCoefficients(coded), {}, 3).outside, 0);
+        }
+    }
+}
+
 TEST(JpegBlockStamping, DamagedDataIsNotKept)
 {
     std::vector<uint8_t> source = MakeSource({"4:2:0", 120, 90, 2, 2});
