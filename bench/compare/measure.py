@@ -198,6 +198,8 @@ class Tools:
         subprocess.run(self.vips_text(probe), check=True, stdout=subprocess.DEVNULL)
         self.vips_ink = [int(subprocess.run(["vipsheader", "-f", f, str(probe)], capture_output=True,
                                             text=True, check=True).stdout) for f in ("xoffset", "yoffset")]
+        self.ink_size = [int(subprocess.run(["vipsheader", "-f", f, str(probe)], capture_output=True,
+                                            text=True, check=True).stdout) for f in ("width", "height")]
 
     def driver_args(self):
         return [self.driver, "--text", TEXT, "--points", str(POINTS), "--font", FONT, "--quality", str(QUALITY)]
@@ -226,6 +228,26 @@ class Tools:
                 f"[Q={QUALITY},subsample-mode=on]")
 
 
+def drop_pipeline(tools, picture, x, y, out, name):
+    """The lossless peer: `jpegtran -crop` cuts the MCUs under the text's ink
+    (16 x 16 pixels each at 4:2:0), ImageMagick stamps that cut at the
+    source's quality and sampling, and `jpegtran -drop` puts it back, every
+    other block keeping its coefficients."""
+    left = (x + tools.vips_ink[0]) // 16 * 16
+    top = (y + tools.vips_ink[1]) // 16 * 16
+    right = -(-(x + tools.vips_ink[0] + tools.ink_size[0]) // 16) * 16
+    bottom = -(-(y + tools.vips_ink[1] + tools.ink_size[1]) // 16) * 16
+    cut, stamped = out / "drop" / f"{name}-cut.jpg", out / "drop" / f"{name}-stamped.jpg"
+    result = out / "drop" / f"{name}.jpg"
+    steps = [
+        ["jpegtran", "-copy", "none", "-crop", f"{right - left}x{bottom - top}+{left}+{top}", "-outfile", str(cut),
+         str(picture)],
+        [tools.convert, str(cut)] + tools.im_args(x - left, y - top) + [str(stamped)],
+        ["jpegtran", "-copy", "all", "-drop", f"+{left}+{top}", str(stamped), "-outfile", str(result), str(picture)],
+    ]
+    return ["sh", "-c", " && ".join(shlex.join(step) for step in steps)], [result]
+
+
 def one_stamp_contenders(tools, picture, width, height, out):
     """The contenders on one picture, keyed "<picture>/<tool>". The engine
     takes the window's worker count, as "Start" does."""
@@ -235,6 +257,11 @@ def one_stamp_contenders(tools, picture, width, height, out):
     place, save = tools.vips_composite(x, y)
     engine_outputs = [picture.with_name(f"{name}_New.jpg")]
     one_thread = reference_digests(tools.driver_args() + ["--workers", "1", "--one", str(picture)], engine_outputs)
+    modes = {mode: tools.driver_args() + ["--reencode", mode, "--one", str(picture)]
+             for mode in ("original-quality", "stamped-blocks")}
+    expected = {mode: reference_digests(command[:-2] + ["--workers", "1"] + command[-2:], engine_outputs)
+                for mode, command in modes.items()}
+    drop_command, drop_outputs = drop_pipeline(tools, picture, x, y, out, name)
     return [
         Contender(f"{name}/bare", "bare round trip", [tools.bare, str(out / "bare"), str(picture)],
                   [out / "bare" / f"{name}_New.jpg"]),
@@ -242,6 +269,11 @@ def one_stamp_contenders(tools, picture, width, height, out):
                   engine_outputs, expected=one_thread),
         Contender(f"{name}/cli", "`vellumark-cli`, one stamp", tools.cli_args() + [str(picture)], engine_outputs,
                   env=tools.cli_env, expected=one_thread),
+        Contender(f"{name}/original", "Vellumark engine, the whole photo at its own quality",
+                  modes["original-quality"], engine_outputs, expected=expected["original-quality"]),
+        Contender(f"{name}/blocks", "Vellumark engine, only the blocks under the stamp",
+                  modes["stamped-blocks"], engine_outputs, expected=expected["stamped-blocks"]),
+        Contender(f"{name}/drop", "`jpegtran -crop`, ImageMagick, `jpegtran -drop`", drop_command, drop_outputs),
         Contender(f"{name}/djpeg", "`djpeg | cjpeg` (no text)",
                   ["sh", "-c", f"djpeg {shlex.quote(str(picture))} | cjpeg -quality {QUALITY} "
                    f"> {shlex.quote(f'{out}/djpeg/{name}.jpg')}"],
@@ -451,7 +483,7 @@ def main():
     out, scratch = work / "out", work / "scratch"
     shutil.rmtree(out, ignore_errors=True)
     shutil.rmtree(scratch, ignore_errors=True)
-    for sub in ("bare", "parallel", "djpeg", "im", "gm", "vips"):
+    for sub in ("bare", "parallel", "djpeg", "drop", "im", "gm", "vips"):
         (out / sub).mkdir(parents=True)
     scratch.mkdir()
     # Outputs a stopped run left are no pictures to stamp.

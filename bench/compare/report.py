@@ -14,7 +14,7 @@ from pathlib import Path
 
 PEERS = ("im", "gm", "vips")
 BATCH_PEERS = ("mogrify", "gm", "vips")
-ONE_ROWS = ("bare", "engine", "cli", "djpeg", "im", "gm", "vips")
+ONE_ROWS = ("bare", "engine", "cli", "original", "blocks", "drop", "djpeg", "im", "gm", "vips")
 # The aims of the performance work, as ratios to the bare round trip.
 ONE_TARGET = {"2mp": 1.10, "2mp-gray": 1.6, "12mp": 1.05, "24mp": 1.05}
 CLI_ONE_TARGET = {"2mp": 1.05, "12mp": 1.02, "24mp": 1.02}
@@ -31,7 +31,8 @@ PARALLEL_TARGET = 0.75
 WINDOW_TARGET = {"2mp": 2.0, "24mp": 1.15}
 WINDOW_MEMORY_TARGET = {"24mp": 1.5}
 # One colour per tool on both plots, dark enough to read on white.
-COLORS = {"bare": "#000000", "engine": "#0b5cad", "cli": "#17a2b8", "djpeg": "#7f7f7f", "im": "#d35400", "gm": "#8e44ad",
+COLORS = {"bare": "#000000", "engine": "#0b5cad", "cli": "#c71585", "original": "#1f9bcf", "blocks": "#16a085",
+          "drop": "#5d6d7e", "djpeg": "#7f7f7f", "im": "#d35400", "gm": "#8e44ad",
           "vips": "#c0392b", "mogrify": "#d35400", "aim": "#009e73", "pinned": "#b7950b"}
 
 
@@ -559,9 +560,10 @@ OUTSIDE_INTRO = (
     "PSNR of the whole picture (the stamp included) against the source, and the output's size against the "
     "source's. With only the blocks under the stamp, the changed pixels lie in the stamp's own 16-pixel "
     "blocks and the pixel or two beyond them that the decoder's smoothing of the colour reaches; every "
-    "other block of the file is the source's, coefficient for coefficient. The outputs of the two modes "
-    "that keep the photo's tables are written with the library's standard Huffman tables, as the default "
-    "mode's are, so a source written with tables fitted to it comes out a few per cent larger."
+    "other block of the file is the source's, coefficient for coefficient; a sequential source keeps its "
+    "Huffman tables and the untouched MCUs' entropy code too. Every other output is written with the "
+    "library's standard Huffman tables, as the default mode's is, so a source written with tables fitted "
+    "to it comes out a few per cent larger."
 )
 
 

@@ -1,12 +1,14 @@
 #include "engine/codec/JpegBlockStamping.h"
 
 #include "engine/codec/ExifOrientation.h"
+#include "engine/codec/JpegEntropySplicing.h"
 #include "engine/codec/JpegErrorManager.h"
 #include "engine/codec/MetadataMarkers.h"
 
 #include <jerror.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -167,6 +169,15 @@ struct BlockJob {
     unsigned char* outStream = nullptr;
     unsigned long outSize = 0;
     std::string refusal;
+    // The way that copies the untouched MCUs' entropy code: the header
+    // written by the library, the source's Huffman tables (DC, then AC) and
+    // the output, header and scan.
+    unsigned char* headStream = nullptr;
+    unsigned long headSize = 0;
+    std::array<HuffmanTableBits, 2 * NUM_HUFF_TBLS> huffman;
+    SpliceRequest splice;
+    std::vector<uint8_t> spliced;
+    bool isSpliced = false;
 
     BlockJob(const uint8_t* d, size_t s, const PictureArea& a, const Bitmap& u, int o, const BlockStampSettings& b)
         : data(d), size(s), area(a), upright(u), orientation(o), settings(b)
@@ -176,6 +187,7 @@ struct BlockJob {
     {
         std::free(partStream);
         std::free(outStream);
+        std::free(headStream);
     }
     BlockJob(const BlockJob&) = delete;
     BlockJob& operator=(const BlockJob&) = delete;
@@ -280,8 +292,173 @@ void WriteOutput(jpeg_decompress_struct& src, jvirt_barray_ptr* blocks, jpeg_com
     jpeg_finish_compress(&out);
 }
 
+// ---- copying the untouched MCUs' entropy code -----------------------------
+
+// Whether the output may keep the source's scan layout and Huffman tables:
+// one sequential scan of every component, written again as it is.
+bool SpliceFits(const jpeg_decompress_struct& src, const BlockStampSettings& settings)
+{
+    if (src.progressive_mode || src.arith_code || settings.progressive || src.err->num_warnings > 0 ||
+        (settings.grayscale && src.num_components > 1) || src.comps_in_scan != src.num_components)
+        return false;
+    for (int i = 0; i < src.comps_in_scan; ++i) {
+        const jpeg_component_info& comp = *src.cur_comp_info[i];
+        const JHUFF_TBL* dc = src.dc_huff_tbl_ptrs[comp.dc_tbl_no];
+        const JHUFF_TBL* ac = src.ac_huff_tbl_ptrs[comp.ac_tbl_no];
+        if (!dc || !ac)
+            return false;
+        // The header is written by coding one flat MCU, which needs a DC
+        // difference of 0 and the end of block.
+        const auto holds = [](const JHUFF_TBL& table, int symbol) {
+            int codes = 0;
+            for (int len = 1; len <= 16; ++len)
+                codes += table.bits[len];
+            return std::find(table.huffval, table.huffval + std::min(codes, 256), symbol) !=
+                table.huffval + std::min(codes, 256);
+        };
+        if (!holds(*dc, 0) || !holds(*ac, 0))
+            return false;
+    }
+    return true;
+}
+
+HuffmanTableBits BitsOf(const JHUFF_TBL& table)
+{
+    HuffmanTableBits bits;
+    int codes = 0;
+    for (int len = 1; len <= 16; ++len) {
+        bits.counts[len] = table.bits[len];
+        codes += table.bits[len];
+    }
+    bits.symbols.assign(table.huffval, table.huffval + std::min(codes, 256));
+    return bits;
+}
+
+// The output's header up to its scan's, as the library writes it for the
+// source's tables and this metadata, with the source's Huffman tables: the
+// library codes one flat MCU, and the frame's size is then set to the photo's.
+// Empty when the written header is not as expected.
+bool WriteSplicedHeader(jpeg_decompress_struct& src, jpeg_compress_struct& hdr, BlockJob& job, const Geometry& g)
+{
+    jpeg_copy_critical_parameters(&src, &hdr);
+    hdr.image_width = static_cast<JDIMENSION>(g.mcuWidth);
+    hdr.image_height = static_cast<JDIMENSION>(g.mcuHeight);
+    hdr.in_color_space = JCS_RGB;
+    hdr.input_components = 3;
+    hdr.restart_interval = src.restart_interval;
+    hdr.restart_in_rows = 0;
+    hdr.optimize_coding = FALSE;
+    for (int i = 0; i < NUM_HUFF_TBLS; ++i) {
+        const std::pair<JHUFF_TBL*, JHUFF_TBL**> pairs[] = {
+            {src.dc_huff_tbl_ptrs[i], &hdr.dc_huff_tbl_ptrs[i]}, {src.ac_huff_tbl_ptrs[i], &hdr.ac_huff_tbl_ptrs[i]}};
+        for (const auto& [from, to] : pairs) {
+            if (!from)
+                continue;
+            if (!*to)
+                *to = jpeg_alloc_huff_table(reinterpret_cast<j_common_ptr>(&hdr));
+            std::memcpy((*to)->bits, from->bits, sizeof from->bits);
+            std::memcpy((*to)->huffval, from->huffval, sizeof from->huffval);
+        }
+    }
+    for (int c = 0; c < src.num_components; ++c) {
+        hdr.comp_info[c].dc_tbl_no = src.comp_info[c].dc_tbl_no;
+        hdr.comp_info[c].ac_tbl_no = src.comp_info[c].ac_tbl_no;
+    }
+    jpeg_mem_dest(&hdr, &job.headStream, &job.headSize);
+    jpeg_start_compress(&hdr, TRUE);
+    WriteMetadataMarkers(hdr, job.settings.metadata);
+    job.rgbRow.assign(static_cast<size_t>(3 * g.mcuWidth), 128);
+    while (hdr.next_scanline < hdr.image_height) {
+        JSAMPROW row[1] = {job.rgbRow.data()};
+        jpeg_write_scanlines(&hdr, row, 1);
+    }
+    jpeg_finish_compress(&hdr);
+
+    const uint8_t* head = job.headStream;
+    const size_t size = job.headSize;
+    bool sized = false;
+    for (size_t pos = 2; pos + 4 <= size && head[pos] == 0xFF;) {
+        const uint8_t marker = head[pos + 1];
+        const size_t length = static_cast<size_t>(head[pos + 2]) << 8 | head[pos + 3];
+        if (pos + 2 + length > size)
+            return false;
+        if ((marker == 0xC0 || marker == 0xC1) && length >= 8) {
+            job.spliced.assign(head, head + pos + 2 + length);
+            uint8_t* frame = job.spliced.data() + pos + 4;
+            frame[1] = static_cast<uint8_t>(g.height >> 8), frame[2] = static_cast<uint8_t>(g.height);
+            frame[3] = static_cast<uint8_t>(g.width >> 8), frame[4] = static_cast<uint8_t>(g.width);
+            sized = true;
+        } else if (sized) {
+            job.spliced.insert(job.spliced.end(), head + pos, head + pos + 2 + length);
+        }
+        pos += 2 + length;
+        if (marker == 0xDA)
+            return sized;
+    }
+    return false;
+}
+
+// Writes the output by copying the untouched MCUs' entropy code; false when
+// the source's scan does not allow it (see SpliceScan).
+bool Splice(jpeg_decompress_struct& src, jpeg_compress_struct& hdr, jpeg_decompress_struct& again,
+    jvirt_barray_ptr* partBlocks, BlockJob& job, const Geometry& g)
+{
+    if (!WriteSplicedHeader(src, hdr, job, g))
+        return false;
+    SpliceRequest& request = job.splice;
+    request.scan = src.src->next_input_byte;
+    request.scanSize = src.src->bytes_in_buffer;
+    const bool single = src.num_components == 1;
+    request.mcuColumns = single ? static_cast<int>(src.comp_info[0].width_in_blocks) : g.mcuColumns;
+    request.mcuRows = single ? static_cast<int>(src.comp_info[0].height_in_blocks) : g.mcuRows;
+    request.restartInterval = static_cast<int>(src.restart_interval);
+    request.left = static_cast<int>(job.mcus.left);
+    request.top = static_cast<int>(job.mcus.top);
+    request.right = static_cast<int>(job.mcus.right);
+    request.bottom = static_cast<int>(job.mcus.bottom);
+    request.components.resize(static_cast<size_t>(src.comps_in_scan));
+    for (int i = 0; i < src.comps_in_scan; ++i) {
+        const jpeg_component_info& comp = *src.cur_comp_info[i];
+        const int c = comp.component_index;
+        SplicedComponent& spliced = request.components[static_cast<size_t>(i)];
+        spliced.blocksAcross = BlocksAcross(src, c);
+        spliced.blocksDown = BlocksDown(src, c);
+        job.huffman[static_cast<size_t>(comp.dc_tbl_no)] = BitsOf(*src.dc_huff_tbl_ptrs[comp.dc_tbl_no]);
+        job.huffman[static_cast<size_t>(NUM_HUFF_TBLS + comp.ac_tbl_no)] =
+            BitsOf(*src.ac_huff_tbl_ptrs[comp.ac_tbl_no]);
+        spliced.dc = &job.huffman[static_cast<size_t>(comp.dc_tbl_no)];
+        spliced.ac = &job.huffman[static_cast<size_t>(NUM_HUFF_TBLS + comp.ac_tbl_no)];
+        spliced.rows.clear();
+        if (job.mcus.Empty())
+            continue;
+        const JDIMENSION rows = static_cast<JDIMENSION>((job.mcus.bottom - job.mcus.top) * spliced.blocksDown);
+        for (JDIMENSION r = 0; r < rows; ++r) {
+            JBLOCKARRAY row =
+                (*again.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&again), partBlocks[c], r, 1, FALSE);
+            spliced.rows.push_back(row[0][0]);
+        }
+    }
+    return SpliceScan(request, job.spliced);
+}
+
+// The changed MCUs' pixels encoded with the source's tables and read back as
+// coefficients.
+jvirt_barray_ptr* PartBlocks(jpeg_decompress_struct& src, jpeg_compress_struct& enc, jpeg_decompress_struct& again,
+    BlockJob& job, const Geometry& g)
+{
+    const int left = static_cast<int>(job.mcus.left) * g.mcuWidth;
+    const int top = static_cast<int>(job.mcus.top) * g.mcuHeight;
+    const int right = std::min(static_cast<int>(job.mcus.right) * g.mcuWidth, g.width);
+    const int bottom = std::min(static_cast<int>(job.mcus.bottom) * g.mcuHeight, g.height);
+    TakePart(job, g, left, top, right - left, bottom - top);
+    EncodePart(src, enc, job);
+    jpeg_mem_src(&again, job.partStream, job.partSize);
+    jpeg_read_header(&again, TRUE);
+    return jpeg_read_coefficients(&again);
+}
+
 void StampSteps(jpeg_decompress_struct& src, jpeg_compress_struct& enc, jpeg_decompress_struct& again,
-    jpeg_compress_struct& out, BlockJob& job)
+    jpeg_compress_struct& out, jpeg_compress_struct& hdr, BlockJob& job)
 {
     jpeg_mem_src(&src, job.data, static_cast<unsigned long>(job.size));
     jpeg_read_header(&src, TRUE);
@@ -298,28 +475,31 @@ void StampSteps(jpeg_decompress_struct& src, jpeg_compress_struct& enc, jpeg_dec
     }
     const Geometry g = GeometryOf(src);
     job.mcus = McusUnder(g, job.area, job.orientation);
+    const bool swap = OrientationSwapsSides(job.orientation);
+    // The stamp's pixels are read from the picture where the stream puts them.
+    const bool sizeFits = job.mcus.Empty() ||
+        (job.upright.Width() == (swap ? g.height : g.width) && job.upright.Height() == (swap ? g.width : g.height));
+    jvirt_barray_ptr* partBlocks = nullptr;
+    if (sizeFits && SpliceFits(src, job.settings)) {
+        if (!job.mcus.Empty())
+            partBlocks = PartBlocks(src, enc, again, job, g);
+        job.isSpliced = Splice(src, hdr, again, partBlocks, job, g);
+        if (job.isSpliced)
+            return;
+        // Otherwise every block is written again below, the part's blocks kept.
+    }
     jvirt_barray_ptr* blocks = jpeg_read_coefficients(&src);
     if (src.err->num_warnings > 0) {
         job.refusal = "damaged data";
         return;
     }
-    const bool swap = OrientationSwapsSides(job.orientation);
-    if (!job.mcus.Empty() &&
-        (job.upright.Width() != (swap ? g.height : g.width) || job.upright.Height() != (swap ? g.width : g.height))) {
-        // The stamp's pixels are read from it where the stream puts them.
+    if (!sizeFits) {
         job.refusal = "a picture of another size";
         return;
     }
     if (!job.mcus.Empty()) {
-        const int left = static_cast<int>(job.mcus.left) * g.mcuWidth;
-        const int top = static_cast<int>(job.mcus.top) * g.mcuHeight;
-        const int right = std::min(static_cast<int>(job.mcus.right) * g.mcuWidth, g.width);
-        const int bottom = std::min(static_cast<int>(job.mcus.bottom) * g.mcuHeight, g.height);
-        TakePart(job, g, left, top, right - left, bottom - top);
-        EncodePart(src, enc, job);
-        jpeg_mem_src(&again, job.partStream, job.partSize);
-        jpeg_read_header(&again, TRUE);
-        jvirt_barray_ptr* partBlocks = jpeg_read_coefficients(&again);
+        if (!partBlocks)
+            partBlocks = PartBlocks(src, enc, again, job, g);
         PasteBlocks(src, blocks, again, partBlocks, job.mcus);
     }
     WriteOutput(src, blocks, out, job);
@@ -332,20 +512,23 @@ void Stamp(BlockJob& job)
     jpeg_decompress_struct again {};
     jpeg_compress_struct enc {};
     jpeg_compress_struct out {};
+    jpeg_compress_struct hdr {};
     ErrorManager err {};
-    src.err = again.err = enc.err = out.err = InitErrors(err);
+    src.err = again.err = enc.err = out.err = hdr.err = InitErrors(err);
     err.pub.emit_message = CountWarnings;
     DecompressGuard srcGuard(src);
     DecompressGuard againGuard(again);
     CompressGuard encGuard(enc);
     CompressGuard outGuard(out);
+    CompressGuard hdrGuard(hdr);
     if (setjmp(err.jump))
         ThrowFailure(err, kEncodeMemoryMessage);
     jpeg_create_decompress(&src);
     jpeg_create_decompress(&again);
     jpeg_create_compress(&enc);
     jpeg_create_compress(&out);
-    StampSteps(src, enc, again, out, job);
+    jpeg_create_compress(&hdr);
+    StampSteps(src, enc, again, out, hdr, job);
 }
 
 // ---- the header alone ------------------------------------------------------
@@ -434,6 +617,8 @@ std::vector<uint8_t> StampJpegBlocks(const uint8_t* data, size_t size, const Pic
     }
     if (!job.refusal.empty())
         throw EBlocksNotKept(job.refusal);
+    if (job.isSpliced)
+        return std::move(job.spliced);
     return std::vector<uint8_t>(job.outStream, job.outStream + job.outSize);
 }
 

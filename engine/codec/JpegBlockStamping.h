@@ -55,7 +55,12 @@ struct BlockStampSettings {
 // The output for the source stream (data, size), whose picture as every
 // viewer shows it, with the stamp drawn over area, is upright (24-bit or
 // indexed): the MCUs ChangedMcus names are taken from it and encoded anew;
-// the rest keep their coefficients. Restart intervals are kept. Throws
+// the rest keep their coefficients. Restart intervals are kept. A sequential
+// source written sequential with all its components keeps its Huffman
+// tables and the untouched MCUs' entropy code as it is
+// (JpegEntropySplicing.h); any other, or one whose tables lack a code the
+// new blocks need, has every block written again from its coefficients with
+// the standard tables. Throws
 // EBlocksNotKept when the source cannot keep its blocks (see
 // WhyBlocksCannotBeKept, or its data is damaged), EJPEG, EStreamError or
 // EOutOfMemory.

@@ -131,15 +131,15 @@ std::optional<int64_t> SmallNumber(std::string_view digits)
 
 // {n:START} and {n:START:WIDTH}: the run's number counted from START, with
 // leading zeros up to WIDTH digits (at most 20).
-std::optional<std::string> Counter(std::string_view spec, int number)
+std::optional<std::string> Counter(std::string_view counting, int number)
 {
-    const size_t colon = spec.find(':');
-    const std::optional<int64_t> start = SmallNumber(spec.substr(0, colon));
+    const size_t colon = counting.find(':');
+    const std::optional<int64_t> start = SmallNumber(counting.substr(0, colon));
     if (!start)
         return std::nullopt;
     int64_t width = 0;
     if (colon != std::string_view::npos) {
-        const std::optional<int64_t> w = SmallNumber(spec.substr(colon + 1));
+        const std::optional<int64_t> w = SmallNumber(counting.substr(colon + 1));
         if (!w || *w > 20)
             return std::nullopt;
         width = *w;

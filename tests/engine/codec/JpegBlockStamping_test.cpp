@@ -30,6 +30,7 @@ struct Source {
     int restartInterval = 0;
     bool progressive = false;
     int quality = 85;
+    bool optimized = false; // Huffman tables fitted to the picture
 };
 
 // A photo-like picture: gradients with a little texture, so that every block
@@ -49,6 +50,7 @@ std::vector<uint8_t> MakeSource(const Source& s, const std::vector<std::pair<int
             c.comp_info[0].v_samp_factor = s.v;
         }
         c.restart_interval = static_cast<unsigned>(s.restartInterval);
+        c.optimize_coding = s.optimized ? TRUE : FALSE;
         if (s.progressive)
             jpeg_simple_progression(&c);
         jpeg_start_compress(&c, TRUE);
@@ -178,7 +180,72 @@ PictureArea McusOf(const PictureArea& area, int mcuWidth, int mcuHeight, int wid
     return {area.left / mcuWidth, area.top / mcuHeight, (right - 1) / mcuWidth + 1, (bottom - 1) / mcuHeight + 1};
 }
 
+// The payloads of a stream's DHT segments before its first scan, in order.
+std::vector<uint8_t> HuffmanSegments(const std::vector<uint8_t>& jpeg)
+{
+    std::vector<uint8_t> tables;
+    for (size_t pos = 2; pos + 4 <= jpeg.size() && jpeg[pos] == 0xFF && jpeg[pos + 1] != 0xDA;) {
+        const size_t length = static_cast<size_t>(jpeg[pos + 2]) << 8 | jpeg[pos + 3];
+        if (jpeg[pos + 1] == 0xC4)
+            tables.insert(tables.end(), jpeg.begin() + static_cast<ptrdiff_t>(pos + 4),
+                jpeg.begin() + static_cast<ptrdiff_t>(pos + 2 + length));
+        pos += 2 + length;
+    }
+    return tables;
+}
+
 } // namespace
+
+// A sequential source keeps its scan: the untouched MCUs' entropy code is
+// copied and only the stamp's MCUs are coded anew. Its output must hold the
+// very coefficients of the output that codes every block again (progressive
+// output takes that way), in every block.
+TEST(JpegBlockStamping, CopiedEntropyCodeDecodesAsEveryBlockCodedAgain)
+{
+    const Source sources[] = {
+        {"4:2:0, not MCU multiples", 203, 141, 2, 2},
+        {"4:2:2", 203, 141, 2, 1},
+        {"4:4:4", 203, 141, 1, 1},
+        {"gray", 203, 141, 0, 0},
+        {"4:2:0, MCU multiples", 192, 128, 2, 2},
+        {"4:2:0, restart every 3 MCUs", 203, 141, 2, 2, 3},
+        {"4:2:2, restart every MCU", 203, 141, 2, 1, 1},
+        {"gray, restart every 7 blocks", 203, 141, 0, 0, 7},
+        {"4:2:0, fitted tables", 203, 141, 2, 2, 0, false, 85, true},
+        {"4:4:4, fitted tables, restarts", 203, 141, 1, 1, 4, false, 85, true},
+        {"4:2:0 at quality 100", 203, 141, 2, 2, 0, false, 100},
+    };
+    // Inside, across the right and bottom edges, over one block alone, at the
+    // top left, and nothing at all.
+    const PictureArea areas[] = {
+        {37, 29, 101, 61}, {150, 100, 260, 180}, {64, 32, 65, 33}, {0, 0, 40, 20}, {0, 0, 0, 0}};
+    int kept = 0;
+    for (const Source& s : sources) {
+        const std::vector<uint8_t> source = MakeSource(s);
+        for (const PictureArea& area : areas) {
+            SCOPED_TRACE(
+                std::string(s.name) + ", area at " + std::to_string(area.left) + "," + std::to_string(area.top));
+            const Bitmap picture = Stamped(source, area);
+            const std::vector<uint8_t> copied = StampJpegBlocks(source.data(), source.size(), area, picture, 1, {});
+            BlockStampSettings everyBlock;
+            everyBlock.progressive = true;
+            const std::vector<uint8_t> coded =
+                StampJpegBlocks(source.data(), source.size(), area, picture, 1, everyBlock);
+            const Coefficients a = ReadCoefficients(copied);
+            const Coefficients b = ReadCoefficients(coded);
+            ASSERT_EQ(a.components.size(), b.components.size());
+            const Differences d = Compare(a, b, {}, a.components.size());
+            EXPECT_EQ(d.outside, 0);
+            EXPECT_FALSE(a.progressive);
+            // Fitted tables show which way was taken: the copy keeps them.
+            if (s.optimized && HuffmanSegments(copied) == HuffmanSegments(source))
+                ++kept;
+        }
+    }
+    // Fitted tables may lack a code that a new block needs (that stamp is
+    // then written with every block coded again), but not for every stamp.
+    EXPECT_GT(kept, 0);
+}
 
 TEST(JpegBlockStamping, KeepsEveryBlockOutsideTheStampsMcus)
 {
@@ -379,6 +446,41 @@ TEST(JpegBlockStamping, PictureOfAnotherSizeIsRefused)
     turned.Reset(48, 64, PixelLayout::Rgb24);
     EXPECT_THROW(StampJpegBlocks(source.data(), source.size(), {0, 0, 8, 8}, turned, 1, {}), EBlocksNotKept);
     EXPECT_NO_THROW(StampJpegBlocks(source.data(), source.size(), {0, 0, 8, 8}, turned, 6, {}));
+}
+
+// A scan with a byte changed anywhere, a restart marker among them, is
+// either refused (as damaged, or by the library) or written as it decodes;
+// the copy never gives an output that differs from every block written
+// again, nor reads past its data.
+TEST(JpegBlockStamping, ChangedByteInTheScanIsCopiedOnlyWhereItDecodes)
+{
+    const std::vector<uint8_t> clean = MakeSource({"4:2:0, restarts", 120, 90, 2, 2, 4});
+    size_t scan = 2;
+    while (clean[scan + 1] != 0xDA)
+        scan += 2 + (static_cast<size_t>(clean[scan + 2]) << 8 | clean[scan + 3]);
+    scan += 2 + (static_cast<size_t>(clean[scan + 2]) << 8 | clean[scan + 3]);
+    const PictureArea area {40, 30, 70, 50};
+    const Bitmap picture = Stamped(clean, area);
+    BlockStampSettings everyBlock;
+    everyBlock.progressive = true;
+    for (size_t at = scan; at + 2 < clean.size(); at += 7) {
+        for (const uint8_t value : {uint8_t {0x00}, uint8_t {0xFF}, uint8_t {0x5A}}) {
+            std::vector<uint8_t> source = clean;
+            source[at] = value;
+            SCOPED_TRACE("byte " + std::to_string(at) + " = " + std::to_string(value));
+            std::vector<uint8_t> copied, coded;
+            try {
+                copied = StampJpegBlocks(source.data(), source.size(), area, picture, 1, {});
+            } catch (const EBlocksNotKept& e) {
+                EXPECT_EQ(e.Message(), "damaged data");
+                continue;
+            } catch (const Exception&) {
+                continue; // a marker the library stops at
+            }
+            ASSERT_NO_THROW(coded = StampJpegBlocks(source.data(), source.size(), area, picture, 1, everyBlock));
+            EXPECT_EQ(Compare(ReadCoefficients(copied), ReadCoefficients(coded), {}, 3).outside, 0);
+        }
+    }
 }
 
 TEST(JpegBlockStamping, DamagedDataIsNotKept)

@@ -1,0 +1,457 @@
+#include "engine/codec/JpegEntropySplicing.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+namespace vellumark {
+
+namespace {
+
+// The zigzag order of the coefficients: position k of the code holds the
+// coefficient at kZigzag[k] of the natural order.
+constexpr std::array<uint8_t, 64> kZigzag = {0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40,
+    48, 41, 34, 27, 20, 13, 6, 7, 14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59,
+    52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+// A table to decode by the next bits of the stream and to encode by symbol.
+// Codes of up to kFastBits bits are looked up at once (each entry: the
+// code's length times 256 plus its symbol, 0 for a longer code or none).
+constexpr int kFastBits = 10;
+
+struct HuffmanCoder {
+    std::array<uint16_t, 1 << kFastBits> fast {};
+    std::array<int32_t, 17> maxCode {}; // the largest code of each length, -1 for none
+    std::array<int32_t, 17> offset {}; // symbol index of a code of each length, less the code
+    std::vector<uint8_t> symbols;
+    std::array<uint16_t, 256> code {};
+    std::array<uint8_t, 256> length {}; // 0: the symbol has no code
+
+    bool Build(const HuffmanTableBits& bits)
+    {
+        uint32_t next = 0;
+        size_t k = 0;
+        symbols = bits.symbols;
+        for (int len = 1; len <= 16; ++len) {
+            offset[static_cast<size_t>(len)] = static_cast<int32_t>(k) - static_cast<int32_t>(next);
+            maxCode[static_cast<size_t>(len)] = -1;
+            for (int i = 0; i < bits.counts[len]; ++i, ++k, ++next) {
+                if (k >= bits.symbols.size() || next >= (1u << len))
+                    return false;
+                const uint8_t symbol = bits.symbols[k];
+                code[symbol] = static_cast<uint16_t>(next);
+                length[symbol] = static_cast<uint8_t>(len);
+                maxCode[static_cast<size_t>(len)] = static_cast<int32_t>(next);
+                if (len <= kFastBits) {
+                    const uint32_t first = next << (kFastBits - len);
+                    std::fill_n(
+                        fast.begin() + first, 1u << (kFastBits - len), static_cast<uint16_t>(len << 8 | symbol));
+                }
+            }
+            next <<= 1;
+        }
+        return true;
+    }
+
+    // The symbol that the 16 bits peek start with and its code's length;
+    // -1 for no code.
+    int Decode(uint32_t peek, int& len) const
+    {
+        const uint16_t entry = fast[peek >> (16 - kFastBits)];
+        if (entry != 0) {
+            len = entry >> 8;
+            return entry & 0xFF;
+        }
+        for (int l = kFastBits + 1; l <= 16; ++l) {
+            const auto value = static_cast<int32_t>(peek >> (16 - l));
+            if (value <= maxCode[static_cast<size_t>(l)]) {
+                const auto index = static_cast<size_t>(offset[static_cast<size_t>(l)] + value);
+                len = l;
+                return index < symbols.size() ? symbols[index] : -1;
+            }
+        }
+        return -1;
+    }
+};
+
+// The bits of an entropy-coded segment, its stuffed zero bytes dropped; it
+// stops at the first marker and reads zeros past it, which Take refuses.
+class BitReader {
+public:
+    BitReader(const uint8_t* data, size_t size) : p_(data), end_(data + size), segment_(data) {}
+
+    uint32_t Peek16()
+    {
+        if (bits_ < 16)
+            Fill();
+        return static_cast<uint32_t>(acc_ >> 48);
+    }
+    bool Take(int n)
+    {
+        if (n > bits_) {
+            Fill();
+            if (n > bits_)
+                return false;
+        }
+        acc_ <<= n;
+        bits_ -= n;
+        taken_ += static_cast<size_t>(n);
+        return true;
+    }
+    // n from 1 to 16 bits.
+    bool Get(int n, uint32_t& value)
+    {
+        if (n > bits_)
+            Fill();
+        value = static_cast<uint32_t>(acc_ >> (64 - n));
+        return Take(n);
+    }
+    // At the end of a segment: what is left is the padding of its last byte,
+    // and the marker follows.
+    bool AtMarker(uint8_t marker)
+    {
+        Fill();
+        if (bits_ >= 8 || !stopped_ || end_ - p_ < 2 || p_[0] != 0xFF || p_[1] != marker)
+            return false;
+        p_ += 2;
+        acc_ = 0;
+        bits_ = 0;
+        stopped_ = false;
+        segment_ = p_;
+        taken_ = 0;
+        return true;
+    }
+
+    // Where the next bit lies: the stuffed bytes of the scan up to the byte
+    // that holds it (whole segments with their markers, then the whole
+    // bytes of this one), and how many bits of that byte are taken.
+    const uint8_t* SegmentStart() const { return segment_; }
+    size_t BitsTaken() const { return taken_; }
+
+private:
+    void Fill()
+    {
+        while (bits_ <= 56 && !stopped_) {
+            if (p_ >= end_) {
+                stopped_ = true;
+                break;
+            }
+            const uint8_t byte = *p_;
+            if (byte == 0xFF) {
+                if (end_ - p_ < 2 || p_[1] != 0) {
+                    stopped_ = true;
+                    break;
+                }
+                p_ += 2;
+            } else {
+                ++p_;
+            }
+            acc_ |= static_cast<uint64_t>(byte) << (56 - bits_);
+            bits_ += 8;
+        }
+    }
+
+    const uint8_t* p_;
+    const uint8_t* end_;
+    uint64_t acc_ = 0; // the next bits, first at the top
+    int bits_ = 0;
+    bool stopped_ = false;
+    const uint8_t* segment_; // the current segment's first byte
+    size_t taken_ = 0; // bits of the current segment taken
+};
+
+// The stuffed bytes from a segment's start that hold its first whole bytes
+// of data, count of them.
+const uint8_t* AfterBytes(const uint8_t* p, size_t count)
+{
+    while (count > 0) {
+        const auto* ff = static_cast<const uint8_t*>(std::memchr(p, 0xFF, count));
+        if (!ff)
+            return p + count;
+        count -= static_cast<size_t>(ff - p) + 1;
+        p = ff + 2; // 0xFF and its stuffed zero
+    }
+    return p;
+}
+
+// Bits into bytes, a zero byte stuffed after each 0xFF.
+class BitWriter {
+public:
+    explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
+
+    void Put(uint32_t value, int n)
+    {
+        acc_ = (acc_ << n) | (value & ((1u << n) - 1));
+        bits_ += n;
+        while (bits_ >= 8) {
+            bits_ -= 8;
+            const auto byte = static_cast<uint8_t>(acc_ >> bits_);
+            out_.push_back(byte);
+            if (byte == 0xFF)
+                out_.push_back(0);
+        }
+    }
+    // The last byte filled with ones, then a marker.
+    void EndSegment(uint8_t marker)
+    {
+        if (bits_ > 0)
+            Put(0x7F, 8 - bits_);
+        out_.push_back(0xFF);
+        out_.push_back(marker);
+    }
+
+private:
+    std::vector<uint8_t>& out_;
+    uint64_t acc_ = 0;
+    int bits_ = 0;
+};
+
+int Magnitude(int value)
+{
+    int n = 0;
+    for (int v = std::abs(value); v != 0; v >>= 1)
+        ++n;
+    return n;
+}
+
+int Extend(uint32_t bits, int n)
+{
+    return bits < (1u << (n - 1)) ? static_cast<int>(bits) - (1 << n) + 1 : static_cast<int>(bits);
+}
+
+struct Tables {
+    HuffmanCoder dc;
+    HuffmanCoder ac;
+};
+
+class Splicer {
+public:
+    Splicer(BitReader& in, BitWriter& out) : in_(in), out_(out) {}
+
+    bool Symbol(const HuffmanCoder& coder, int& symbol, bool copy)
+    {
+        const uint32_t next = in_.Peek16();
+        int len = 0;
+        symbol = coder.Decode(next, len);
+        if (symbol < 0 || !in_.Take(len))
+            return false;
+        if (copy)
+            out_.Put(next >> (16 - len), len);
+        return true;
+    }
+
+    // One block of the source: its bits copied when copy is set (the DC
+    // difference coded anew against outPred when it differs from srcPred),
+    // else only read past. Both predictions end at the block's DC.
+    bool SourceBlock(const Tables& t, int& srcPred, int& outPred, bool copy, bool follow = false)
+    {
+        int s = 0;
+        uint32_t bits = 0;
+        const bool sameDc = copy && srcPred == outPred;
+        if (!Symbol(t.dc, s, sameDc) || s > 11 || (s > 0 && !in_.Get(s, bits)))
+            return false;
+        srcPred += s > 0 ? Extend(bits, s) : 0;
+        if (sameDc && s > 0)
+            out_.Put(bits, s);
+        else if (copy && !sameDc && !PutDc(t.dc, srcPred - outPred))
+            return false;
+        if (copy || follow)
+            outPred = srcPred;
+        if (!copy)
+            return SkipAc(t.ac);
+        for (int k = 1; k < 64;) {
+            int rs = 0;
+            if (!Symbol(t.ac, rs, copy))
+                return false;
+            const int r = rs >> 4;
+            const int size = rs & 15;
+            if (size == 0) {
+                if (r != 15)
+                    break;
+                k += 16;
+                continue;
+            }
+            k += r;
+            if (k > 63 || !in_.Get(size, bits))
+                return false;
+            if (copy)
+                out_.Put(bits, size);
+            ++k;
+        }
+        return true;
+    }
+
+    // A block coded anew from its coefficients, as the library's encoder codes it.
+    bool NewBlock(const Tables& t, const int16_t* block, int& outPred)
+    {
+        if (!PutDc(t.dc, block[0] - outPred))
+            return false;
+        outPred = block[0];
+        int run = 0;
+        for (int k = 1; k < 64; ++k) {
+            const int v = block[kZigzag[k]];
+            if (v == 0) {
+                ++run;
+                continue;
+            }
+            for (; run > 15; run -= 16) {
+                if (!PutCode(t.ac, 0xF0))
+                    return false;
+            }
+            const int n = Magnitude(v);
+            if (n > 10 || !PutCode(t.ac, run << 4 | n))
+                return false;
+            out_.Put(static_cast<uint32_t>(v < 0 ? v - 1 : v), n);
+            run = 0;
+        }
+        return run == 0 || PutCode(t.ac, 0x00);
+    }
+
+private:
+    // Reads past a block's AC codes, each code with its bits at once.
+    bool SkipAc(const HuffmanCoder& coder)
+    {
+        for (int k = 1; k < 64;) {
+            int len = 0;
+            const int rs = coder.Decode(in_.Peek16(), len);
+            if (rs < 0)
+                return false;
+            const int r = rs >> 4;
+            const int size = rs & 15;
+            if (!in_.Take(len + size))
+                return false;
+            if (size == 0) {
+                if (r != 15)
+                    break;
+                k += 16;
+            } else {
+                k += r + 1;
+                if (k > 64)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    bool PutCode(const HuffmanCoder& coder, int symbol)
+    {
+        if (coder.length[symbol] == 0)
+            return false;
+        out_.Put(coder.code[symbol], coder.length[symbol]);
+        return true;
+    }
+    bool PutDc(const HuffmanCoder& coder, int diff)
+    {
+        const int n = Magnitude(diff);
+        if (n > 11 || !PutCode(coder, n))
+            return false;
+        if (n > 0)
+            out_.Put(static_cast<uint32_t>(diff < 0 ? diff - 1 : diff), n);
+        return true;
+    }
+
+    BitReader& in_;
+    BitWriter& out_;
+};
+
+// The source's bytes up to the reader's place, and the bits of its byte there.
+void CopyPrefix(const uint8_t* scan, const BitReader& in, std::vector<uint8_t>& out, BitWriter& writer)
+{
+    const uint8_t* whole = AfterBytes(in.SegmentStart(), in.BitsTaken() / 8);
+    out.insert(out.end(), scan, whole);
+    const int bits = static_cast<int>(in.BitsTaken() % 8);
+    if (bits > 0)
+        writer.Put(static_cast<uint32_t>(*whole >> (8 - bits)), bits);
+}
+
+bool Splice(const SpliceRequest& request, std::vector<uint8_t>& out)
+{
+    const size_t count = request.components.size();
+    if (count == 0 || count > 4)
+        return false;
+    std::vector<Tables> tables(count);
+    for (size_t c = 0; c < count; ++c) {
+        const SplicedComponent& comp = request.components[c];
+        if (!comp.dc || !comp.ac || !tables[c].dc.Build(*comp.dc) || !tables[c].ac.Build(*comp.ac))
+            return false;
+    }
+    BitReader in(request.scan, request.scanSize);
+    BitWriter writer(out);
+    Splicer splicer(in, writer);
+    std::array<int, 4> srcPred {};
+    std::array<int, 4> outPred {};
+    const int64_t interval = request.restartInterval;
+    // Up to the first changed MCU the output is the source, byte for byte:
+    // those MCUs are only read past, and their bytes copied at once.
+    const bool none = request.left >= request.right || request.top >= request.bottom;
+    const int64_t firstChanged = none ? int64_t {request.mcuRows} * request.mcuColumns
+                                      : int64_t {request.top} * request.mcuColumns + request.left;
+    int64_t mcu = 0;
+    int restarts = 0;
+    for (int row = 0; row < request.mcuRows; ++row) {
+        for (int column = 0; column < request.mcuColumns; ++column, ++mcu) {
+            const bool before = mcu < firstChanged;
+            if (mcu == firstChanged && mcu > 0)
+                CopyPrefix(request.scan, in, out, writer);
+            if (interval > 0 && mcu > 0 && mcu % interval == 0) {
+                const auto marker = static_cast<uint8_t>(0xD0 + (restarts++ & 7));
+                if (!in.AtMarker(marker))
+                    return false;
+                if (!before)
+                    writer.EndSegment(marker);
+                srcPred.fill(0);
+                outPred.fill(0);
+            }
+            if (before) {
+                for (size_t c = 0; c < count; ++c) {
+                    const SplicedComponent& comp = request.components[c];
+                    for (int b = comp.blocksDown * comp.blocksAcross; b > 0; --b) {
+                        if (!splicer.SourceBlock(tables[c], srcPred[c], outPred[c], false, true))
+                            return false;
+                    }
+                }
+                continue;
+            }
+            const bool changed =
+                column >= request.left && column < request.right && row >= request.top && row < request.bottom;
+            for (size_t c = 0; c < count; ++c) {
+                const SplicedComponent& comp = request.components[c];
+                for (int by = 0; by < comp.blocksDown; ++by) {
+                    for (int bx = 0; bx < comp.blocksAcross; ++bx) {
+                        if (!splicer.SourceBlock(tables[c], srcPred[c], outPred[c], !changed))
+                            return false;
+                        if (!changed)
+                            continue;
+                        const size_t partRow = static_cast<size_t>((row - request.top) * comp.blocksDown + by);
+                        const int partColumn = (column - request.left) * comp.blocksAcross + bx;
+                        if (!splicer.NewBlock(tables[c], comp.rows[partRow] + 64 * partColumn, outPred[c]))
+                            return false;
+                    }
+                }
+            }
+        }
+    }
+    if (firstChanged == mcu && mcu > 0)
+        CopyPrefix(request.scan, in, out, writer);
+    if (!in.AtMarker(0xD9))
+        return false;
+    writer.EndSegment(0xD9);
+    return true;
+}
+
+} // namespace
+
+bool SpliceScan(const SpliceRequest& request, std::vector<uint8_t>& out)
+{
+    const size_t start = out.size();
+    // The output is about the source's size: one allocation, no copies as it grows.
+    out.reserve(start + request.scanSize + request.scanSize / 16 + 64);
+    if (!Splice(request, out)) {
+        out.resize(start);
+        return false;
+    }
+    return true;
+}
+
+} // namespace vellumark

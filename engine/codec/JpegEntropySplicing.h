@@ -1,0 +1,52 @@
+#pragma once
+// Splicing a sequential Huffman-coded scan: the entropy code of every MCU
+// outside a rectangle is copied bit for bit, the rectangle's MCUs are coded
+// anew from the blocks given, and the first block of each component after a
+// changed MCU has its DC difference coded again, as its predecessor changed.
+// No block outside the rectangle is decoded to coefficients or encoded
+// again, which is what makes this faster than a transcode of every block.
+// Works on plain bytes; touches nothing but its arguments.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vellumark {
+
+// One Huffman table as a DHT segment gives it: the count of codes of each
+// length 1 to 16, then the symbols in code order.
+struct HuffmanTableBits {
+    uint8_t counts[17] = {}; // [1..16]
+    std::vector<uint8_t> symbols;
+};
+
+// One component of the scan, in the scan's order.
+struct SplicedComponent {
+    int blocksAcross = 1; // in one MCU
+    int blocksDown = 1;
+    const HuffmanTableBits* dc = nullptr;
+    const HuffmanTableBits* ac = nullptr;
+    // The rectangle's blocks in natural (row-major) coefficient order: row r
+    // of the rectangle's blocks, counted from its top, starts at rows[r], and
+    // holds the rectangle's width in blocks.
+    std::vector<const int16_t*> rows;
+};
+
+struct SpliceRequest {
+    const uint8_t* scan = nullptr; // the entropy-coded data, just after SOS
+    size_t scanSize = 0; // up to the end of the file
+    int mcuColumns = 0;
+    int mcuRows = 0;
+    int restartInterval = 0; // MCUs, 0 for none
+    int left = 0, top = 0, right = 0, bottom = 0; // the rectangle, in MCUs
+    std::vector<SplicedComponent> components;
+};
+
+// Appends the spliced entropy-coded data and the end of image to out.
+// Returns false, out's new bytes removed, when the scan does not decode
+// cleanly (a bad code, a restart marker out of place, data after the last
+// MCU other than the end of image) or a new block needs a code the tables do
+// not hold; the caller then takes another way.
+bool SpliceScan(const SpliceRequest& request, std::vector<uint8_t>& out);
+
+} // namespace vellumark
