@@ -3,9 +3,10 @@
 # one machine, a process a photo; and over several machines in parallel's
 # remote mode, with --ssh set to a stand-in that runs each command in a
 # folder of its own per host, as a remote host would (its own home, no
-# settings file of the user's): the choices go along as a --basefile, each
-# photo with --transferfile, each output comes back with --return, and
-# --cleanup leaves nothing on the hosts. The returned outputs must equal a
+# settings file of the user's): each job works in a folder of its own there
+# (--workdir ...), where --transferfile sends the choices and the photo,
+# each output comes back with --return, and --cleanup leaves nothing on the
+# hosts. The returned outputs must equal a
 # local run's, byte for byte.
 #
 # usage: gnu_parallel_test.sh <path to vellumark-cli>
@@ -71,9 +72,11 @@ for output in local/*_New.*; do
   cmp -s "$output" "one/$(basename "$output")" || fail "one machine: $(basename "$output") differs"
 done
 
-# Several machines: two stand-in hosts of two jobs each.
-parallel --will-cite --ssh "$stand_in" -S 2/hostA,2/hostB --basefile stamp.ini \
-  --transferfile {} --return '{= s:(\.[^./]*)?$:_New$1: =}' --cleanup \
+# Several machines: two stand-in hosts, each stamping three photos a job on
+# every core it has, one job at a time, since parallel's cleanup of a job
+# may remove the folders that another job on the same host is filling.
+parallel --will-cite --ssh "$stand_in" -S 1/hostA,1/hostB -N 3 --workdir ... \
+  --transferfile stamp.ini --transferfile {} --return '{= s:(\.[^./]*)?$:_New$1: =}' --cleanup \
   vellumark-cli -q --choices stamp.ini {} ::: photos/*.jpg photos/*.JPG >"$work/remote.log" 2>&1 ||
   { cat "$work/remote.log" >&2; fail "parallel's remote run failed"; }
 for output in local/*_New.*; do
