@@ -21,10 +21,12 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick libjpeg-turbo-progs
+  # the command line program's recipes for many photos and machines
+  parallel rsync
   # the icon's sizes, rendered from its SVG
   librsvg2-bin
   # the Debian package and the checks of what it installs
-  desktop-file-utils appstream lintian dpkg-dev fakeroot man-db
+  desktop-file-utils appstream lintian dpkg-dev fakeroot man-db bash-completion
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
   # the layout and naming checks
@@ -37,7 +39,7 @@ fi
 if [ "${1:-}" = "--bench" ]; then
   packages+=(
     # the tools bench/compare measures the engine against, and the timer
-    libjpeg-turbo-progs imagemagick graphicsmagick libvips-tools time
+    libjpeg-turbo-progs imagemagick graphicsmagick libvips-tools time parallel
     # the photographs its pictures are made from, the page's plots, the scripts
     plasma-workspace-wallpapers gnuplot-nox python3
   )

@@ -121,6 +121,20 @@ AddedStamp& AddImageStamp(std::vector<AddedStamp>& stamps, std::string path)
 
 AddedStamp* LastAddedStamp(std::vector<AddedStamp>& stamps) { return stamps.empty() ? nullptr : &stamps.back(); }
 
+bool SetAddedStampChoice(AddedStamp& stamp, std::string_view key, std::string_view text)
+{
+    for (const StampKey& stampKey : kStampKeys) {
+        if (stampKey.name != key)
+            continue;
+        const StampChoice row = RowOf(stampKey, key);
+        if (!ParseChoiceText(row, text))
+            return false;
+        stampKey.set(stamp, *ReadStoredText(row, text));
+        return true;
+    }
+    return false;
+}
+
 std::string EscapedLines(std::string_view text)
 {
     std::string out;

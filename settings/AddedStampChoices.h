@@ -37,6 +37,12 @@ AddedStamp& AddTextStamp(std::vector<AddedStamp>& stamps, std::string text);
 AddedStamp& AddImageStamp(std::vector<AddedStamp>& stamps, std::string path);
 AddedStamp* LastAddedStamp(std::vector<AddedStamp>& stamps);
 
+// Sets one choice of a stamp from a text, by the rules its key in the
+// settings file is read with ("Rotation", "Opacity", "Place"…; a whole
+// number is brought into the key's range). False, and nothing set, when the
+// key is unknown or the text names no value of its type.
+bool SetAddedStampChoice(AddedStamp& stamp, std::string_view key, std::string_view text);
+
 // A text's line breaks as "\n" and its backslashes doubled, so that it stays
 // on the file's one line; and back.
 std::string EscapedLines(std::string_view text);

@@ -133,7 +133,7 @@ public:
     void WriteChoices(ProfileText& text, ChoicesFile file = ChoicesFile::Settings) const;
     void RestoreChoices(const ProfileSection& section, ChoicesFile file = ChoicesFile::Settings);
 
-    QString IniFileName() const { return QStringLiteral("Vellumark.ini"); }
+    QString IniFileName() const { return QString::fromLatin1(kSettingsFileName); }
     QString IniSection() const;
     int Options() const { return fpState; }
     int Version() const { return kFormVersion; }

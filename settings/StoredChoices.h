@@ -13,6 +13,9 @@ namespace vellumark {
 class ProfileSection;
 class ProfileText;
 
+// The settings file's name, in the folder ProfileFilePath gives.
+inline constexpr const char* kSettingsFileName = "Vellumark.ini";
+
 // The version the window writes as "FormVersion"; a file of an older one
 // restores nothing.
 inline constexpr int32_t kFormVersion = 0;

@@ -7,21 +7,14 @@
 // window's state and placement are left out, so loading a file never moves
 // the window to another folder.
 
-#include "base/Errors.h"
 #include "engine/run/ExtraOptions.h"
+#include "settings/ChoicesFileLoad.h"
 
 #include <string>
 
 namespace vellumark {
 
 class TFormStorage;
-
-// A file that holds neither section: "%s holds no saved choices (no [TForm1]
-// or [Options] section)" with the bare file name.
-class EChoicesFileError : public Exception {
-public:
-    explicit EChoicesFileError(const std::string& path);
-};
 
 // Writes a new file at path, replacing any there; throws EProfileWriteError
 // when it cannot be written.

@@ -40,8 +40,6 @@ using vellumark::PointerShape;
 
 namespace {
 
-constexpr const char* kFileMask = "*.jpg";
-
 // The layout's pixels per inch: Qt's device-independent one, which a
 // scaling desktop has already scaled for.
 int PrimaryScreenPixelsPerInch()
@@ -270,8 +268,8 @@ void TForm1::ShowFocusedFileAfresh()
 void TForm1::ListStartUpDirectory()
 {
     vellumark::FolderListing& listing = engine_.Listing();
-    if (listing.Mask() != kFileMask)
-        listing.SetMask(kFileMask);
+    if (listing.Mask() != vellumark::kPhotoMask)
+        listing.SetMask(vellumark::kPhotoMask);
     else
         listing.Reread();
 }

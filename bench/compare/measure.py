@@ -179,6 +179,16 @@ class Tools:
     def __init__(self, build, scratch):
         self.bare = str(build / "bench/compare/bare_roundtrip")
         self.driver = str(build / "bench/compare/stamp_driver")
+        self.cli = str(build / "cli/vellumark-cli")
+        # The command reads the user's settings file: an empty folder of its
+        # own stands for a first start, whose choices the flags then set.
+        self.cli_env = {"XDG_CONFIG_HOME": str(scratch / "config")}
+        (scratch / "config").mkdir(exist_ok=True)
+        # GNU parallel keeps its files under the home folder, and asks to be
+        # cited once unless told it will be.
+        self.parallel_env = dict(self.cli_env, HOME=str(scratch))
+        # -q keeps each word a word, as a shell would not.
+        self.parallel = ["parallel", "--will-cite", "-q", "-j", str(len(os.sched_getaffinity(0)))]
         self.font = font_file()
         self.ascent = font_ascent(self.font)
         self.convert = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else "convert"
@@ -193,6 +203,12 @@ class Tools:
 
     def driver_args(self):
         return [self.driver, "--text", TEXT, "--points", str(POINTS), "--font", FONT, "--quality", str(QUALITY)]
+
+    def cli_args(self):
+        """vellumark-cli with the driver's choices; an output left by an
+        earlier round is replaced, as the driver replaces it."""
+        return [self.cli, "--text", TEXT, "--size", str(POINTS), "--font", FONT, "--quality", str(QUALITY),
+                "--if-exists=overwrite", "-q"]
 
     def vips_text(self, path):
         return ["vips", "text", str(path), TEXT, "--font", f"{FONT} {PIXELS}", "--fontfile", self.font, "--rgba"]
@@ -251,6 +267,8 @@ def one_stamp_contenders(tools, picture, width, height, out):
                   [out / "bare" / f"{name}_New.jpg"]),
         Contender(f"{name}/engine", "Vellumark engine, one stamp", tools.driver_args() + ["--one", str(picture)],
                   engine_outputs, expected=one_thread),
+        Contender(f"{name}/cli", "`vellumark-cli`, one stamp", tools.cli_args() + [str(picture)], engine_outputs,
+                  env=tools.cli_env, expected=one_thread),
         Contender(f"{name}/original", "Vellumark engine, the whole photo at its own quality",
                   modes["original-quality"], engine_outputs, expected=expected["original-quality"]),
         Contender(f"{name}/blocks", "Vellumark engine, only the blocks under the stamp",
@@ -274,6 +292,12 @@ def one_stamp_contenders(tools, picture, width, height, out):
     ]
 
 
+def startup_contenders(tools):
+    """The command's start: --version, which loads every library the command
+    links and reads nothing else."""
+    return [Contender("version", "`vellumark-cli --version`", [tools.cli, "--version"], [], env=tools.cli_env)]
+
+
 def batch_contenders(tools, folder, names, out, workers, cores):
     width, height = jpeg_header(folder / names[0])[:2]
     x, y = anchor(width, height)
@@ -293,6 +317,17 @@ def batch_contenders(tools, folder, names, out, workers, cores):
         engine.append(Contender(f"cores{n}", f"Vellumark `StampRun` on {n} processors (`taskset`), "
                                 "its own worker count", ["taskset", "-c", f"0-{n - 1}"] + all_files,
                                 outputs, expected=one_thread))
+    # The command over the folder, on every core and pinned as above; then
+    # GNU parallel handing out one process per photo of the command.
+    engine.append(Contender("cli", "`vellumark-cli` over the folder, every core", tools.cli_args() + [str(folder)],
+                            outputs, env=tools.cli_env, expected=one_thread))
+    for n in cores:
+        engine.append(Contender(f"clicores{n}", f"`vellumark-cli` over the folder on {n} processors (`taskset`)",
+                                ["taskset", "-c", f"0-{n - 1}"] + tools.cli_args() + [str(folder)], outputs,
+                                env=tools.cli_env, expected=one_thread))
+    engine.append(Contender("parallelcli", "`parallel` + `vellumark-cli`, a process a photo",
+                            tools.parallel + tools.cli_args() + ["{}", ":::"] + names, outputs, folder,
+                            tools.parallel_env, expected=one_thread))
     loop = (shlex.join(tools.vips_text(text)) + " && for f in " + " ".join(names) + "; do vips composite2 \"$f\" " +
             shlex.quote(str(text)) + f" {shlex.quote(str(out))}/vips/\"$f\"'{save}' {place} || exit 1; done")
     cpus = os.cpu_count() or 1
@@ -377,7 +412,7 @@ def rounds_of(contenders, rounds, scratch, results, log):
         order = contenders[r % len(contenders):] + contenders[:r % len(contenders)]
         for c in order:
             seconds, peak, cpu = run_once(c, scratch)
-            if r == 0:
+            if r == 0 and c.outputs:
                 check_jpeg(c.outputs[0])
                 check_identical(c)
             remove_outputs(c)
@@ -451,16 +486,18 @@ def main():
     for sub in ("bare", "parallel", "djpeg", "drop", "im", "gm", "vips"):
         (out / sub).mkdir(parents=True)
     scratch.mkdir()
-    names = sorted(p.name for p in folder.glob("p*.jpg"))
+    # Outputs a stopped run left are no pictures to stamp.
     for stale in folder.glob("*_New.jpg"):
         stale.unlink()
+    names = sorted(p.name for p in folder.glob("p*.jpg"))
 
     def log(message):
         print(f"  {message}", flush=True)
 
     tools = Tools(args.build.resolve(), scratch)
     workers, cores = worker_counts(), pinned_cores()
-    libraries = {name: shared_libraries(path) for name, path in (("bare", tools.bare), ("engine", tools.driver))}
+    libraries = {name: shared_libraries(path)
+                 for name, path in (("bare", tools.bare), ("engine", tools.driver), ("cli", tools.cli))}
     result = {"machine": machine(tools.convert), "rounds": args.rounds, "text": TEXT, "pixels": PIXELS,
               "font": tools.font, "workers": workers, "cores": cores,
               "libraries": libraries, "one": {},
@@ -482,6 +519,12 @@ def main():
     for full, runs in flat.items():
         key, contender = full.split("/")
         result["one"][key]["runs"][contender] = runs
+
+    print(f"Start-up, {args.rounds} rounds:", flush=True)
+    startup = startup_contenders(tools)
+    show(startup, shown_paths, names)
+    result["startup"] = {}
+    rounds_of(startup, args.rounds, scratch, result["startup"], log)
 
     print(f"Batch of {len(names)} files, {args.rounds} rounds:", flush=True)
     batch = batch_contenders(tools, folder, names, out, workers, cores)

@@ -14,9 +14,13 @@ from pathlib import Path
 
 PEERS = ("im", "gm", "vips")
 BATCH_PEERS = ("mogrify", "gm", "vips")
-ONE_ROWS = ("bare", "engine", "original", "blocks", "drop", "djpeg", "im", "gm", "vips")
+ONE_ROWS = ("bare", "engine", "cli", "original", "blocks", "drop", "djpeg", "im", "gm", "vips")
 # The aims of the performance work, as ratios to the bare round trip.
 ONE_TARGET = {"2mp": 1.10, "2mp-gray": 1.6, "12mp": 1.05, "24mp": 1.05}
+CLI_ONE_TARGET = {"2mp": 1.05, "12mp": 1.02, "24mp": 1.02}
+CLI_START_TARGET_MS = 10
+# The command over the folder: on every core of a 15-core machine, and on 4.
+CLI_BATCH_TARGET = {15: 0.13, 4: 0.32}
 MEMORY_TARGET = 1.3
 WORKER_TARGET = {2: 0.70, 4: 0.35, 15: 0.15}
 # On every core: at most this share of GNU parallel running a bare round trip per file.
@@ -27,7 +31,8 @@ PARALLEL_TARGET = 0.75
 WINDOW_TARGET = {"2mp": 2.0, "24mp": 1.15}
 WINDOW_MEMORY_TARGET = {"24mp": 1.5}
 # One colour per tool on both plots, dark enough to read on white.
-COLORS = {"bare": "#000000", "engine": "#0b5cad", "original": "#1f9bcf", "blocks": "#16a085", "drop": "#5d6d7e", "djpeg": "#7f7f7f", "im": "#d35400", "gm": "#8e44ad",
+COLORS = {"bare": "#000000", "engine": "#0b5cad", "cli": "#c71585", "original": "#1f9bcf", "blocks": "#16a085",
+          "drop": "#5d6d7e", "djpeg": "#7f7f7f", "im": "#d35400", "gm": "#8e44ad",
           "vips": "#c0392b", "mogrify": "#d35400", "aim": "#009e73", "pinned": "#b7950b"}
 
 
@@ -113,6 +118,17 @@ def one_stamp_tables(one):
     return lines
 
 
+def startup_lines(result):
+    """The command's start alone, as an absolute time."""
+    run = result.get("startup", {}).get("version")
+    if not run:
+        return []
+    values = [1000 * v for v in kept(run["seconds"])]
+    return ["", f"`vellumark-cli --version`, which maps every library the command links and reads no photo: "
+                f"{statistics.median(values):.1f} ms median, {min(values):.1f}–{max(values):.1f} ms over the "
+                f"rounds; peak memory {peak_mib({'x': run}, 'x'):.1f} MiB."]
+
+
 def numbered(runs, prefix):
     """The keys prefix1, prefix2, ... of runs in the order of their numbers."""
     return sorted((k for k in runs if k.startswith(prefix) and k[len(prefix):].isdigit()),
@@ -121,8 +137,11 @@ def numbered(runs, prefix):
 
 def batch_rows(runs):
     """The bare reference, the engine by worker count and on fewer
-    processors, then the peers."""
-    return ["bare"] + [k for k in ("parallel",) if k in runs] + numbered(runs, "engine") + numbered(runs, "cores") + [k for k in BATCH_PEERS if k in runs]
+    processors, the command over the folder and under GNU parallel, then the
+    peers."""
+    command = [k for k in ["cli"] + numbered(runs, "clicores") + ["parallelcli"] if k in runs]
+    return (["bare"] + [k for k in ("parallel",) if k in runs] + numbered(runs, "engine") + numbered(runs, "cores")
+            + command + [k for k in BATCH_PEERS if k in runs])
 
 
 def batch_table(batch):
@@ -196,6 +215,15 @@ def targets(result):
         reference = "the one-component bare round trip" if key.endswith("-gray") else "the bare round trip"
         rows.append((f"one stamp at {picture_name(one, key)} ≤ {limit:.2f}× {reference}",
                      ratio(runs, "engine"), limit, round_ratios(runs, "engine")))
+    for key, limit in CLI_ONE_TARGET.items():
+        runs = one[key]["runs"]
+        if "cli" in runs:
+            rows.append((f"`vellumark-cli`, one stamp at {megapixels(one[key]['size']):.0f} MP ≤ {limit:.2f}× the "
+                         "bare round trip", ratio(runs, "cli"), limit, round_ratios(runs, "cli")))
+    startup = result.get("startup", {}).get("version")
+    if startup:
+        rows.append((f"`vellumark-cli --version` ≤ {CLI_START_TARGET_MS} ms", 1000 * seconds({"x": startup}, "x"),
+                     CLI_START_TARGET_MS, None))
     for key in ("12mp", "24mp"):
         rows.append((f"peak memory at {megapixels(one[key]['size']):.0f} MP ≤ {MEMORY_TARGET}× W×H×3",
                      memory(one[key]["runs"], "engine", *one[key]["size"]), MEMORY_TARGET, None))
@@ -204,6 +232,14 @@ def targets(result):
                "round trips"
         measured = key in batch["runs"]
         rows.append((name, ratio(batch["runs"], key) if measured else None, limit,
+                     round_ratios(batch["runs"], key) if measured else None))
+    cpus = result["machine"]["cpus"]
+    for processors, limit in CLI_BATCH_TARGET.items():
+        key = "cli" if processors >= cpus else f"clicores{processors}"
+        where = f"on {processors} cores" if key == "cli" else f"pinned to {processors} processors"
+        measured = key in batch["runs"] and (key != "cli" or cpus >= processors)
+        rows.append((f"{batch['files']} × 2 MP by `vellumark-cli` {where} ≤ {limit:.2f}× {batch['files']} "
+                     "one-thread bare round trips", ratio(batch["runs"], key) if measured else None, limit,
                      round_ratios(batch["runs"], key) if measured else None))
     runs = batch["runs"]
     every = max(numbered(runs, "engine"), key=lambda k: int(k[len("engine"):]), default=None)
@@ -242,10 +278,11 @@ def targets_table(result):
     lines = ["| aim | measured | |", "|---|---|---|"]
     for name, value, limit, rounds in targets(result):
         if value is None:
-            why = f"not measured: this machine has {cpus} processors" if "workers" in name else "not measured"
+            why = (f"not measured: this machine has {cpus} processors"
+                   if "workers" in name or "cores" in name or "processors" in name else "not measured")
             lines.append(f"| {name} | — | {why} |")
         else:
-            shown = f"{value:.1f} ms" if "listing" in name else f"{value:.2f}"
+            shown = f"{value:.1f} ms" if "listing" in name or "--version" in name else f"{value:.2f}"
             lines.append(f"| {name} | {shown} | {verdict(value, limit, rounds)} |")
     behind = behind_peers(result)
     lines.append("| ahead of every peer (ImageMagick, GraphicsMagick, libvips) in time, at every size of one stamp "
@@ -291,6 +328,50 @@ def missed_notes(result):
             "file is opened and the text shaped; the folder is listed in the locale's order before and after "
             "the run, as the window does; and the engine's buffers are freed at its end. Each is part of what "
             "the program does for a user.")
+    cli_missed = [k for k, limit in CLI_ONE_TARGET.items()
+                  if "cli" in one[k]["runs"] and max(round_ratios(one[k]["runs"], "cli")) > limit]
+    if cli_missed:
+        by_median = [k for k in cli_missed if ratio(one[k]["runs"], "cli") > CLI_ONE_TARGET[k]]
+        by_rounds = [k for k in cli_missed if k not in by_median]
+        status = " ".join(part for part in (
+            ("Missed by the median at " + " and ".join(picture_name(one, k) for k in by_median) + ".")
+            if by_median else "",
+            ("Met by the median at " + " and ".join(picture_name(one, k) for k in by_rounds) +
+             ", but not in every round.") if by_rounds else "") if part)
+        sizes = [k for k in one if "cli" in one[k]["runs"]]
+
+        def more(k, other):
+            extra = 1000 * (seconds(one[k]["runs"], "cli") - seconds(one[k]["runs"], other))
+            return f"{abs(extra):.1f} ms {'more' if extra >= 0 else 'less'} at {picture_name(one, k)}"
+
+        libs = result.get("libraries", {})
+        lib_text = (f"it maps {libs['cli']} shared libraries, the bare round trip {libs['bare']}; "
+                    if "cli" in libs else "")
+        notes.append(
+            "**`vellumark-cli`, one stamp.** " + status + " By the medians the command's process takes "
+            + ", ".join(more(k, "bare") for k in sizes) + " than the bare round trip, and "
+            + ", ".join(more(k, "engine") for k in sizes) + " than the engine's driver, which stamps with the "
+            "same engine: the command adds reading the settings file and its flags, and the typeface list's "
+            "rule, to what the engine does, which is within the rounds' spread. The rest is the engine's and "
+            "that of a process that draws text, most of it the same at every size: " + lib_text + "each is "
+            "mapped and its symbols bound at every start; fontconfig parses its configuration files (on a "
+            "thread of its own, beside the decoding, and before the first drawing); the font file is opened "
+            "and the text shaped; the folder is listed again at the end, as the window's run does.")
+    for processors, limit in CLI_BATCH_TARGET.items():
+        key = "cli" if processors >= m["cpus"] else f"clicores{processors}"
+        runs = batch["runs"]
+        if key not in runs or (key == "cli" and m["cpus"] < processors) or max(round_ratios(runs, key)) <= limit:
+            continue
+        status = ("Missed by the median" if ratio(runs, key) > limit else
+                  "Met by the median, but not in every round")
+        engine_key = f"engine{m['cpus']}" if key == "cli" else f"cores{processors}"
+        against = (f"; the engine's driver on as many took {ratio(runs, engine_key):.2f}" if engine_key in runs
+                   else "")
+        notes.append(
+            f"**`vellumark-cli` over the folder, {processors} {'cores' if key == 'cli' else 'processors'}.** "
+            f"{status}: {ratio(runs, key):.2f} against {limit:.2f}, the rounds from "
+            f"{min(round_ratios(runs, key)):.2f} to {max(round_ratios(runs, key)):.2f}{against}. The command "
+            "runs the engine's parallel run; what it adds is its start, paid once for the folder.")
     for key in ("12mp", "24mp"):
         name = f"peak memory at {megapixels(one[key]['size']):.0f} MP ≤ {MEMORY_TARGET}× W×H×3"
         if name not in missed:
@@ -515,7 +596,7 @@ def document(result, one_png, workers_png, notes, outside=""):
         "The engine runs with the window's worker count, as \"Start\" does; a run of one file keeps to the "
         "calling thread.",
         "",
-    ] + one_stamp_tables(result["one"]) + [
+    ] + one_stamp_tables(result["one"]) + startup_lines(result) + [
         "",
         f"![Time ratio against megapixels for every tool]({one_png})",
         "",
@@ -523,7 +604,9 @@ def document(result, one_png, workers_png, notes, outside=""):
         "",
         f"{batch['files']} photos of {batch['size'][0]} × {batch['size'][1]} pixels (2 MP): the engine's "
         "\"Start\" over all files against the bare round trips one after another in one process and the "
-        "peers' batch modes (each on one thread). The engine with 1 worker keeps the whole run on the calling "
+        "peers' batch modes (each on one thread); `vellumark-cli` over the folder, and GNU parallel running "
+        "a process a photo, of the bare round trip and of `vellumark-cli`, as many at once as there are "
+        "processors. The engine with 1 worker keeps the whole run on the calling "
         f"thread; with more, the workers read and decode ahead and encode and write behind it ({workers}). "
         + (f"The rows on {' and '.join(str(c) for c in result.get('cores', []))} processors pin the whole "
            "process with `taskset`, as on a smaller machine, and leave the engine its own count, one worker "
@@ -583,10 +666,14 @@ def document(result, one_png, workers_png, notes, outside=""):
         batch_cmd = batch["runs"][match]["command"] if match in batch["runs"] else ""
         lines.append(f"| {cell(one24[key]['label'])} | `{cell(one24[key]['command'])}` | "
                      + (f"`{cell(batch_cmd)}`" if batch_cmd else "") + " |")
+    for key in ("parallel", "parallelcli"):
+        if key in batch["runs"]:
+            lines.append(f"| {cell(batch['runs'][key]['label'])} |  | `{cell(batch['runs'][key]['command'])}` |")
     lines += [
         "",
         "The other engine rows of the batch differ only in `--workers N`, or run the command without it under "
-        "`taskset -c 0-(N-1)`.",
+        "`taskset -c 0-(N-1)`; `vellumark-cli` runs with a settings folder of its own that holds no file, as "
+        "at a first start, so that the flags give every choice.",
         "",
         "`bare_roundtrip` and `stamp_driver` are built with the project (`bench/compare/`). The driver "
         "stamps through `StampEngine` as the \"Start\" button does, with a fixed set of choices and a desktop "

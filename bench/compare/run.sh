@@ -26,9 +26,10 @@ else
   fi
 fi
 
-for exe in compare/bare_roundtrip compare/stamp_driver compare/outside_stamp listing_bench; do
-  if [ ! -x "$build_dir/bench/$exe" ]; then
-    echo "$build_dir/bench/$exe is missing: build first (make build)" >&2
+for exe in bench/compare/bare_roundtrip bench/compare/stamp_driver bench/compare/outside_stamp bench/listing_bench \
+  cli/vellumark-cli; do
+  if [ ! -x "$build_dir/$exe" ]; then
+    echo "$build_dir/$exe is missing: build first (make build)" >&2
     exit 1
   fi
 done

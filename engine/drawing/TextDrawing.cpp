@@ -6,6 +6,7 @@
 #include "engine/drawing/FontResolver.h"
 #include "engine/drawing/GlyphLayout.h"
 #include "engine/drawing/GlyphPainter.h"
+#include "engine/drawing/InstalledFamilies.h"
 #include "engine/drawing/OutlineStroker.h"
 
 #include FT_OUTLINE_H
@@ -349,6 +350,13 @@ void TextRenderer::LoadFontsAhead()
     } catch (const std::system_error&) {
         // Without a thread the first resolution loads it, as it always could.
     }
+}
+
+std::string TextRenderer::ListedFamily(const std::string& name)
+{
+    // fontconfig is not to be asked while it loads on the other thread.
+    impl_->AwaitConfiguration();
+    return vellumark::ListedFamily(name, InstalledFamilies());
 }
 
 void TextRenderer::Draw(Bitmap& target, const TextAttributes& attributes, int32_t x, int32_t y, std::string_view utf8)

@@ -79,6 +79,10 @@ public:
     // nothing once a face is loaded or the loading has started.
     void LoadFontsAhead();
 
+    // The installed family that the window's typeface list selects for name
+    // (InstalledFamilies.h), once the configuration loading ahead is done.
+    std::string ListedFamily(const std::string& name);
+
     // Every pixel that Draw with the same arguments may change, before the
     // cut at the picture's edges: the opaque box, each glyph's outline box and
     // the reach of the outline or shadow around them.

@@ -292,6 +292,26 @@ void FolderListing::SetFolder(const std::string& text)
         entriesChanged_();
 }
 
+void FolderListing::ListNamesIn(const std::string& folder, std::vector<std::string> names)
+{
+    if (held_)
+        return;
+    {
+        ReturnToFolder back(folder_);
+        EnterFolder(folder);
+        folder_ = CurrentFolder();
+        back.Dismiss();
+    }
+    // A file's name as the mask served the folder it was typed for.
+    if (maskBeforeFileName_) {
+        mask_ = *maskBeforeFileName_;
+        maskBeforeFileName_.reset();
+    }
+    ReplaceEntries(std::move(names));
+    if (entriesChanged_)
+        entriesChanged_();
+}
+
 std::string FolderListing::SelectedPath() const
 {
     if (focus_ < 0 || focus_ >= Count() || !selected_[static_cast<size_t>(focus_)])

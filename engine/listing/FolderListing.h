@@ -13,6 +13,9 @@ namespace vellumark {
 
 class PointerHost;
 
+// The window's mask: a folder's photos are its "*.jpg" files.
+inline constexpr const char* kPhotoMask = "*.jpg";
+
 class FolderListing {
 public:
     // Folder starts as the process's current directory, or empty when that
@@ -34,6 +37,13 @@ public:
     void Reread(const std::string& focusName);
     // Applies a typed or chosen path (the folder box's text).
     void SetFolder(const std::string& text);
+    // For a front end that names its folder and files itself, without the
+    // folder box's rules: enters folder (a path taken as it is), makes the
+    // platform's name of it Folder, and lists these bare names of it in the
+    // order given, whether or not Mask takes them; Reread lists it by Mask
+    // again. Throws EInOutError when folder cannot be entered, and leaves
+    // everything as it was then. Does nothing while held.
+    void ListNamesIn(const std::string& folder, std::vector<std::string> names);
     // Folder + "/" + the focus entry when it is selected, else "".
     std::string SelectedPath() const;
 

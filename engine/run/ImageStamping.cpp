@@ -68,6 +68,7 @@ void StampEngine::DrawStampText()
     // From here on the working image may differ from the file's decode.
     undrawnDecodeOf_.reset();
     std::string text = options_.StampText();
+    SettleTypedFontName(choices_, renderer_);
     // The run's choices with the Options dialog's, on this file.
     static const std::vector<uint8_t> kNoBytes;
     const StampedFile photo {loadedPath_, workingJpeg_ ? workingJpeg_->Stream() : kNoBytes, keptWidth_, keptHeight_,

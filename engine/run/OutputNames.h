@@ -10,4 +10,8 @@ namespace vellumark {
 // _New.jpg, noext_New), so stamping it again would give …_New_New.
 bool IsOwnOutputName(const std::string& name);
 
+// Where the output of a listed name goes: the name itself, or its "_New"
+// name with rename; in folder under its bare name when folder is not empty.
+std::string OutputPathOf(const std::string& name, bool rename, const std::string& folder);
+
 } // namespace vellumark

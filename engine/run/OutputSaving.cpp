@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/PathParts.h"
 #include "base/SafeFileWriter.h"
+#include "engine/listing/PathText.h"
 #include "engine/run/OutputNames.h"
 #include "engine/run/StampEngine.h"
 
@@ -57,10 +58,18 @@ bool IsOwnOutputName(const std::string& name)
     return std::string_view(name).substr(base.start, base.end - base.start).ends_with(kRenameSuffix);
 }
 
+std::string OutputPathOf(const std::string& name, bool rename, const std::string& folder)
+{
+    std::string path = rename ? RenamedOutputPath(name) : name;
+    if (folder.empty())
+        return path;
+    return JoinPath(folder, BareNameOf(path));
+}
+
 void StampEngine::SaveStamped(const std::string& name)
 {
     const bool rename = options_.RenameOutput();
-    WriteJpeg(rename ? RenamedOutputPath(name) : name);
+    WriteJpeg(OutputPathOf(name, rename, options_.OutputFolder()));
     host_.ProcessEvents();
 }
 
@@ -94,6 +103,7 @@ void StampEngine::WriteJpeg(const std::string& path)
     jpeg.ReplaceImage(workingImage_);
 
     bool write = true;
+    std::string target = path;
     AwaitOutputsTo(path); // a parallel run's earlier outputs to this name first
     // A photo decoded from damaged data would lose for good what a better
     // reader might still get from it: its original is replaced only when the
@@ -103,6 +113,12 @@ void StampEngine::WriteJpeg(const std::string& path)
         AwaitEarlierOutputs(); // the question comes once every earlier file is done
         write = replacesDamagedSource ? host_.ConfirmWithDetail(kOverwriteQuestion, DamagedSourceDetail(path))
                                       : host_.Confirm(kOverwriteQuestion);
+        if (!write) {
+            // Every earlier output is written, so a name free now stays
+            // free for this one.
+            target = host_.OutputPathInstead(path);
+            write = !target.empty();
+        }
     }
     if (running_) {
         if (write && loadedDamaged_)
@@ -112,9 +128,9 @@ void StampEngine::WriteJpeg(const std::string& path)
     }
     // A refused overwrite encodes nothing and is no failure.
     if (write && pipeline_) {
-        HandOverSave(path);
+        HandOverSave(target);
     } else if (write) {
-        NamingFile(path, [&] { jpeg.SaveJpegFile(path); });
+        NamingFile(target, [&] { jpeg.SaveJpegFile(target); });
         if (running_)
             ++runFilesWritten_;
         if (!jpeg.BlocksNotKeptReason().empty())

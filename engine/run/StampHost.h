@@ -35,6 +35,14 @@ public:
         (void)detail;
         return Confirm(message);
     }
+    // After the overwrite question was answered no: another path, in the
+    // output's folder, to write the output to instead, one that names nothing
+    // yet; or empty, as in the window, to leave the output unwritten.
+    virtual std::string OutputPathInstead(const std::string& path)
+    {
+        (void)path;
+        return {};
+    }
     virtual void SetCaption(const std::string& caption) = 0;
     // The preview control's size at this moment.
     virtual PixelSize PreviewAreaSize() = 0;

@@ -22,6 +22,12 @@ public:
     virtual int32_t FontSize() = 0;
     // Family name; empty leaves the typeface unchanged.
     virtual std::string FontName() = 0;
+    // Whether FontName gives the name as typed rather than as the window's
+    // typeface list shows it: the run then draws with the installed family
+    // of that name, or keeps its typeface when none is installed, as the
+    // list would select it. It looks the name up once fontconfig has loaded,
+    // at its first drawing. The window's list gives its own names.
+    virtual bool FontNameAsTyped() { return false; }
     // Colour values: red + 256 * green + 65536 * blue; negative names a system colour.
     virtual int32_t TextColor() = 0;
     virtual int32_t BackgroundColor() = 0;
@@ -46,6 +52,10 @@ public:
     // The Options dialog's choices, as one value; a source without them
     // gives the defaults.
     virtual ExtraOptions Extras() { return {}; }
+    // A folder that outputs go into, under their bare names, in place of the
+    // listed folder; read right after RenameOutput. Empty, as in the window:
+    // the listed folder.
+    virtual std::string OutputFolder() { return {}; }
 };
 
 } // namespace vellumark

@@ -35,8 +35,14 @@ StampChoices ReadStampChoices(
     attributes = kept;
     attributes.PixelHeight = PixelHeightForPoints(fontSize, pixelsPerInch);
     const std::string fontName = options.FontName();
-    if (!fontName.empty())
-        attributes.FontName = UsedTypefaceName(fontName);
+    if (!fontName.empty()) {
+        // A name as typed waits for fontconfig, which loads while the first
+        // photo is decoded.
+        if (options.FontNameAsTyped())
+            choices.typedFontName = fontName;
+        else
+            attributes.FontName = UsedTypefaceName(fontName);
+    }
     attributes.Clipped = true;
     choices.textColorValue = options.TextColor();
     attributes.TextColor = ResolveColor(host, choices.textColorValue);
@@ -44,6 +50,16 @@ StampChoices ReadStampChoices(
     attributes.BoxColor = ResolveColor(host, choices.boxColorValue);
     attributes.Opaque = options.OpaqueBackground();
     return choices;
+}
+
+void SettleTypedFontName(StampChoices& choices, TextRenderer& renderer)
+{
+    if (choices.typedFontName.empty())
+        return;
+    const std::string listed = renderer.ListedFamily(choices.typedFontName);
+    if (!listed.empty())
+        choices.attributes.FontName = UsedTypefaceName(listed);
+    choices.typedFontName.clear();
 }
 
 StampOffsets ReadStampOffsets(StampOptions& options)

@@ -40,6 +40,9 @@ struct StampChoices {
     int32_t boxColorValue = 0xFFFFFF;
     // The screen's density, for the added stamps' sizes in points.
     int pixelsPerInch = 96;
+    // A typeface name as typed, not yet looked up among the installed
+    // families (StampOptions::FontNameAsTyped); empty once it is.
+    std::string typedFontName;
 };
 
 // Reads FontName, TextColor, BackgroundColor and OpaqueBackground, in this
@@ -49,6 +52,11 @@ struct StampChoices {
 // typeface name keeps that run's typeface.
 StampChoices ReadStampChoices(
     StampOptions& options, StampHost& host, int32_t fontSize, const TextAttributes& kept, int pixelsPerInch);
+
+// Looks a typed typeface name up among the installed families, as the
+// window's list selects a name: the family's own name becomes the typeface,
+// and a name that none has leaves the typeface as it was.
+void SettleTypedFontName(StampChoices& choices, TextRenderer& renderer);
 
 // Reads OffsetUnit, then OffsetX, then OffsetY: a load reads them right after
 // the picture is decoded.

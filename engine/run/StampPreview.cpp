@@ -74,6 +74,7 @@ StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const 
     try {
         const int32_t fontSize = options.FontSize();
         choices = ReadStampChoices(options, host, fontSize, engine.Attributes(), engine.PixelsPerInch());
+        SettleTypedFontName(choices, renderer_);
     } catch (const EConvertError&) {
         // The run will report the size box; the preview only shows no stamp.
         return {};

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: built by CPack from the build folder,
 # unpacked into a temporary root, every installed file checked, the desktop
-# entry, metainfo and manual page validated, lintian run over the package,
-# and the installed program started on a private X server with a folder.
+# entry, metainfo and manual pages validated, lintian run over the package,
+# the installed program started on a private X server with a folder, and
+# the installed vellumark-cli run on a folder without a display.
 #
 # usage: deb_package_test.sh <build dir> <version>
 set -euo pipefail
@@ -49,6 +50,12 @@ file_in_package "$share/applications/$app_id.desktop"
 file_in_package "$share/metainfo/$app_id.metainfo.xml"
 file_in_package "$share/icons/hicolor/scalable/apps/$app_id.svg"
 file_in_package "$share/man/man1/vellumark.1.gz"
+file_in_package "$share/man/man1/vellumark-cli.1.gz"
+file_in_package "$share/bash-completion/completions/vellumark-cli"
+file_in_package "$root/usr/lib/systemd/user/vellumark-watch@.service"
+[ -x "$root/usr/bin/vellumark-cli" ] || fail "no program usr/bin/vellumark-cli"
+# The command loads no Qt, so it runs where no desktop is installed.
+ldd "$root/usr/bin/vellumark-cli" | grep -i 'libQt' && fail "vellumark-cli links Qt"
 file_in_package "$share/doc/vellumark/copyright"
 file_in_package "$share/doc/vellumark/changelog.gz"
 for size in 16 22 24 32 48 64 128 256; do
@@ -78,6 +85,22 @@ man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$share/man
   fail "man could not show the manual page"
 [ -z "$man_warnings" ] || fail "the manual page has warnings: $man_warnings"
 grep -q "vellumark - stamp a line of text onto JPEG photos" "$work/man.txt" || fail "the manual page has no NAME line"
+man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$share/man/man1/vellumark-cli.1.gz" 2>&1 >"$work/man-cli.txt") ||
+  fail "man could not show the command's manual page"
+[ -z "$man_warnings" ] || fail "the command's manual page has warnings: $man_warnings"
+grep -qE "vellumark-cli +- stamp a line of text onto JPEG photos without a window" "$work/man-cli.txt" ||
+  fail "the command's manual page has no NAME line"
+
+# The watch unit as systemd reads it, its program where the package puts it.
+unit="$root/usr/lib/systemd/user/vellumark-watch@.service"
+grep -qx "ExecStart=/usr/bin/vellumark-cli \$VELLUMARK_WATCH_OPTIONS --watch %f" "$unit" || fail "ExecStart: $(grep ExecStart "$unit")"
+if command -v systemd-analyze >/dev/null; then
+  mkdir -p "$work/units" "$work/runtime" && chmod 700 "$work/runtime"
+  sed "s|/usr/bin/vellumark-cli|$root/usr/bin/vellumark-cli|" "$unit" >"$work/units/vellumark-watch@home-ann-Incoming.service"
+  XDG_RUNTIME_DIR="$work/runtime" MANPATH="$share/man" systemd-analyze --user verify \
+    "$work/units/vellumark-watch@home-ann-Incoming.service" >"$work/unit.log" 2>&1 ||
+    { cat "$work/unit.log" >&2; fail "systemd-analyze refused the watch unit"; }
+fi
 
 lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
   { cat "$work/lintian.log" >&2; fail "lintian reported errors or warnings"; }
@@ -104,4 +127,14 @@ app_pid=""
 tr -d '\r' <"$work/config/Vellumark.ini" | grep -qxF "DirectoryEdit1_Text=$photos" ||
   fail "the installed program did not list and remember $photos"
 
-echo "passed: $(basename "$deb") holds every file, its validators and lintian pass, and it opens a folder"
+# The installed command, with no display, stamps a folder as the window
+# did, with the choices the window left.
+mkdir -p "$work/cli-photos"
+convert -size 64x48 gradient:navy-gold "$work/cli-photos/a.jpg"
+cp "$photos/a.jpg" "$work/cli-photos/same.jpg"
+(unset DISPLAY WAYLAND_DISPLAY; XDG_CONFIG_HOME="$work/config" "$root/usr/bin/vellumark-cli" "$work/cli-photos") \
+  >"$work/cli.log" 2>&1 || { cat "$work/cli.log" >&2; fail "the installed vellumark-cli failed"; }
+[ -s "$work/cli-photos/a_New.jpg" ] || fail "the installed vellumark-cli stamped nothing"
+cmp -s "$work/cli-photos/same_New.jpg" "$photos/a_New.jpg" || fail "the installed vellumark-cli wrote other bytes than the window"
+
+echo "passed: $(basename "$deb") holds every file, its validators and lintian pass, it opens a folder, and its command stamps one"

@@ -142,6 +142,27 @@ TEST(AddedStampChoices, AFrontEndAddsStampsAfterItsChoicesAndChangesTheLast)
     EXPECT_EQ(LastAddedStamp(none), nullptr);
 }
 
+// One choice set from a text as its key's value is read back: brought into
+// its range, names in any case; a text that is no value changes nothing.
+TEST(AddedStampChoices, OneChoiceSetFromATextByItsKeysRules)
+{
+    AddedStamp stamp;
+    const AddedStamp before = stamp;
+    const std::pair<std::string, std::string> refused[] = {
+        {"Rotation", "quarter"}, {"Opacity", ""}, {"Place", "Left"}, {"Tiled", "1"}, {"NoSuchKey", "1"}};
+    for (const auto& [key, text] : refused)
+        EXPECT_FALSE(SetAddedStampChoice(stamp, key, text)) << key << "=" << text;
+    EXPECT_EQ(stamp, before);
+    EXPECT_TRUE(SetAddedStampChoice(stamp, "Rotation", "400"));
+    EXPECT_TRUE(SetAddedStampChoice(stamp, "Opacity", "$28"));
+    EXPECT_TRUE(SetAddedStampChoice(stamp, "Place", "topright"));
+    EXPECT_TRUE(SetAddedStampChoice(stamp, "Tiled", "TRUE"));
+    EXPECT_EQ(stamp.rotation, 360);
+    EXPECT_EQ(stamp.opacity, 40);
+    EXPECT_EQ(stamp.place, StampCorner::TopRight);
+    EXPECT_TRUE(stamp.tiled);
+}
+
 TEST(AddedStampChoices, LineBreaksAndBackslashesSurviveTheOneLine)
 {
     for (const char* text : {"", "a", "a\nb", "\\n", "\\\\\n\\", "trailing\\", "\n\n"}) {

@@ -422,6 +422,11 @@ bool FakeHost::Confirm(const std::string& message)
     }
     return answer;
 }
+std::string FakeHost::OutputPathInstead(const std::string& path)
+{
+    askedInstead.push_back(path);
+    return pathInstead ? pathInstead(path) : std::string();
+}
 void FakeHost::SetCaption(const std::string& caption)
 {
     calls.emplace_back("SetCaption");

@@ -168,6 +168,9 @@ public:
     // others', only where they fall: the size of reads at each one.
     ExtraOptions extras;
     std::vector<size_t> extrasReadAt;
+    // Not logged either; empty and false as in the window.
+    std::string outputFolder;
+    bool fontNameAsTyped = false;
 
     std::vector<std::string> reads;
     // Runs after each read with the option's name, to change options mid-run.
@@ -193,6 +196,8 @@ public:
     int32_t Grayscale() override;
     int32_t CompressionQuality() override;
     ExtraOptions Extras() override;
+    std::string OutputFolder() override { return outputFolder; }
+    bool FontNameAsTyped() override { return fontNameAsTyped; }
 
 private:
     void Log(const char* name);
@@ -218,6 +223,10 @@ public:
     std::function<uint32_t(int)> systemColor = [](int) { return 0x808080u; };
     std::function<void()> onProcessEvents;
     std::function<void()> onConfirm;
+    // The path to write a refused output to instead; none by default, as in
+    // the window. The paths asked about are kept apart from the calls.
+    std::function<std::string(const std::string&)> pathInstead;
+    std::vector<std::string> askedInstead;
     int processEventsCount = 0;
 
     void ProcessEvents() override;
@@ -226,6 +235,7 @@ public:
     void InvalidatePreview() override;
     bool Confirm(const std::string& message) override;
     bool ConfirmWithDetail(const std::string& message, const std::string& detail) override;
+    std::string OutputPathInstead(const std::string& path) override;
     void SetCaption(const std::string& caption) override;
     PointerShape Pointer() override;
     void SetPointer(PointerShape shape) override;

@@ -567,3 +567,44 @@ TEST_F(ListingTest, HeldListingIgnoresChanges)
     listing.Reread();
     EXPECT_EQ(Names(listing), (std::vector<std::string> {"a.jpg", "b.jpg"}));
 }
+
+// A front end that names its files lists exactly them, in its order, from a
+// folder taken as a path; the folder box's rules do not apply to it.
+TEST_F(ListingTest, GivenNamesAreListedAsGivenInTheirFolder)
+{
+    fs::create_directory(At("What? [x]"));
+    Touch(At("What? [x]/b.jpg"));
+    Touch(At("What? [x]/.hidden.jpg"));
+    Touch(At("What? [x]/c.png"));
+    Touch(At("a.jpg"));
+    FolderListing listing = MakeListing();
+    listing.SetSelected(0, true);
+    listing.ListNamesIn(At("What? [x]"), {"c.png", ".hidden.jpg", "b.jpg"});
+    EXPECT_EQ(Names(listing), (std::vector<std::string> {"c.png", ".hidden.jpg", "b.jpg"}));
+    EXPECT_EQ(listing.Folder(), At("What? [x]"));
+    EXPECT_EQ(CurrentDir(), At("What? [x]"));
+    EXPECT_EQ(listing.Mask(), "*.jpg");
+    EXPECT_EQ(listing.SelectedCount(), 0);
+    EXPECT_EQ(listing.FocusIndex(), 0);
+    EXPECT_EQ(rereads, 2);
+    // The mask lists it again.
+    listing.Reread();
+    EXPECT_EQ(Names(listing), std::vector<std::string> {"b.jpg"});
+
+    // A folder that cannot be entered changes nothing.
+    EXPECT_EQ(FailureOf([&] { listing.ListNamesIn(At("none"), {"x.jpg"}); }), "File not found");
+    EXPECT_EQ(Names(listing), std::vector<std::string> {"b.jpg"});
+    EXPECT_EQ(listing.Folder(), At("What? [x]"));
+    EXPECT_EQ(CurrentDir(), At("What? [x]"));
+
+    // Held, it does nothing; a file's name as the mask gives way to the one it replaced.
+    listing.SetHeld(true);
+    listing.ListNamesIn(root, {"x.jpg"});
+    EXPECT_EQ(listing.Folder(), At("What? [x]"));
+    listing.SetHeld(false);
+    listing.SetFolder(At("What? [x]/b.jpg"));
+    EXPECT_EQ(listing.Mask(), "b.jpg");
+    listing.ListNamesIn(root, {"x.jpg"});
+    EXPECT_EQ(listing.Mask(), "*.jpg");
+    EXPECT_EQ(listing.Folder(), root);
+}

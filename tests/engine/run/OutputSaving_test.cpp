@@ -448,6 +448,82 @@ TEST_F(OutputSaving, ModificationTimeIsTheSourcesWhenChosen)
     }
 }
 
+TEST(OutputPathOf, TheRenameRuleThenTheBareNameInTheOutputFolder)
+{
+    struct Case {
+        const char* name;
+        bool rename;
+        const char* folder;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"photo.jpg", true, "", "photo_New.jpg"},
+        {"photo.jpg", false, "", "photo.jpg"},
+        {"photo.jpg", true, "/out", "/out/photo_New.jpg"},
+        {"photo.jpg", false, "/out", "/out/photo.jpg"},
+        {"/Pics/x.jpg", false, "/out", "/out/x.jpg"},
+        {"x.jpg", false, "/", "/x.jpg"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OutputPathOf(c.name, c.rename, c.folder), c.path) << c.name << " " << c.folder;
+}
+
+// A front end may send the outputs into a folder of its choice, and write an
+// output it will not replace under another name; the question comes first,
+// and only the new name is written.
+TEST_F(OutputSaving, OutputFolderAndAnotherNameForARefusedOverwrite)
+{
+    WriteJpeg("photo.jpg", Photo());
+    fs::create_directory("out");
+    const std::string out = fs::canonical("out").string();
+    options.outputFolder = out;
+    for (const bool rename : {true, false}) {
+        SCOPED_TRACE(rename ? "renamed" : "own name");
+        options.renameOutput = rename;
+        const std::string target = out + (rename ? "/photo_New.jpg" : "/photo.jpg");
+        const std::vector<uint8_t> source = ReadBytes("photo.jpg");
+        Engine().LoadWorkingImage("photo.jpg");
+        Engine().SaveStamped("photo.jpg");
+        EXPECT_EQ(ReadBytes(target), Engine().WorkingJpeg()->Stream());
+        EXPECT_EQ(ReadBytes("photo.jpg"), source);
+        EXPECT_FALSE(Exists("photo_New.jpg"));
+        EXPECT_TRUE(host.questions.empty());
+        EXPECT_TRUE(host.askedInstead.empty());
+
+        // Now it exists: refused, the output goes where the host says.
+        const std::vector<uint8_t> first = ReadBytes(target);
+        host.answer = false;
+        host.pathInstead = [](const std::string& path) { return path + "-2"; };
+        Engine().LoadWorkingImage("photo.jpg");
+        Engine().SaveStamped("photo.jpg");
+        EXPECT_EQ(host.questions, std::vector<std::string> {"File Exists. Overwrite?"});
+        EXPECT_EQ(host.askedInstead, std::vector<std::string> {target});
+        EXPECT_EQ(ReadBytes(target), first);
+        EXPECT_EQ(ReadBytes(target + "-2"), Engine().WorkingJpeg()->Stream());
+
+        // Yes is yes; no other name is asked for.
+        host.answer = true;
+        host.questions.clear();
+        host.askedInstead.clear();
+        Engine().LoadWorkingImage("photo.jpg");
+        Engine().SaveStamped("photo.jpg");
+        EXPECT_EQ(host.askedInstead, std::vector<std::string> {});
+        EXPECT_EQ(ReadBytes(target), Engine().WorkingJpeg()->Stream());
+
+        // No other name leaves it unwritten, as the window does.
+        host.answer = false;
+        host.pathInstead = nullptr;
+        host.questions.clear();
+        const std::vector<uint8_t> kept = ReadBytes(target);
+        Engine().LoadWorkingImage("photo.jpg");
+        Engine().SaveStamped("photo.jpg");
+        EXPECT_EQ(host.questions.size(), 1u);
+        EXPECT_EQ(ReadBytes(target), kept);
+        EXPECT_EQ(Engine().WorkingJpeg()->State(), JpegState::Replaced);
+        host = FakeHost();
+    }
+}
+
 namespace {
 
 // A run over the folder's photos, every file.

@@ -353,6 +353,21 @@ const Scenario kScenarios[] = {
             s.options.renameOutput = false;
             s.host.answers = {true, false, false, true, true, false, true, false};
         }},
+    // A later file's output takes the name an earlier refused one went to
+    // instead, so the second name is free only once the first is written.
+    {"refused overwrites written under other names, one of them a later file's output",
+        [] {
+            MixedFolder();
+            WriteBytes("b_New.jpg", {1, 2, 3});
+            WriteBytes("e_New.jpg", {4, 5, 6});
+        },
+        [](Setup& s) {
+            s.host.answer = false;
+            s.host.pathInstead = [](const std::string& path) {
+                return path == "b_New.jpg" ? std::string("f_New.jpg") : path + ".2";
+            };
+            s.options.overwriteExisting = false;
+        }},
     {"a stop while a file is stamped ends the run after it", MixedFolder,
         [](Setup& s) {
             s.host.onProcessEvents = [&s] {

@@ -682,6 +682,36 @@ TEST_F(StampRunTest, AttributesFollowTheRunsOptions)
     EXPECT_EQ(Engine().Attributes().PixelHeight, 13);
 }
 
+// A name as typed is drawn as the window's typeface list would select it:
+// the installed family of that name in any case, else the typeface stays.
+// It is looked up at the run's first drawing, and the option reads are the
+// window's.
+TEST_F(StampRunTest, TypedFontNamesSelectAsTheTypefaceListWould)
+{
+    Files({"a.jpg"});
+    options.fontNameAsTyped = true;
+    const std::pair<std::string, std::string> cases[] = {
+        {"No Such Typeface", "MS Sans Serif"},
+        {"dejavu SANS", "DejaVu Sans"},
+        {"", "DejaVu Sans"},
+        {"No Such Typeface", "DejaVu Sans"},
+        {"DejaVu Serif", "DejaVu Serif"},
+    };
+    for (const auto& [typed, drawn] : cases) {
+        options.fontName = typed;
+        options.reads.clear();
+        Engine().StampRun();
+        EXPECT_EQ(Engine().Attributes().FontName, drawn) << typed;
+        EXPECT_EQ(std::count(options.reads.begin(), options.reads.end(), "FontName"), 1);
+        fs::remove("a_New.jpg");
+    }
+    // As the window's list shows it, a name is taken as it is.
+    options.fontNameAsTyped = false;
+    options.fontName = "No Such Typeface";
+    Engine().StampRun();
+    EXPECT_EQ(Engine().Attributes().FontName, "No Such Typeface");
+}
+
 // Opaque box mode with nothing to draw leaves the picture as decoded: the
 // output is the plain round trip.
 TEST_F(StampRunTest, OpaqueEmptyTextOutputIsThePlainRoundTrip)

@@ -1,0 +1,61 @@
+#include "cli/DryRun.h"
+
+#include "base/Errors.h"
+#include "base/SafeFileWriter.h"
+#include "cli/OutputPolicy.h"
+#include "engine/listing/PathText.h"
+#include "engine/run/OutputNames.h"
+
+namespace vellumark::cli {
+
+namespace {
+
+FileOutcome Plan(const PhotoBatch& batch, size_t index, const Filing& filing, const std::string& outputFolderGiven)
+{
+    const bool rename = !filing.replace && filing.outputFolder.empty();
+    std::string path = OutputPathOf(batch.names[index], rename, filing.outputFolder);
+    if (!path.starts_with('/'))
+        path = JoinPath(batch.folder, path);
+    FileOutcome outcome = PlannedOutcome(batch.inputs[index], ShownOutput(batch, index, path, outputFolderGiven));
+    const TargetKind kind = TargetKindOf(path);
+    if (kind == TargetKind::Missing)
+        return outcome;
+    if (kind == TargetKind::Folder) {
+        outcome.status = FileStatus::Failed;
+        outcome.message = EFCreateError(outcome.output).Message();
+    } else if (filing.replace || filing.ifExists == IfExists::Overwrite) {
+        // Replaced as asked; a photo damaged at its reading would be kept,
+        // which only the run finds out.
+    } else if (filing.ifExists == IfExists::Rename) {
+        const std::string free = FreeOutputPath(path);
+        if (free.empty()) {
+            outcome.status = FileStatus::Failed;
+            outcome.message = NoFreeNameMessage(outcome.output);
+        } else {
+            outcome.output = ShownOutput(batch, index, free, outputFolderGiven);
+        }
+    } else {
+        outcome.status = filing.ifExists == IfExists::Skip ? FileStatus::Skipped : FileStatus::Failed;
+        outcome.skippedAsAsked = filing.ifExists == IfExists::Skip;
+        outcome.message = ExistsMessage(filing.ifExists, outcome.output);
+    }
+    if (outcome.status != FileStatus::Planned)
+        outcome.output.clear();
+    return outcome;
+}
+
+} // namespace
+
+void PlanRun(const std::vector<PhotoBatch>& batches, const Filing& filing, const std::string& outputFolderGiven,
+    bool stampOnce, RunReport& report)
+{
+    for (const PhotoBatch& batch : batches) {
+        for (size_t i = 0; i < batch.names.size(); ++i) {
+            if (batch.allFiles && stampOnce && IsOwnOutputName(batch.names[i]))
+                continue;
+            report.Outcome(Plan(batch, i, filing, outputFolderGiven));
+        }
+    }
+}
+
+} // namespace vellumark::cli

@@ -1,0 +1,57 @@
+#include "cli/OutputPolicy.h"
+
+#include "base/PathParts.h"
+#include "base/SafeFileWriter.h"
+
+namespace vellumark::cli {
+
+namespace {
+
+// More numbered names than anyone keeps beside one photo.
+constexpr int kMaxNumberedNames = 9999;
+
+} // namespace
+
+std::string FreeOutputPath(const std::string& path)
+{
+    const size_t start = BareNameStart(path);
+    const size_t dot = path.rfind('.');
+    // A name that is all extension (".jpg") takes the number at its end.
+    const size_t split = dot == std::string::npos || dot <= start ? path.size() : dot;
+    for (int number = 2; number <= kMaxNumberedNames; ++number) {
+        std::string candidate = path.substr(0, split) + "-" + std::to_string(number) + path.substr(split);
+        if (TargetKindOf(candidate) == TargetKind::Missing)
+            return candidate;
+    }
+    return {};
+}
+
+std::string ExistsMessage(IfExists policy, const std::string& shown)
+{
+    const std::string flag = kIfExistsFlag;
+    if (policy == IfExists::Skip)
+        return "passed over: " + shown + " exists (" + flag + "=skip)";
+    return "File Exists: " + shown + " is kept (" + flag + "=overwrite replaces it, =skip passes over the photo, " +
+        "=rename writes beside it)";
+}
+
+std::string DamagedMessage(const std::string& detail)
+{
+    return detail + " It is kept; " + kIfExistsFlag + "=rename writes the stamped photo beside it.";
+}
+
+std::string NoFreeNameMessage(const std::string& shown)
+{
+    return "File Exists: " + shown + ", and no numbered name beside it is free";
+}
+
+std::string ShownOutput(
+    const PhotoBatch& batch, size_t index, const std::string& enginePath, const std::string& outputFolderGiven)
+{
+    if (!batch.shownOutput.empty())
+        return batch.shownOutput;
+    const std::string folder = outputFolderGiven.empty() ? GivenFolderOf(batch.inputs[index]) : outputFolderGiven;
+    return (folder.empty() || folder.ends_with('/') ? folder : folder + "/") + BareNameOf(enginePath);
+}
+
+} // namespace vellumark::cli
