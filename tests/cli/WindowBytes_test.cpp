@@ -270,16 +270,8 @@ int main(int argc, char** argv)
     gDotsPerInch = std::atoi(argv[1]);
     // A desktop of 1280 x 1024 screen pixels at that density.
     QTemporaryDir screenDir;
-    const QString screenFile = screenDir.filePath(QStringLiteral("screen.json"));
-    QFile screen(screenFile);
-    if (!screen.open(QIODevice::WriteOnly))
+    if (!UseOffscreenScreenAt(gDotsPerInch, screenDir))
         return 1;
-    screen.write(QStringLiteral(R"({"screens":[{"name":"screen","x":0,"y":0,"width":1280,"height":1024,)"
-                                R"("logicalDpi":%1,"logicalBaseDpi":96,"dpr":1}]})")
-                     .arg(gDotsPerInch)
-                     .toUtf8());
-    screen.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screenFile));
     // The density is no QtTest option.
     argv[1] = argv[0];
     return RunWindowTests<WindowBytesTest>(argc - 1, argv + 1, QStringLiteral("WindowBytes_test"));

@@ -7,6 +7,7 @@
 // usage: ScreenDensity_test <dots per inch> [QtTest options]
 
 #include "engine/picture/Bitmap.h"
+#include "tests/ui/WindowTestMain.h"
 #include "ui/OptionsDialog.h"
 #include "ui/Unit1.h"
 #include "ui/controls/PreviewImage.h"
@@ -161,19 +162,11 @@ int main(int argc, char** argv)
     if (argc < 2 || std::atoi(argv[1]) < 96)
         return 2;
     gDotsPerInch = std::atoi(argv[1]);
-    QTemporaryDir screenDir;
-    const QString screenFile = screenDir.filePath(QStringLiteral("screen.json"));
-    QFile screen(screenFile);
-    if (!screen.open(QIODevice::WriteOnly))
-        return 1;
     // A desktop of 1280 x 1024 screen pixels, which at 192 dpi is only
     // 640 x 512 layout pixels.
-    screen.write(QStringLiteral(R"({"screens":[{"name":"screen","x":0,"y":0,"width":1280,"height":1024,)"
-                                R"("logicalDpi":%1,"logicalBaseDpi":96,"dpr":1}]})")
-                     .arg(gDotsPerInch)
-                     .toUtf8());
-    screen.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screenFile));
+    QTemporaryDir screenDir;
+    if (!UseOffscreenScreenAt(gDotsPerInch, screenDir))
+        return 1;
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     // The density is no QtTest option.
