@@ -17,6 +17,9 @@ for tool in parallel rsync convert; do
   command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
 unset DISPLAY WAYLAND_DISPLAY
+# parallel writes the remote commands for the shell $SHELL names and sends
+# nothing that runs without one; the stand-in hosts run bash.
+export SHELL=/bin/bash
 work=$(mktemp -d /tmp/vm-cli-parallel.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 # parallel keeps its own files under the home folder.
