@@ -57,6 +57,7 @@ ExtraOptions AllChanged()
     o.effectWidth = 7;
     o.boxOpacity = 40;
     o.stampOnce = true;
+    o.includeSubfolders = true;
     o.reencode = Reencode::StampedBlocks;
     return o;
 }
