@@ -51,6 +51,7 @@ DropPlan PlanDrop(const QList<QUrl>& urls)
     ResolveStartPaths(taken, QByteArray(), plan.start, usageError);
     if (plan.start.folder.isEmpty() && !plan.start.failures.isEmpty()) {
         plan.refusal = plan.start.failures.first();
+        plan.start = StartPath {};
         return plan;
     }
 

@@ -137,7 +137,8 @@ private:
     void SetUpLooks();
     void ConnectHandlers();
     void ListStartUpDirectory();
-    void OpenStartPath(const vellumark::StartPath& start);
+    // afresh: the folder is listed again when it is the listed one already.
+    void OpenStartPath(const vellumark::StartPath& start, bool afresh = false);
     // The same for a drop on the shown window: the photo is previewed at once.
     void OpenDroppedPath(const vellumark::StartPath& start);
     // The photo named at start is decoded once the window is on the screen,

@@ -43,16 +43,17 @@ void TForm1::dropEvent(QDropEvent* event)
         return event->ignore();
     }
     event->acceptProposedAction();
-    if (plan.note.isEmpty())
-        StatusBar1->clearMessage();
-    else
-        StatusBar1->showMessage(plan.note, kDropMessageMilliseconds);
     OpenDroppedPath(plan.start);
+    // After the preview, whose stamp layer has its say in the status bar too.
+    if (!plan.note.isEmpty())
+        StatusBar1->showMessage(plan.note, kDropMessageMilliseconds);
 }
 
 void TForm1::OpenDroppedPath(const vellumark::StartPath& start)
 {
-    OpenStartPath(start);
+    // The listed folder dropped again is listed afresh, with the photos
+    // that came into it since, which may be the ones dropped.
+    OpenStartPath(start, true);
     // The window is on the screen already: no first expose comes to wait for.
     if (startPhotoPending_ && windowHandle() && windowHandle()->isExposed()) {
         windowHandle()->removeEventFilter(this);
