@@ -250,11 +250,14 @@ void OptionsDialog::buildTextSection(QWidget* section)
 void OptionsDialog::buildFilesSection(QWidget* section)
 {
     auto* layout = new QVBoxLayout(section);
-    stampOnce_ = AddCheckBox(layout, "stampOnce", QStringLiteral("Stamp each photo &once"),
+    // Side by side, so that the dialog keeps its height on small, dense screens.
+    auto* scope = new QHBoxLayout;
+    stampOnce_ = AddCheckBox(scope, "stampOnce", QStringLiteral("Stamp each photo &once"),
         QStringLiteral("\"All files\" passes over the files this program wrote (name_New.jpg), so that a "
                        "second run does not write name_New_New.jpg."));
     subfolders_ = new SubfolderChoiceBox;
-    layout->addWidget(subfolders_);
+    scope->addWidget(subfolders_, 1);
+    layout->addLayout(scope);
 
     // One row, so that the dialog keeps its height on small, dense screens.
     auto* row = new QHBoxLayout;

@@ -73,9 +73,11 @@ TEST(ResolvePhotoInputs, FoldersAsAllFilesNamedPhotosAsGivenEachOnce)
             "empty/: empty\n");
 
     // With subfolders, a folder's tree, each photo still once.
+    fs::current_path(root);
     EXPECT_EQ(Describe(ResolvePhotoInputs({"photos/sub/d.jpg", "photos"}, pointer, true), root),
         "named in /photos/sub: d.jpg=photos/sub/d.jpg\n"
         "all of /photos: A.JPG=photos/A.JPG b.jpg=photos/b.jpg\n");
+    fs::current_path(root);
     EXPECT_EQ(Describe(ResolvePhotoInputs({"photos"}, pointer, true), root),
         "all of /photos: A.JPG=photos/A.JPG b.jpg=photos/b.jpg sub/d.jpg=photos/sub/d.jpg\n");
 }
