@@ -130,7 +130,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), pixelsPerInch_(PrimaryScreenP
     // are written once, at the close that follows the run.
     storage_->SetCloseQuery([this] { return !engine_.Running(); });
     ConnectOptions();
-    setAcceptDrops(true);
+    AcceptDrops();
     RunHandler([this] { FormCreate(); });
 }
 

@@ -139,6 +139,8 @@ private:
     void ListStartUpDirectory();
     // afresh: the folder is listed again when it is the listed one already.
     void OpenStartPath(const vellumark::StartPath& start, bool afresh = false);
+    // Drops on the window and on its text boxes (Unit1Drop.cpp).
+    void AcceptDrops();
     // The same for a drop on the shown window: the photo is previewed at once.
     void OpenDroppedPath(const vellumark::StartPath& start);
     // The photo named at start is decoded once the window is on the screen,

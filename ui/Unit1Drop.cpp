@@ -6,6 +6,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QWindow>
 
@@ -14,7 +15,49 @@ namespace {
 // Long enough to be read; a run's progress comes back after it.
 constexpr int kDropMessageMilliseconds = 10000;
 
+// Files and folders dragged over a text box go to the window, as they would
+// over any other part of it: dropped, they would only write their path into
+// the stamp text or a number box. Dragged text stays the box's.
+class FileDropsToWindow : public QObject {
+public:
+    FileDropsToWindow(TForm1* form, void (TForm1::*enter)(QDragEnterEvent*), void (TForm1::*drop)(QDropEvent*))
+        : QObject(form), form_(form), enter_(enter), drop_(drop)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+            return QObject::eventFilter(watched, event);
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (!drag->mimeData()->hasUrls())
+            return QObject::eventFilter(watched, event);
+        if (type == QEvent::DragEnter)
+            (form_->*enter_)(static_cast<QDragEnterEvent*>(drag));
+        else if (type == QEvent::Drop)
+            (form_->*drop_)(drag);
+        else
+            drag->acceptProposedAction();
+        return true;
+    }
+
+private:
+    TForm1* form_;
+    void (TForm1::*enter_)(QDragEnterEvent*);
+    void (TForm1::*drop_)(QDropEvent*);
+};
+
 } // namespace
+
+void TForm1::AcceptDrops()
+{
+    setAcceptDrops(true);
+    auto* filter = new FileDropsToWindow(this, &TForm1::dragEnterEvent, &TForm1::dropEvent);
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        box->installEventFilter(filter);
+}
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
 {

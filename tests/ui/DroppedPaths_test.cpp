@@ -40,16 +40,21 @@ struct ErrorBoxes {
     QStringList texts;
 };
 
-// Drags the URLs onto the window and lets go; true when the window took them.
-bool Drop(TForm1& form, const QList<QUrl>& urls)
+// Drags the URLs onto the widget (the window when none) and lets go; true
+// when the drop was taken.
+bool Drop(TForm1& form, const QList<QUrl>& urls, QWidget* onto = nullptr)
 {
+    QWidget* target = onto ? onto : &form;
     QMimeData data;
     data.setUrls(urls);
-    const QPoint at = form.rect().center();
+    data.setText(urls.value(0).toLocalFile());
+    const QPoint at = target->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&form, &enter);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&form, &drop);
+    QApplication::sendEvent(target, &drop);
     return drop.isAccepted();
 }
 
@@ -65,6 +70,7 @@ private slots:
     void plansTheDrop_data();
     void plansTheDrop();
     void droppedFolderIsListed();
+    void folderDroppedOnATextBoxIsListed();
     void droppedPhotosAreSelectedAndPreviewed();
     void dropDuringARunIsRefusedWithItsReason();
     void remoteDropIsRefusedAndChangesNothing();
@@ -186,6 +192,18 @@ void DroppedPathsTest::droppedFolderIsListed()
     QVERIFY(Drop(*form, {Url("Holiday")}));
     QCOMPARE(listing.Count(), 4);
     QVERIFY(form->StatusBar1->currentMessage().isEmpty());
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('\n')));
+}
+
+void DroppedPathsTest::folderDroppedOnATextBoxIsListed()
+{
+    ErrorBoxes boxes;
+    auto form = ShownForm();
+    QVERIFY(form);
+    const QString text = form->Edit1->text();
+    QVERIFY(Drop(*form, {Url("Holiday")}, form->Edit1));
+    QCOMPARE(QString::fromStdString(form->Engine().Listing().Folder()), Path("Holiday"));
+    QCOMPARE(form->Edit1->text(), text);
     QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('\n')));
 }
 
