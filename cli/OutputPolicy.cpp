@@ -54,8 +54,7 @@ std::string ShownOutput(
         return GivenFolderOf(batch.inputs[index]) + BareNameOf(enginePath);
     // A photo of a folder's subfolder has its output in that subfolder below the output folder.
     const std::string& folder = outputFolderGiven;
-    return (folder.ends_with('/') ? folder : folder + "/") + GivenFolderOf(batch.names[index]) +
-        BareNameOf(enginePath);
+    return (folder.ends_with('/') ? folder : folder + "/") + GivenFolderOf(batch.names[index]) + BareNameOf(enginePath);
 }
 
 } // namespace vellumark::cli
