@@ -50,8 +50,11 @@ std::string ShownOutput(
 {
     if (!batch.shownOutput.empty())
         return batch.shownOutput;
-    const std::string folder = outputFolderGiven.empty() ? GivenFolderOf(batch.inputs[index]) : outputFolderGiven;
-    return (folder.empty() || folder.ends_with('/') ? folder : folder + "/") + BareNameOf(enginePath);
+    if (outputFolderGiven.empty())
+        return GivenFolderOf(batch.inputs[index]) + BareNameOf(enginePath);
+    // A photo of a folder's subfolder has its output in that subfolder below the output folder.
+    const std::string& folder = outputFolderGiven;
+    return (folder.ends_with('/') ? folder : folder + "/") + GivenFolderOf(batch.names[index]) + BareNameOf(enginePath);
 }
 
 } // namespace vellumark::cli

@@ -27,7 +27,10 @@ std::string WithSlash(const std::string& folder) { return folder.ends_with('/') 
 
 class Resolver {
 public:
-    explicit Resolver(PointerHost& pointer) : pointer_(pointer), start_(CurrentFolder()) {}
+    Resolver(PointerHost& pointer, bool includeSubfolders)
+        : pointer_(pointer), includeSubfolders_(includeSubfolders), start_(CurrentFolder())
+    {
+    }
 
     PhotoInputs Resolve(const std::vector<std::string>& paths)
     {
@@ -64,7 +67,11 @@ private:
         std::vector<std::string> names;
         try {
             listing.ListNamesIn(path, {});
-            listing.Reread();
+            // Either lists the folder by the mask.
+            if (includeSubfolders_)
+                listing.SetIncludeSubfolders(true);
+            else
+                listing.Reread();
         } catch (const Exception& failure) {
             inputs_.problems.push_back({given, failure.Message()});
             return;
@@ -97,6 +104,7 @@ private:
     }
 
     PointerHost& pointer_;
+    bool includeSubfolders_;
     std::string start_;
     PhotoInputs inputs_;
     std::set<std::string> seen_;
@@ -106,9 +114,9 @@ private:
 
 std::string GivenFolderOf(const std::string& input) { return input.substr(0, BareNameStart(input)); }
 
-PhotoInputs ResolvePhotoInputs(const std::vector<std::string>& paths, PointerHost& pointer)
+PhotoInputs ResolvePhotoInputs(const std::vector<std::string>& paths, PointerHost& pointer, bool includeSubfolders)
 {
-    return Resolver(pointer).Resolve(paths);
+    return Resolver(pointer, includeSubfolders).Resolve(paths);
 }
 
 } // namespace vellumark::cli

@@ -2,6 +2,7 @@
 
 #include "settings/StampChoices.h"
 #include "ui/StampsDialog.h"
+#include "ui/SubfolderChoiceBox.h"
 #include "ui/controls/ColorComboBox.h"
 
 #include <QCheckBox>
@@ -89,8 +90,12 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
     buildFilesSection(addSection(QStringLiteral("Files")));
     layout->addWidget(buildButtons());
 
-    for (QCheckBox* box : findChildren<QCheckBox*>())
-        connect(box, &QCheckBox::toggled, this, &OptionsDialog::choiceChanged);
+    // The sections' own check boxes; a box of choices reports its own changes.
+    for (QCheckBox* box : findChildren<QCheckBox*>()) {
+        if (qobject_cast<QGroupBox*>(box->parentWidget()))
+            connect(box, &QCheckBox::toggled, this, &OptionsDialog::choiceChanged);
+    }
+    connect(subfolders_, &SubfolderChoiceBox::changed, this, &OptionsDialog::choiceChanged);
     for (QComboBox* box : {corner_, effect_, reencode_})
         connect(box, &QComboBox::currentIndexChanged, this, &OptionsDialog::choiceChanged);
     connect(effectColor_, &ColorComboBox::colorValueChanged, this, &OptionsDialog::choiceChanged);
@@ -245,9 +250,14 @@ void OptionsDialog::buildTextSection(QWidget* section)
 void OptionsDialog::buildFilesSection(QWidget* section)
 {
     auto* layout = new QVBoxLayout(section);
-    stampOnce_ = AddCheckBox(layout, "stampOnce", QStringLiteral("Stamp each photo &once"),
+    // Side by side, so that the dialog keeps its height on small, dense screens.
+    auto* scope = new QHBoxLayout;
+    stampOnce_ = AddCheckBox(scope, "stampOnce", QStringLiteral("Stamp each photo &once"),
         QStringLiteral("\"All files\" passes over the files this program wrote (name_New.jpg), so that a "
                        "second run does not write name_New_New.jpg."));
+    subfolders_ = new SubfolderChoiceBox;
+    scope->addWidget(subfolders_, 1);
+    layout->addLayout(scope);
 
     // One row, so that the dialog keeps its height on small, dense screens.
     auto* row = new QHBoxLayout;
@@ -320,6 +330,7 @@ ExtraOptions OptionsDialog::choices() const
     choices.effectWidth = effectWidth_->value();
     choices.boxOpacity = boxOpacity_->value();
     choices.stampOnce = stampOnce_->isChecked();
+    subfolders_->choicesInto(choices);
     choices.reencode = SelectedData<Reencode>(reencode_);
     choices.stamps = stampsDialog_->stamps();
     return choices;
@@ -339,6 +350,7 @@ void OptionsDialog::setChoices(const ExtraOptions& choices)
     effectWidth_->setValue(choices.effectWidth);
     boxOpacity_->setValue(choices.boxOpacity);
     stampOnce_->setChecked(choices.stampOnce);
+    subfolders_->showChoices(choices);
     SelectData(reencode_, choices.reencode);
     stampsDialog_->setStamps(choices.stamps);
     showing_ = false;

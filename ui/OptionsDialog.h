@@ -24,6 +24,7 @@ namespace vellumark {
 
 class ColorComboBox;
 class StampsDialog;
+class SubfolderChoiceBox;
 
 class OptionsDialog : public QDialog {
     Q_OBJECT
@@ -83,6 +84,7 @@ private:
     QSpinBox* effectWidth_ = nullptr;
     QSpinBox* boxOpacity_ = nullptr;
     QCheckBox* stampOnce_ = nullptr;
+    SubfolderChoiceBox* subfolders_ = nullptr;
     QComboBox* reencode_ = nullptr;
     // Says whether the window's quality box is used.
     QLabel* qualityNote_ = nullptr;

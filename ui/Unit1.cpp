@@ -130,6 +130,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), pixelsPerInch_(PrimaryScreenP
     // are written once, at the close that follows the run.
     storage_->SetCloseQuery([this] { return !engine_.Running(); });
     ConnectOptions();
+    AcceptDrops();
     RunHandler([this] { FormCreate(); });
 }
 
@@ -274,7 +275,7 @@ void TForm1::ListStartUpDirectory()
         listing.Reread();
 }
 
-void TForm1::OpenStartPath(const vellumark::StartPath& start)
+void TForm1::OpenStartPath(const vellumark::StartPath& start, bool afresh)
 {
     // One box for them all: a file manager may pass thousands of paths.
     if (!start.failures.isEmpty())
@@ -289,7 +290,10 @@ void TForm1::OpenStartPath(const vellumark::StartPath& start)
         DirectoryEdit1->setText(start.folder);
     }
     RunHandlerShown([&] {
+        const std::string before = engine_.Listing().Folder();
         DirectoryEdit1Change();
+        if (afresh && engine_.Listing().Folder() == before)
+            engine_.Listing().Reread();
         listed = true;
     });
     if (!listed)

@@ -37,6 +37,9 @@ struct ExtraOptions {
     int32_t boxOpacity = 100;
     // "All files" passes over names that this program wrote (name_New.jpg).
     bool stampOnce = false;
+    // The listing takes the photos of every subfolder too, each named by its
+    // path below the listed folder; a front end sets it on its listing.
+    bool includeSubfolders = false;
     // How much of each photo is encoded anew: every block at the chosen
     // quality, every block at the photo's own quality, or only the blocks
     // under the stamp.

@@ -11,7 +11,8 @@ namespace vellumark {
 bool IsOwnOutputName(const std::string& name);
 
 // Where the output of a listed name goes: the name itself, or its "_New"
-// name with rename; in folder under its bare name when folder is not empty.
+// name with rename; in folder when folder is not empty, a name listed from a
+// subfolder ("Trip/a.jpg") below it in that subfolder.
 std::string OutputPathOf(const std::string& name, bool rename, const std::string& folder);
 
 } // namespace vellumark

@@ -63,7 +63,8 @@ std::string OutputPathOf(const std::string& name, bool rename, const std::string
     std::string path = rename ? RenamedOutputPath(name) : name;
     if (folder.empty())
         return path;
-    return JoinPath(folder, BareNameOf(path));
+    // A name listed from a subfolder keeps its subfolder below the output folder.
+    return JoinPath(folder, path.starts_with('/') ? BareNameOf(path) : path);
 }
 
 void StampEngine::SaveStamped(const std::string& name)

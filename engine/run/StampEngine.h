@@ -131,6 +131,8 @@ private:
     // Reads the run's drawing choices, giving the picture a surface first
     // when none was ever loaded.
     void SetTextAttributes();
+    // What killed saves left in the subfolders of a listed tree.
+    void RemoveStaleTemporariesOfSubfolders();
     void StampPasses();
     // StampFile for the ordinal-th of the count files of a pass, told to the host first.
     void StampScopeFile(int position, int ordinal, int count);

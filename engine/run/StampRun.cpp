@@ -1,7 +1,9 @@
 // The "Start" action: the text attributes once, then every file of the scope
 // in list order, then a re-list so that the new files show.
 
+#include "base/PathParts.h"
 #include "base/TemporaryFile.h"
+#include "engine/listing/PathText.h"
 #include "engine/run/OutputNames.h"
 #include "engine/run/StampEngine.h"
 #include "engine/run/StampPlan.h"
@@ -64,6 +66,7 @@ void StampEngine::StampRun()
     // write unnamed files; a temporary that a live process holds stays.
     if (!listing_.Folder().empty())
         RemoveStaleTemporaries(listing_.Folder());
+    RemoveStaleTemporariesOfSubfolders();
     SetTextAttributes();
     // fontconfig reads its configuration while the first photo is read and decoded.
     renderer_.LoadFontsAhead();
@@ -82,6 +85,23 @@ void StampEngine::StampRun()
     // The focus stays on the photo the caption and the preview show, so
     // that "Start" again stamps that one.
     listing_.Reread(runFileName_);
+}
+
+void StampEngine::RemoveStaleTemporariesOfSubfolders()
+{
+    // A tree's entries are written into their subfolders, each of which a
+    // killed save may have left a temporary in; a folder's entries follow
+    // one another, so each is cleared once.
+    std::string last;
+    for (int i = 0; i < listing_.Count(); ++i) {
+        const std::string& name = listing_.Name(i);
+        if (name.find('/') == std::string::npos)
+            continue;
+        const std::string folder = FolderOf(name);
+        if (folder != last)
+            RemoveStaleTemporaries(JoinPath(listing_.Folder(), folder));
+        last = folder;
+    }
 }
 
 std::vector<std::string> StampEngine::RunDamagedNames() const

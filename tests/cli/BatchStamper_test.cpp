@@ -192,5 +192,32 @@ TEST(BatchStamper, ExistingOutputsAsIfExistsSays)
     }
 }
 
+// A folder's tree keeps its shape under the output folder, whose missing
+// subfolders are made.
+TEST(BatchStamper, ATreeKeepsItsSubfoldersUnderTheOutputFolder)
+{
+    TempDir out;
+    const auto make = [](const fs::path& folder) {
+        fs::create_directories(folder / "Trip/Day 1");
+        for (const char* name : {"a.jpg", "Trip/b.jpg", "Trip/Day 1/c.jpg"})
+            test::WriteJpeg((folder / name).string(), Photo(64, 48));
+    };
+    const auto batches = [](const fs::path& folder) {
+        const std::vector<std::string> names = {"a.jpg", "Trip/b.jpg", "Trip/Day 1/c.jpg"};
+        return std::vector<PhotoBatch> {{folder.string(), names, names, true}};
+    };
+    for (const int jobs : {1, 3}) {
+        SCOPED_TRACE(jobs);
+        const Stamped stamped = Stamp(make, batches, jobs, {false, out.Path().string(), IfExists::Fail});
+        EXPECT_TRUE(stamped.allDone) << ::testing::PrintToString(stamped.lines);
+        for (const char* name : {"a.jpg", "Trip/b.jpg", "Trip/Day 1/c.jpg"})
+            EXPECT_TRUE(fs::is_regular_file(out.Path() / name)) << name;
+        for (const char* name : {"b.jpg", "c.jpg"})
+            EXPECT_FALSE(fs::exists(out.Path() / name)) << name;
+        fs::remove_all(out.Path() / "Trip");
+        fs::remove(out.Path() / "a.jpg");
+    }
+}
+
 } // namespace
 } // namespace vellumark::cli

@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <unistd.h>
@@ -57,6 +58,7 @@ ExtraOptions AllChanged()
     o.effectWidth = 7;
     o.boxOpacity = 40;
     o.stampOnce = true;
+    o.includeSubfolders = true;
     o.reencode = Reencode::StampedBlocks;
     return o;
 }
@@ -131,6 +133,7 @@ private slots:
     void opensFromThreePlaces_data();
     void opensFromThreePlaces();
     void dialogChoicesReachTheEngine();
+    void subfoldersChoiceRelistsTheWindowsList();
     void restoreDefaultsButton();
     void stampLayerFollowsTheCorner();
     void stampLayerInEachPlaceOfTheGrid_data();
@@ -318,6 +321,26 @@ void OptionsTest::opensFromThreePlaces()
             QVERIFY2(!control->toolTip().isEmpty(), qPrintable(control->objectName()));
     }
     QVERIFY(errors.isEmpty());
+}
+
+// The list follows "Include subfolders" at once, each photo under its path.
+void OptionsTest::subfoldersChoiceRelistsTheWindowsList()
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.Path() / "Sub");
+    for (const char* name : {"a.jpg", "Sub/b.jpg"})
+        vellumark::test::WriteBytes(dir.File(name), {1});
+    auto form = ShowForm();
+    form->Engine().Listing().SetFolder(dir.Path().string());
+    const QAbstractItemModel* rows = form->FileListBox1->model();
+    QCOMPARE(rows->rowCount(), 1);
+    vellumark::OptionsDialog& dialog = OpenDialog(*form);
+    In<QCheckBox>(dialog, "includeSubfolders")->click();
+    QVERIFY(form->Extras().includeSubfolders);
+    QCOMPARE(rows->rowCount(), 2);
+    QCOMPARE(rows->index(1, 0).data().toString(), QStringLiteral("Sub/b.jpg"));
+    In<QCheckBox>(dialog, "includeSubfolders")->click();
+    QCOMPARE(rows->rowCount(), 1);
 }
 
 void OptionsTest::dialogChoicesReachTheEngine()

@@ -448,7 +448,7 @@ TEST_F(OutputSaving, ModificationTimeIsTheSourcesWhenChosen)
     }
 }
 
-TEST(OutputPathOf, TheRenameRuleThenTheBareNameInTheOutputFolder)
+TEST(OutputPathOf, TheRenameRuleThenTheNameBelowTheOutputFolder)
 {
     struct Case {
         const char* name;
@@ -463,6 +463,10 @@ TEST(OutputPathOf, TheRenameRuleThenTheBareNameInTheOutputFolder)
         {"photo.jpg", false, "/out", "/out/photo.jpg"},
         {"/Pics/x.jpg", false, "/out", "/out/x.jpg"},
         {"x.jpg", false, "/", "/x.jpg"},
+        // A name listed from a subfolder keeps its subfolder.
+        {"Trip/Day 1/x.jpg", true, "", "Trip/Day 1/x_New.jpg"},
+        {"Trip/Day 1/x.jpg", true, "/out", "/out/Trip/Day 1/x_New.jpg"},
+        {"Trip.d/x", false, "/out", "/out/Trip.d/x"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(OutputPathOf(c.name, c.rename, c.folder), c.path) << c.name << " " << c.folder;

@@ -292,6 +292,22 @@ TEST_F(StampRunTest, RunRemovesTheStaleTemporariesOfItsFolder)
     EXPECT_EQ(Outputs(), Strings {"a_New.jpg"});
 }
 
+// The same in each subfolder of a listed tree.
+TEST_F(StampRunTest, RunRemovesTheStaleTemporariesOfTheTreesSubfolders)
+{
+    fs::create_directories(dir.File("Trip/Day 1"));
+    WriteJpeg("Trip/Day 1/c.jpg", Photo());
+    WriteBytes(dir.File("Trip/Day 1/.c.jpg.vellumark-Stale1"), {1});
+    WriteBytes(dir.File("Trip/.b.jpg.vellumark-Stale2"), {2});
+    Engine().Listing().SetIncludeSubfolders(true);
+    List();
+    Engine().StampRun();
+    EXPECT_FALSE(fs::exists(dir.File("Trip/Day 1/.c.jpg.vellumark-Stale1")));
+    // No listed photo is written there.
+    EXPECT_TRUE(fs::exists(dir.File("Trip/.b.jpg.vellumark-Stale2")));
+    EXPECT_TRUE(fs::exists(dir.File("Trip/Day 1/c_New.jpg")));
+}
+
 TEST_F(StampRunTest, EachFileOfARunIsWrittenAsAFreshEngineWritesItAlone)
 {
     // One engine decodes each file into the memory of the picture before it:
