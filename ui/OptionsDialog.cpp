@@ -1,6 +1,7 @@
 #include "ui/OptionsDialog.h"
 
 #include "settings/StampChoices.h"
+#include "ui/OutputChoicesBox.h"
 #include "ui/StampsDialog.h"
 #include "ui/controls/ColorComboBox.h"
 
@@ -270,6 +271,11 @@ void OptionsDialog::buildFilesSection(QWidget* section)
     row->addWidget(reencode_);
     row->addWidget(qualityNote_, 1);
     layout->addLayout(row);
+
+    outputs_ = new OutputChoicesBox;
+    outputs_->setObjectName(QStringLiteral("outputs"));
+    layout->addWidget(outputs_);
+    connect(outputs_, &OutputChoicesBox::changed, this, &OptionsDialog::choiceChanged);
 }
 
 QDialogButtonBox* OptionsDialog::buildButtons()
@@ -322,6 +328,7 @@ ExtraOptions OptionsDialog::choices() const
     choices.stampOnce = stampOnce_->isChecked();
     choices.reencode = SelectedData<Reencode>(reencode_);
     choices.stamps = stampsDialog_->stamps();
+    outputs_->writeChoices(choices);
     return choices;
 }
 
@@ -341,6 +348,7 @@ void OptionsDialog::setChoices(const ExtraOptions& choices)
     stampOnce_->setChecked(choices.stampOnce);
     SelectData(reencode_, choices.reencode);
     stampsDialog_->setStamps(choices.stamps);
+    outputs_->setChoices(choices);
     showing_ = false;
     followChoices();
 }
