@@ -1,6 +1,7 @@
 #pragma once
 // The Options dialog: the choices beyond the window's own controls, in three
-// sections ("Photo information", "Text", "Files"), each with a tooltip. It
+// sections ("Photo information", "Text", "Files") on two pages ("Photo and
+// text", "Files"), each with a tooltip. It
 // does not block the window: a change takes effect at once, as a change of
 // the window's own controls does, and the window's preview follows it.
 // "Restore defaults" sets every choice back; "Save choices as…" and "Load
