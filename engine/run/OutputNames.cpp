@@ -60,8 +60,25 @@ std::string RenamedOutputPath(const std::string& name)
 
 bool IsOwnOutputName(const std::string& name)
 {
-    const BaseRange base = BaseOf(name);
-    return std::string_view(name).substr(base.start, base.end - base.start).ends_with(kRenameSuffix);
+    const BaseRange range = BaseOf(name);
+    std::string_view base = std::string_view(name).substr(range.start, range.end - range.start);
+    // A numbered name, " (2)" or "-2", once the rule's own was taken.
+    const auto digitsBefore = [&](size_t end) {
+        size_t start = end;
+        while (start > 0 && base[start - 1] >= '0' && base[start - 1] <= '9')
+            --start;
+        return start;
+    };
+    if (base.ends_with(')')) {
+        const size_t digits = digitsBefore(base.size() - 1);
+        if (digits < base.size() - 1 && base.substr(0, digits).ends_with(" ("))
+            base = base.substr(0, digits - 2);
+    } else {
+        const size_t digits = digitsBefore(base.size());
+        if (digits < base.size() && base.substr(0, digits).ends_with('-'))
+            base = base.substr(0, digits - 1);
+    }
+    return base.ends_with(kRenameSuffix);
 }
 
 std::string OutputPathOf(const std::string& name, bool rename, const std::string& folder)

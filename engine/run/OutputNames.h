@@ -23,7 +23,9 @@ inline constexpr std::string_view kDefaultNamePattern = "{name}_New";
 
 // True for a name that the rename rule makes: its base, the name without its
 // extension, ends in "_New", exactly as the rule writes it (photo_New.jpg,
-// _New.jpg, noext_New), so stamping it again would give …_New_New.
+// _New.jpg, noext_New), or that and a number when that name was taken
+// (photo_New (2).jpg, photo_New-2.jpg), so stamping it again would give
+// …_New_New.
 bool IsOwnOutputName(const std::string& name);
 
 // Where the output of a listed name goes: the name itself, or its "_New"
