@@ -45,7 +45,8 @@ OutputChoicesBox::OutputChoicesBox(QWidget* parent)
     saveInto_->setObjectName(QStringLiteral("saveInto"));
     saveInto_->setPlaceholderText(QStringLiteral("beside the originals"));
     saveInto_->setToolTip(QStringLiteral(
-        "The folder the stamped files go into, made when it is missing: a full path, or one such as "
+        "The folder the stamped files go into, made when it is missing: a full path (~ for your home "
+        "folder), or one such as "
         "\"stamped\" that is taken from each original's folder. Empty, they go beside the originals. With "
         "\"Rename\" off they go there under the originals' names, and the originals stay as they are."));
     browse_->setObjectName(QStringLiteral("saveIntoBrowse"));

@@ -7,6 +7,8 @@
 #include "engine/listing/PathText.h"
 #include "engine/run/StampEngine.h"
 
+#include <cstdlib>
+
 namespace vellumark {
 
 namespace {
@@ -48,6 +50,21 @@ std::string PatternName(const std::string& name, const std::string& pattern, con
     if (expanded == "." || expanded == "..")
         refuse(("the name \"" + expanded + "\", which names a folder").c_str());
     return expanded + name.substr(base.end);
+}
+
+// The folder as typed, "~" standing for the home folder and closing "/"s
+// dropped: a folder named "~" in the photos' folder is never what was meant.
+std::string TypedFolder(const std::string& typed)
+{
+    std::string folder = typed;
+    if (folder == "~" || folder.starts_with("~/")) {
+        const char* home = std::getenv("HOME");
+        if (home && *home)
+            folder = std::string(home) + folder.substr(1);
+    }
+    while (folder.size() > 1 && folder.ends_with('/'))
+        folder.pop_back();
+    return folder;
 }
 
 } // namespace
@@ -101,7 +118,7 @@ std::string OutputPathOf(
         path = name.substr(0, BareNameStart(name)) + PatternName(name, naming.pattern, fields);
     if (naming.folder.empty())
         return path;
-    return JoinPath(naming.folder, path);
+    return JoinPath(TypedFolder(naming.folder), path);
 }
 
 bool PatternReadsPhoto(std::string_view pattern)

@@ -35,6 +35,7 @@ std::string OutputPathOf(const std::string& name, bool rename, const std::string
 // Where outputs go and how they are named.
 struct OutputNaming {
     // Absolute, or relative to the listed folder; empty: the listed folder.
+    // A leading "~" is the home folder.
     std::string folder;
     std::string pattern = std::string(kDefaultNamePattern);
 };

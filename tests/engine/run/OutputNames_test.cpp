@@ -3,7 +3,9 @@
 #include "tests/support/ExpectThrowMessage.h"
 #include "tests/support/TestSupport.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -11,6 +13,31 @@ using namespace vellumark;
 using namespace vellumark::test;
 
 namespace {
+
+// Sets an environment variable for a scope, and puts it back after.
+class EnvironmentGuard {
+public:
+    EnvironmentGuard(const char* name, const char* value) : name_(name)
+    {
+        const char* old = std::getenv(name);
+        if (old)
+            saved_ = old;
+        ::setenv(name, value, 1);
+    }
+    ~EnvironmentGuard()
+    {
+        if (saved_)
+            ::setenv(name_, saved_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    EnvironmentGuard(const EnvironmentGuard&) = delete;
+    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
 
 TextFieldValues Taken(std::string date, std::string camera, int number)
 {
@@ -44,6 +71,11 @@ TEST(OutputPathOfPattern, FieldsFolderAndTheNamesFolderPart)
     const Case cases[] = {
         {"photo.jpg", true, "stamped", "{name}_New", "stamped/photo_New.jpg"},
         {"photo.jpg", true, "/out/web", "{name}_New", "/out/web/photo_New.jpg"},
+        {"photo.jpg", true, "stamped//", "{name}_New", "stamped/photo_New.jpg"},
+        {"photo.jpg", true, "/", "{name}_New", "/photo_New.jpg"},
+        {"photo.jpg", true, "~/Stamped", "{name}_New", "/home/someone/Stamped/photo_New.jpg"},
+        {"photo.jpg", true, "~", "{name}_New", "/home/someone/photo_New.jpg"},
+        {"photo.jpg", true, "~other/x", "{name}_New", "~other/x/photo_New.jpg"},
         {"Trip/Day 1/IMG_1.jpg", true, "", "{name}_New", "Trip/Day 1/IMG_1_New.jpg"},
         {"Trip/Day 1/IMG_1.jpg", true, "/out", "{name}_New", "/out/Trip/Day 1/IMG_1_New.jpg"},
         {"Trip/IMG_1.jpg", true, "", "{date} {name}", "Trip/2024-07-14 IMG_1.jpg"},
@@ -59,6 +91,7 @@ TEST(OutputPathOfPattern, FieldsFolderAndTheNamesFolderPart)
         {"photo.jpg", true, "", "..{name}", "..photo.jpg"},
         {"photo.jpg", true, "", "{camera}{name}", "Canon EOSphoto.jpg"},
     };
+    const EnvironmentGuard home("HOME", "/home/someone");
     for (const Case& c : cases) {
         const OutputNaming naming {c.folder, c.pattern};
         EXPECT_EQ(OutputPathOf(c.name, c.rename, naming, Taken("2024-07-14", "Canon EOS", 7)), c.path)
