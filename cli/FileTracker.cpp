@@ -85,7 +85,8 @@ void FileTracker::FileBegins(const std::string& name, int writtenSoFar)
     if (index >= batch_->names.size())
         return; // not of the batch; the engine stamps only what it was given
     // The engine names the output when it saves it; until then the rule's name.
-    files_.push_back({index, Clock::now(), State::Stamping, OutputPathOf(name, filing_.Renames(), filing_.outputFolder), {}});
+    files_.push_back(
+        {index, Clock::now(), State::Stamping, OutputPathOf(name, filing_.Renames(), filing_.outputFolder), {}});
     report_.FileBegins(batch_->inputs[index]);
     CountWritten(writtenSoFar);
     Emit();

@@ -40,8 +40,7 @@ std::string PatternName(const std::string& name, const std::string& pattern, con
     values.name = name.substr(base.start, base.end - base.start);
     const std::string expanded = ExpandTextFields(pattern, values);
     const auto refuse = [&](const char* what) {
-        throw EOutputName(FormatMessage(
-            "The name pattern \"%s\" gives %s %s", pattern.c_str(), bare.c_str(), what));
+        throw EOutputName(FormatMessage("The name pattern \"%s\" gives %s %s", pattern.c_str(), bare.c_str(), what));
     };
     if (expanded.empty())
         refuse("an empty name");

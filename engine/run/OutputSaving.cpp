@@ -94,7 +94,8 @@ std::string StampEngine::OutputPathFor(const std::string& name, bool rename, con
     fields.number = fileNumber_;
     if (rename && PatternReadsPhoto(extras.namePattern)) {
         static const std::vector<uint8_t> kNoBytes;
-        const std::vector<uint8_t>& bytes = workingJpeg_ && workingJpeg_->HasStream() ? workingJpeg_->Stream() : kNoBytes;
+        const std::vector<uint8_t>& bytes =
+            workingJpeg_ && workingJpeg_->HasStream() ? workingJpeg_->Stream() : kNoBytes;
         fields = FieldValuesOf(loadedPath_, bytes.data(), bytes.size(), fileNumber_, keptWidth_, keptHeight_);
     }
     return OutputPathOf(name, rename, NamingOf(extras), fields);
@@ -168,8 +169,7 @@ void StampEngine::WriteJpeg(const std::string& path)
             if (target.empty())
                 throw EOutputName("No numbered name beside " + path + " is free");
             numbered = true;
-        } else if (replacesDamagedSource ||
-            (policy == WhenFileExists::Ask && !options_.OverwriteExisting())) {
+        } else if (replacesDamagedSource || (policy == WhenFileExists::Ask && !options_.OverwriteExisting())) {
             AwaitEarlierOutputs(); // the question comes once every earlier file is done
             write = replacesDamagedSource ? host_.ConfirmWithDetail(kOverwriteQuestion, DamagedSourceDetail(path))
                                           : host_.Confirm(kOverwriteQuestion);

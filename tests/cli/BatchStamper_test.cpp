@@ -212,7 +212,10 @@ TEST(BatchStamper, NamePatternNamesTheOutputsAndOutputsThatMeetFailTheirFolder)
     for (const int jobs : {1, 3}) {
         SCOPED_TRACE(jobs);
         const Stamped beside = Stamp(
-            make, [](const fs::path& folder) { return std::vector<PhotoBatch> {Named(folder, {"a.jpg", "b.jpg"})}; },
+            make,
+            [](const fs::path& folder) {
+                return std::vector<PhotoBatch> {Named(folder, {"a.jpg", "b.jpg"})};
+            },
             jobs, {}, choices);
         EXPECT_EQ(beside.lines,
             (std::vector<std::string> {R"({"input":"a.jpg","output":"a 1.jpg","status":"written","message":null)",
@@ -224,8 +227,7 @@ TEST(BatchStamper, NamePatternNamesTheOutputsAndOutputsThatMeetFailTheirFolder)
         const Stamped meet = Stamp(
             make,
             [](const fs::path& folder) {
-                return std::vector<PhotoBatch> {
-                    Named(folder, {"a.jpg", "b.jpg"}), Named(folder / "other", {"c.jpg"})};
+                return std::vector<PhotoBatch> {Named(folder, {"a.jpg", "b.jpg"}), Named(folder / "other", {"c.jpg"})};
             },
             jobs, {false, {}, IfExists::Rename}, choices);
         const std::string message = "a.jpg and b.jpg would both be saved as same.jpg; nothing was stamped";

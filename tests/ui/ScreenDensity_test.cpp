@@ -17,12 +17,12 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
-#include <QTabWidget>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace fs = std::filesystem;
 using namespace vellumark;
@@ -54,7 +54,8 @@ TextFieldValues Taken(std::string date, std::string camera, int number)
 // The default pattern is the rename rule itself, for every odd name it has.
 TEST(OutputPathOfPattern, DefaultPatternGivesTheRenameRulesNames)
 {
-    for (const char* name : {"photo.jpg", "Photo.JPG", "a.b.c.jpg", "noext", ".jpg", "photo.", "Trip/x.jpg", "a{n}.jpg"})
+    for (const char* name :
+        {"photo.jpg", "Photo.JPG", "a.b.c.jpg", "noext", ".jpg", "photo.", "Trip/x.jpg", "a{n}.jpg"})
         EXPECT_EQ(OutputPathOf(name, true, OutputNaming {}, Taken("2024-07-14", "Cam", 3)), RenamedOutputPath(name))
             << name;
 }
@@ -119,9 +120,8 @@ TEST(OutputPathOfPattern, EmptySlashAndDotNamesAreRefused)
         {"{camera}", "..", "The name pattern \"{camera}\" gives photo.jpg the name \"..\", which names a folder"},
     };
     for (const Case& c : cases) {
-        EXPECT_THROW_MESSAGE(
-            OutputPathOf("Trip/photo.jpg", true, {"out", c.pattern}, Taken("2024-07-14", c.camera, 1)), EOutputName,
-            c.message);
+        EXPECT_THROW_MESSAGE(OutputPathOf("Trip/photo.jpg", true, {"out", c.pattern}, Taken("2024-07-14", c.camera, 1)),
+            EOutputName, c.message);
     }
     // Without rename the pattern does not apply.
     EXPECT_EQ(OutputPathOf("photo.jpg", false, {"", ""}, {}), "photo.jpg");

@@ -754,10 +754,7 @@ protected:
     static bool Written(const std::string& name) { return ReadBytes(name).size() > 2; }
 };
 
-std::string ToName(const ::testing::TestParamInfo<int>& info)
-{
-    return info.param == 1 ? "OneThread" : "Workers";
-}
+std::string ToName(const ::testing::TestParamInfo<int>& info) { return info.param == 1 ? "OneThread" : "Workers"; }
 
 } // namespace
 
@@ -821,7 +818,8 @@ TEST_P(OutputChoices, DamagedOriginalIsReplacedOnlyWhenTheUserSays)
     std::vector<uint8_t> cut = MakeJpeg(Photo(320, 240));
     cut.resize(FindMarker(cut, 0xDA) + 400);
     options.renameOutput = false;
-    for (const WhenFileExists policy : {WhenFileExists::ReplaceAll, WhenFileExists::KeepAll, WhenFileExists::AddNumber}) {
+    for (const WhenFileExists policy :
+        {WhenFileExists::ReplaceAll, WhenFileExists::KeepAll, WhenFileExists::AddNumber}) {
         SCOPED_TRACE(static_cast<int>(policy));
         fs::remove("b (2).jpg");
         WriteJpeg("a.jpg", Photo());
@@ -895,8 +893,9 @@ TEST_P(OutputChoices, PatternNamesAndOutputsThatMeet)
     WriteJpeg("c.jpg", photoOf("Alpha"));
     const Case cases[] = {
         {"{camera}", "a.jpg and c.jpg would both be saved as Alpha.jpg; nothing was stamped"},
-        {"b", "The stamped a.jpg would be saved as b.jpg, over b.jpg, a photo this run stamps too; nothing was "
-              "stamped"},
+        {"b",
+            "The stamped a.jpg would be saved as b.jpg, over b.jpg, a photo this run stamps too; nothing was "
+            "stamped"},
         {"{name}/", "The name pattern \"{name}/\" gives a.jpg a name with \"/\" in it: a/"},
     };
     for (const Case& c : cases) {
