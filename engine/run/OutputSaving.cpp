@@ -111,7 +111,10 @@ void StampEngine::SaveStamped(const std::string& name)
 {
     const bool rename = options_.RenameOutput();
     // A run reads the Options dialog's choices once, at its start.
-    const ExtraOptions extras = running_ ? extras_ : options_.Extras();
+    ExtraOptions outside;
+    if (!running_)
+        outside = options_.Extras();
+    const ExtraOptions& extras = running_ ? extras_ : outside;
     const std::string path = OutputPathFor(name, rename, extras);
     if (!extras.saveInto.empty())
         MakeFolderOf(path);
