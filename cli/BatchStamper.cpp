@@ -101,6 +101,12 @@ bool BatchStamper::StampBatch(const PhotoBatch& batch)
             engine_.StampRun();
             tracker_.RunEnded(engine_.RunFilesWritten(), engine_.RunStopped());
             return true;
+        } catch (const EOutputName& failure) {
+            // The folder's outputs would meet, or the pattern names none:
+            // nothing of it was stamped, and other folders may still be.
+            tracker_.RunFailed(engine_.RunFilesWritten(), failure);
+            tracker_.FailRest(first, failure.Message());
+            return true;
         } catch (const Exception& failure) {
             const std::optional<size_t> next = tracker_.RunFailed(engine_.RunFilesWritten(), failure);
             if (!next) {

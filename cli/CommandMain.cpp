@@ -124,7 +124,7 @@ int RunCommand(const std::vector<std::string>& arguments)
     } catch (const Exception& failure) {
         return UsageFailure("--choices: " + failure.Message());
     }
-    Filing filing {command.replace, {}, command.ifExists};
+    Filing filing {command.replace, {}, command.ifExists, choices.values.extras.namePattern};
     try {
         if (command.outputFolder)
             filing.outputFolder = OutputFolder(*command.outputFolder);

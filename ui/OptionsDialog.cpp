@@ -1,6 +1,7 @@
 #include "ui/OptionsDialog.h"
 
 #include "settings/StampChoices.h"
+#include "ui/OutputChoicesBox.h"
 #include "ui/StampsDialog.h"
 #include "ui/SubfolderChoiceBox.h"
 #include "ui/controls/ColorComboBox.h"
@@ -22,6 +23,9 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <iterator>
@@ -80,14 +84,34 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("OptionsDialog"));
     setWindowTitle(QStringLiteral("Options"));
     auto* layout = new QVBoxLayout(this);
-    const auto addSection = [&](const QString& title) {
-        auto* section = new QGroupBox(title, this);
-        layout->addWidget(section);
+    // Two pages, so that the dialog fits a small or dense screen whole.
+    auto* pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("pages"));
+    layout->addWidget(pages);
+    const auto addPage = [&](const QString& title) {
+        auto* page = new QWidget;
+        auto* pageLayout = new QVBoxLayout(page);
+        pages->addTab(page, title);
+        return pageLayout;
+    };
+    const auto addSection = [&](QVBoxLayout* page, const QString& title) {
+        auto* section = new QGroupBox(title);
+        page->addWidget(section);
         return section;
     };
-    buildPhotoSection(addSection(QStringLiteral("Photo information")));
-    buildTextSection(addSection(QStringLiteral("Text")));
-    buildFilesSection(addSection(QStringLiteral("Files")));
+    QVBoxLayout* photoAndText = addPage(QStringLiteral("Photo and text"));
+    QVBoxLayout* files = addPage(QStringLiteral("Files"));
+    buildPhotoSection(addSection(photoAndText, QStringLiteral("Photo information")));
+    buildTextSection(addSection(photoAndText, QStringLiteral("Text")));
+    buildFilesSection(addSection(files, QStringLiteral("Files")));
+    for (QVBoxLayout* page : {photoAndText, files})
+        page->addStretch(1);
+    pages->setTabToolTip(0, QStringLiteral("The photo's information and how the text reads"));
+    pages->setTabToolTip(1, QStringLiteral("Which files are stamped, how, where they go and under what name"));
+    // Two tabs always fit; the bar's scroll buttons, which it always has, say so too.
+    pages->setUsesScrollButtons(false);
+    for (QToolButton* scroll : pages->tabBar()->findChildren<QToolButton*>())
+        scroll->setToolTip(QStringLiteral("Shows the tabs out of sight"));
     layout->addWidget(buildButtons());
 
     // The sections' own check boxes; a box of choices reports its own changes.
@@ -280,6 +304,11 @@ void OptionsDialog::buildFilesSection(QWidget* section)
     row->addWidget(reencode_);
     row->addWidget(qualityNote_, 1);
     layout->addLayout(row);
+
+    outputs_ = new OutputChoicesBox;
+    outputs_->setObjectName(QStringLiteral("outputs"));
+    layout->addWidget(outputs_);
+    connect(outputs_, &OutputChoicesBox::changed, this, &OptionsDialog::choiceChanged);
 }
 
 QDialogButtonBox* OptionsDialog::buildButtons()
@@ -333,6 +362,7 @@ ExtraOptions OptionsDialog::choices() const
     subfolders_->choicesInto(choices);
     choices.reencode = SelectedData<Reencode>(reencode_);
     choices.stamps = stampsDialog_->stamps();
+    outputs_->writeChoices(choices);
     return choices;
 }
 
@@ -353,6 +383,7 @@ void OptionsDialog::setChoices(const ExtraOptions& choices)
     subfolders_->showChoices(choices);
     SelectData(reencode_, choices.reencode);
     stampsDialog_->setStamps(choices.stamps);
+    outputs_->setChoices(choices);
     showing_ = false;
     followChoices();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The Options dialog: the choices beyond the window's own controls, in three
-// sections ("Photo information", "Text", "Files"), each with a tooltip. It
+// sections ("Photo information", "Text", "Files") on two pages ("Photo and
+// text", "Files"), each with a tooltip. It
 // does not block the window: a change takes effect at once, as a change of
 // the window's own controls does, and the window's preview follows it.
 // "Restore defaults" sets every choice back; "Save choices as…" and "Load
@@ -23,6 +24,7 @@ class QSpinBox;
 namespace vellumark {
 
 class ColorComboBox;
+class OutputChoicesBox;
 class StampsDialog;
 class SubfolderChoiceBox;
 
@@ -86,6 +88,7 @@ private:
     QCheckBox* stampOnce_ = nullptr;
     SubfolderChoiceBox* subfolders_ = nullptr;
     QComboBox* reencode_ = nullptr;
+    OutputChoicesBox* outputs_ = nullptr;
     // Says whether the window's quality box is used.
     QLabel* qualityNote_ = nullptr;
     // The added stamps, edited in a dialog of their own.

@@ -9,8 +9,10 @@
 #include "engine/drawing/TextEffectKind.h"
 #include "engine/run/AddedStamp.h"
 #include "engine/run/StampCorner.h"
+#include "engine/run/WhenFileExists.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vellumark {
@@ -44,6 +46,14 @@ struct ExtraOptions {
     // quality, every block at the photo's own quality, or only the blocks
     // under the stamp.
     Reencode reencode = Reencode::All;
+    // Where "Rename"'s outputs go: a folder, absolute or relative to the
+    // listed folder, created when missing; empty, beside the originals. With
+    // "Rename" off the outputs go there under the originals' names.
+    std::string saveInto;
+    // The output's name without its extension, with the text fields
+    // expanded; the default gives the "_New" names.
+    std::string namePattern = "{name}_New";
+    WhenFileExists whenFileExists = WhenFileExists::Ask;
     // Drawn after the text, in this order; none unless the user adds them.
     std::vector<AddedStamp> stamps;
 

@@ -19,6 +19,9 @@ public:
         engine_.runStopped_ = false;
         engine_.runFilesWritten_ = 0;
         engine_.runFilesKept_ = 0;
+        engine_.runFilesRenamed_ = 0;
+        engine_.plannedOutputs_.clear();
+        engine_.runFileIndex_ = -1;
         engine_.runWritesDecided_ = 0;
         engine_.runDamaged_.clear();
         engine_.runFileName_.clear();
@@ -74,6 +77,8 @@ void StampEngine::StampRun()
     extras_ = options_.Extras();
     // A missing or broken image stops the run before any photo is touched.
     stampImages_.ReadAll(extras_.stamps);
+    // Outputs that would meet stop the run before any photo is touched too.
+    PlanOutputs();
     filesStamped_ = 0;
     // A run kept to the window's thread starts no pipeline, so every hook of
     // the parallel run does nothing in it.
@@ -156,6 +161,28 @@ void StampEngine::StampPasses()
     }
 }
 
+std::vector<int> StampEngine::ScopePositions()
+{
+    std::vector<int> positions;
+    if (options_.FileScopeSelectedFiles()) {
+        if (listing_.SelectedCount() < 2) {
+            positions.push_back(listing_.FocusIndex());
+        } else {
+            for (int i = 0; i < listing_.Count(); ++i) {
+                if (listing_.Selected(i))
+                    positions.push_back(i);
+            }
+        }
+    }
+    if (options_.FileScopeAllFiles()) {
+        for (int i = 0; i < listing_.Count(); ++i) {
+            if (!extras_.stampOnce || !IsOwnOutputName(listing_.Name(i)))
+                positions.push_back(i);
+        }
+    }
+    return positions;
+}
+
 void StampEngine::RequestStop()
 {
     if (running_)
@@ -183,6 +210,7 @@ void StampEngine::StampFile(int index)
     // A copy: the listing may change while events are processed.
     const std::string name = listing_.Name(index);
     fileNumber_ = ++filesStamped_;
+    runFileIndex_ = index;
     host_.SetCaption(name);
     runFileName_ = name;
     LoadWorkingImageNow(name);

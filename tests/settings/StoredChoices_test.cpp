@@ -189,6 +189,9 @@ TEST(StoredChoices, EveryChoiceRoundTrips)
     o.effectWidth = 7;
     o.boxOpacity = 40;
     o.reencode = Reencode::AllAtOriginalQuality;
+    o.saveInto = "stamped/";
+    o.namePattern = "{date} {name}";
+    o.whenFileExists = WhenFileExists::AddNumber;
     for (const StampChoice& choice : kStampChoices)
         EXPECT_NE(StoredText(choice, choice.field.get(values)), StoredText(choice, DefaultOf(choice))) << choice.key;
 
