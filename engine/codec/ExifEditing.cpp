@@ -174,10 +174,15 @@ private:
     bool little_;
 };
 
-// A text that IFD0 gets, under its tag.
+// A text that IFD0 gets, under its tag; or a SHORT, its two bytes in the
+// block's order.
 struct NewText {
     uint16_t tag;
     std::string_view text;
+    uint16_t type = kTypeAscii;
+
+    uint32_t Count() const { return static_cast<uint32_t>(type == kTypeAscii ? text.size() + 1 : 1); }
+    uint32_t Bytes() const { return static_cast<uint32_t>(type == kTypeAscii ? text.size() + 1 : 2); }
 };
 
 // The credits IFD0 takes, in the order of their tags: each text for a tag
@@ -268,7 +273,7 @@ void AppendIfd0(std::vector<uint8_t>& block, const uint8_t* sourceTiff, bool lit
     size_t valueAt = at + 2 + count * 12 + 4;
     size_t valueBytes = 0;
     for (const NewText& t : texts)
-        valueBytes += t.text.size() + 1 > 4 ? (t.text.size() + 2) & ~size_t {1} : 0;
+        valueBytes += t.Bytes() > 4 ? (t.Bytes() + 1) & ~uint32_t {1} : 0;
     block.resize(kExifIdSize + valueAt + valueBytes, 0);
     ExifWriter out(block, littleEndian);
     out.Put32(4, static_cast<uint32_t>(at));
@@ -276,10 +281,10 @@ void AppendIfd0(std::vector<uint8_t>& block, const uint8_t* sourceTiff, bool lit
     size_t entryAt = at + 2;
     auto next = texts.begin();
     const auto writeText = [&](const NewText& t) {
-        const uint32_t bytes = static_cast<uint32_t>(t.text.size() + 1);
+        const uint32_t bytes = t.Bytes();
         out.Put16(entryAt, t.tag);
-        out.Put16(entryAt + 2, kTypeAscii);
-        out.Put32(entryAt + 4, bytes);
+        out.Put16(entryAt + 2, t.type);
+        out.Put32(entryAt + 4, t.Count());
         size_t textAt = entryAt + 8;
         if (bytes > 4) {
             out.Put32(entryAt + 8, static_cast<uint32_t>(valueAt));
@@ -440,6 +445,22 @@ std::vector<uint8_t> ExifForOutput(const uint8_t* app1, size_t length, bool drop
             return block;
     }
     return {};
+}
+
+std::vector<uint8_t> ExifWithOrientation(const std::vector<uint8_t>& app1, int orientation)
+{
+    if (!ExifCanBeEdited(app1.data(), app1.size()))
+        return {};
+    const TiffReader tiff = *TiffReader::FromExif(app1.data(), app1.size());
+    Ifd ifd0 = *ReadIfd(tiff, tiff.FirstIfd());
+    std::vector<uint8_t> block = app1;
+    std::memset(block.data() + kExifIdSize + ifd0.at, 0, ifd0.End() - ifd0.at);
+    std::erase_if(ifd0.entries, [](const IfdEntry& e) { return e.tag == tiff_tag::kOrientation; });
+    const char value[2] = {static_cast<char>(tiff.LittleEndian() ? orientation : 0),
+        static_cast<char>(tiff.LittleEndian() ? 0 : orientation)};
+    const NewText entry {tiff_tag::kOrientation, std::string_view(value, 2), tiff_type::kShort};
+    AppendIfd0(block, tiff.Data(), tiff.LittleEndian(), ifd0, {entry});
+    return block;
 }
 
 std::vector<uint8_t> CreditsOnlyExif(const PhotoCredits& credits)

@@ -37,6 +37,11 @@ bool ExifCanBeEdited(const uint8_t* app1, size_t length);
 std::vector<uint8_t> ExifForOutput(const uint8_t* app1, size_t length, bool dropLocation,
     const ExifPlacement& placement = {}, const PhotoCredits& credits = {});
 
+// The block with its IFD0 moved to its end and given an Orientation entry of
+// that value, for a block with no place for one; empty when the block's IFD0
+// cannot be read whole.
+std::vector<uint8_t> ExifWithOrientation(const std::vector<uint8_t>& app1, int orientation);
+
 // An EXIF block that holds only the credits' Artist and Copyright in IFD0;
 // empty when both texts are.
 std::vector<uint8_t> CreditsOnlyExif(const PhotoCredits& credits);
