@@ -23,6 +23,8 @@ class QSpinBox;
 namespace vellumark {
 
 class ColorComboBox;
+class CreditsBox;
+class CreditsDialog;
 class StampsDialog;
 
 class OptionsDialog : public QDialog {
@@ -75,6 +77,9 @@ private:
     QCheckBox* keepInformation_ = nullptr;
     QCheckBox* dropLocation_ = nullptr;
     QCheckBox* keepModificationTime_ = nullptr;
+    CreditsDialog* creditsDialog_ = nullptr;
+    CreditsBox* credits_ = nullptr;
+    QLabel* creditsNote_ = nullptr;
     QCheckBox* relativeSize_ = nullptr;
     QComboBox* corner_ = nullptr;
     QCheckBox* textFields_ = nullptr;

@@ -431,8 +431,8 @@ bool ExifCanBeEdited(const uint8_t* app1, size_t length)
     return ifd0 && ifd0->complete && ifd0->at >= 8;
 }
 
-std::vector<uint8_t> ExifForOutput(const uint8_t* app1, size_t length, bool dropLocation,
-    const ExifPlacement& placement, const PhotoCredits& credits)
+std::vector<uint8_t> ExifForOutput(
+    const uint8_t* app1, size_t length, bool dropLocation, const ExifPlacement& placement, const PhotoCredits& credits)
 {
     if (!ExifCanBeEdited(app1, length))
         return {};

@@ -123,8 +123,8 @@ bool ReadDatasets(const uint8_t* data, size_t size, std::vector<Dataset>& out)
 void AppendDataset(std::vector<uint8_t>& out, uint8_t record, uint8_t number, std::string_view value)
 {
     // Values this short take the standard form, a 16-bit length.
-    out.insert(out.end(), {kTagMarker, record, number, static_cast<uint8_t>(value.size() >> 8),
-                              static_cast<uint8_t>(value.size())});
+    out.insert(out.end(),
+        {kTagMarker, record, number, static_cast<uint8_t>(value.size() >> 8), static_cast<uint8_t>(value.size())});
     out.insert(out.end(), value.begin(), value.end());
 }
 
@@ -164,8 +164,8 @@ std::vector<uint8_t> WithCredits(const uint8_t* data, const std::vector<Dataset>
     const std::string_view byLine = !credits.artist.empty() && (credits.replace || !byLineHeld) && fits(credits.artist)
         ? Utf8Prefix(credits.artist, kByLineBytes)
         : std::string_view();
-    const std::string_view notice = !credits.copyright.empty() && (credits.replace || !noticeHeld) &&
-            fits(credits.copyright)
+    const std::string_view notice =
+        !credits.copyright.empty() && (credits.replace || !noticeHeld) && fits(credits.copyright)
         ? Utf8Prefix(credits.copyright, kCopyrightNoticeBytes)
         : std::string_view();
     const bool addEscape = !utf8 && (!IsAscii(byLine) || !IsAscii(notice));
@@ -190,7 +190,8 @@ std::vector<uint8_t> WithCredits(const uint8_t* data, const std::vector<Dataset>
     changed = !added.empty();
     auto next = added.begin();
     for (const Dataset& d : datasets) {
-        for (; next != added.end() && (next->record < d.record || (next->record == d.record && next->number < d.number));
+        for (;
+             next != added.end() && (next->record < d.record || (next->record == d.record && next->number < d.number));
              ++next)
             AppendDataset(out, next->record, next->number, next->value);
         const bool replaced = d.record == kApplicationRecord &&

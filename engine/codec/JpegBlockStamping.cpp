@@ -636,8 +636,8 @@ OutputMetadata OrientationKept(OutputMetadata metadata, int orientation)
         // one; failing that, it gives way to one that has it.
         std::vector<uint8_t> turned = ExifWithOrientation(marker.payload, orientation);
         constexpr size_t kMaxMarkerPayload = 65533;
-        marker.payload = turned.empty() || turned.size() > kMaxMarkerPayload ? OrientationOnlyExif(orientation)
-                                                                             : std::move(turned);
+        marker.payload =
+            turned.empty() || turned.size() > kMaxMarkerPayload ? OrientationOnlyExif(orientation) : std::move(turned);
         return metadata;
     }
     metadata.markers.insert(metadata.markers.begin(), JpegMarker {JPEG_APP0 + 1, OrientationOnlyExif(orientation)});

@@ -63,8 +63,7 @@ OutputMetadata MetadataForOutput(const JpegMetadata& source, const MetadataChoic
             &CreditsOnlyExif);
         AddWithCredits(
             out, kApp1, keep, credits,
-            [&](const PhotoCredits& c) { return XmpForOutput(s.xmp.data(), s.xmp.size(), drop, c); },
-            &CreditsOnlyXmp);
+            [&](const PhotoCredits& c) { return XmpForOutput(s.xmp.data(), s.xmp.size(), drop, c); }, &CreditsOnlyXmp);
         AddWithCredits(
             out, kApp13, keep, credits,
             [&](const PhotoCredits& c) { return IptcForOutput(s.photoshop.data(), s.photoshop.size(), drop, c); },

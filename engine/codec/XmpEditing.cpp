@@ -127,11 +127,20 @@ std::string Escaped(std::string_view text)
     std::string out;
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -142,8 +151,8 @@ std::string Escaped(std::string_view text)
 // binds the prefixes it uses, so that it reads the same inside any packet.
 std::string CreditsDescription(std::string_view about, std::string_view artist, std::string_view copyright)
 {
-    std::string out = "<rdf:Description xmlns:rdf=\"" + std::string(kRdfUri) + "\" xmlns:dc=\"" +
-        std::string(kDcUri) + "\" rdf:about=\"" + Escaped(about) + "\">";
+    std::string out = "<rdf:Description xmlns:rdf=\"" + std::string(kRdfUri) + "\" xmlns:dc=\"" + std::string(kDcUri) +
+        "\" rdf:about=\"" + Escaped(about) + "\">";
     if (!artist.empty())
         out += "<dc:creator><rdf:Seq><rdf:li>" + Escaped(artist) + "</rdf:li></rdf:Seq></dc:creator>";
     if (!copyright.empty())
@@ -225,10 +234,7 @@ private:
     {
         return credit != Credit::None && !NewText(credit).empty() && (credits_.replace || !holdsText);
     }
-    void Holds(Credit credit)
-    {
-        (credit == Credit::Artist ? artistHeld_ : copyrightHeld_) = true;
-    }
+    void Holds(Credit credit) { (credit == Credit::Artist ? artistHeld_ : copyrightHeld_) = true; }
 
     struct Element {
         size_t begin = 0;
@@ -445,9 +451,9 @@ std::vector<uint8_t> CreditsOnlyXmp(const PhotoCredits& credits)
 {
     if (credits.Empty())
         return {};
-    const std::string packet = std::string(kPacketBegin) + "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"" +
-        std::string(kRdfUri) + "\">" + CreditsDescription("", credits.artist, credits.copyright) +
-        "</rdf:RDF></x:xmpmeta>" + std::string(kPacketEnd);
+    const std::string packet = std::string(kPacketBegin) +
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"" + std::string(kRdfUri) + "\">" +
+        CreditsDescription("", credits.artist, credits.copyright) + "</rdf:RDF></x:xmpmeta>" + std::string(kPacketEnd);
     std::vector<uint8_t> block(kXmpId, kXmpId + kXmpIdSize);
     block.insert(block.end(), packet.begin(), packet.end());
     return block;

@@ -26,8 +26,8 @@ constexpr int kApp1 = JPEG_APP0 + 1, kApp13 = JPEG_APP0 + 13;
 std::vector<uint8_t> Text(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 // The tags in the order exiftool is asked for them; "-" for a missing one.
-const char* const kTags[] = {"-EXIF:Artist", "-EXIF:Copyright", "-XMP-dc:Creator", "-XMP-dc:Rights", "-IPTC:By-line",
-    "-IPTC:CopyrightNotice"};
+const char* const kTags[] = {
+    "-EXIF:Artist", "-EXIF:Copyright", "-XMP-dc:Creator", "-XMP-dc:Rights", "-IPTC:By-line", "-IPTC:CopyrightNotice"};
 
 struct Read {
     std::vector<std::string> values;
@@ -89,12 +89,13 @@ std::vector<uint8_t> SourceJpeg(Source source)
     exif.orientation = 0;
     std::vector<uint8_t> record = IptcRecord("Pier");
     if (source == Source::Credited) {
-        exif.ifd0Extra = {{{0x013B, 2}, Text(std::string("Bob Jones", 10))},
-            {{0x8298, 2}, Text(std::string("(c) Bob", 8))}};
+        exif.ifd0Extra = {
+            {{0x013B, 2}, Text(std::string("Bob Jones", 10))}, {{0x8298, 2}, Text(std::string("(c) Bob", 8))}};
         f.markers.push_back({kApp1, MakeExif(exif).app1});
         f.markers.push_back({kApp1,
-            MakeXmp("", "<dc:creator><rdf:Seq><rdf:li>Bob Jones</rdf:li></rdf:Seq></dc:creator>"
-                        "<dc:rights><rdf:Alt><rdf:li xml:lang=\"x-default\">(c) Bob</rdf:li></rdf:Alt></dc:rights>")});
+            MakeXmp("",
+                "<dc:creator><rdf:Seq><rdf:li>Bob Jones</rdf:li></rdf:Seq></dc:creator>"
+                "<dc:rights><rdf:Alt><rdf:li xml:lang=\"x-default\">(c) Bob</rdf:li></rdf:Alt></dc:rights>")});
         for (const auto& d : {IptcDataset(2, 80, "Bob Jones"), IptcDataset(2, 116, "(c) Bob")})
             record.insert(record.end(), d.begin(), d.end());
     } else {

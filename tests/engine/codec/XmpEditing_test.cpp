@@ -230,13 +230,14 @@ TEST(XmpEditing, CreditsGoInTheirOwnDescriptionUnlessThePacketNamesItsOwn)
         EXPECT_NE(packet.find("dc:format=\"image/jpeg\""), std::string::npos);
         EXPECT_EQ(packet.find(">Bob<") != std::string::npos, c.bobStays);
         EXPECT_EQ(packet.find("<rdf:li>Ann &amp; &lt;Co&gt;</rdf:li>") != std::string::npos, c.artistAdded);
-        EXPECT_NE(packet.find("<dc:rights><rdf:Alt><rdf:li xml:lang=\"x-default\">\xC2\xA9 Ann</rdf:li>"),
-            std::string::npos);
+        EXPECT_NE(
+            packet.find("<dc:rights><rdf:Alt><rdf:li xml:lang=\"x-default\">\xC2\xA9 Ann</rdf:li>"), std::string::npos);
         // Inside rdf:RDF, with the prefixes bound where they are used.
         const size_t added = packet.find("<rdf:Description xmlns:rdf=");
         ASSERT_NE(added, std::string::npos);
         EXPECT_LT(added, packet.find("</rdf:RDF>"));
-        EXPECT_NE(packet.find("xmlns:dc=\"http://purl.org/dc/elements/1.1/\" rdf:about=\"\">", added), std::string::npos);
+        EXPECT_NE(
+            packet.find("xmlns:dc=\"http://purl.org/dc/elements/1.1/\" rdf:about=\"\">", added), std::string::npos);
     }
 
     // The added description is about what the packet's first one is about.
