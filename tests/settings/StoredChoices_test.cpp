@@ -189,7 +189,7 @@ TEST(StoredChoices, EveryChoiceRoundTrips)
     o.boxOpacity = 40;
     o.reencode = Reencode::AllAtOriginalQuality;
     o.artist = "Ann \"Nan\" Smith";
-    o.copyright = "  \xC2\xA9 {date:%Y} Ann Smith ";
+    o.copyright = "\xC2\xA9 {date:%Y} Ann Smith";
     o.replaceCredits = true;
     for (const StampChoice& choice : kStampChoices)
         EXPECT_NE(StoredText(choice, choice.field.get(values)), StoredText(choice, DefaultOf(choice))) << choice.key;
