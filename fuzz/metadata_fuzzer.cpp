@@ -4,13 +4,15 @@
 // (the IPTC block by a padding byte at most), and leave nothing it removes:
 // an XMP packet that goes on parses again and holds none of the properties
 // cut out; an EXIF block that goes on can be edited again and holds no JPEG.
-// With credits (a selector bit) a block may grow by their size, and an XMP
-// packet that took them takes them again without a change.
+// With credits (a selector bit) a block may grow by their size (an EXIF
+// block by its IFD0 too, written again at its end), and an XMP packet that
+// took them takes them again without a change.
 
 #include "engine/codec/EmbeddedPictures.h"
 #include "engine/codec/ExifEditing.h"
 #include "engine/codec/IccProfileChunks.h"
 #include "engine/codec/IptcEditing.h"
+#include "engine/codec/TiffReader.h"
 #include "engine/codec/XmpEditing.h"
 #include "engine/codec/XmpProperties.h"
 
@@ -105,7 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 1: {
         const std::vector<uint8_t> out =
             vellumark::ExifForOutput(bytes, length, dropLocation, {length % 64, 24 + length % 3}, credits);
-        if (out.size() > length + growth || vellumark::FindJpegStream(out.data(), out.size()) != std::string::npos)
+        // A padding byte, IFD0 with two entries more, and the two texts.
+        size_t ifd0Bytes = 0;
+        if (const auto tiff = vellumark::TiffReader::FromExif(bytes, length); tiff && !credits.Empty()) {
+            if (const auto ifd0 = vellumark::ReadIfd(*tiff, tiff->FirstIfd()))
+                ifd0Bytes = 1 + 2 + (ifd0->entries.size() + 2) * 12 + 4;
+        }
+        if (out.size() > length + ifd0Bytes + growth ||
+            vellumark::FindJpegStream(out.data(), out.size()) != std::string::npos)
             __builtin_trap();
         if (!out.empty() && !vellumark::ExifCanBeEdited(out.data(), out.size()))
             __builtin_trap();
