@@ -44,7 +44,7 @@ _vellumark_cli()
             return
             ;;
         --text | --name-pattern | --size | --color | --box-color | --box-opacity | --x | --y | --effect-color | \
-            --effect-width | --quality | --dpi | --jobs | -j)
+            --effect-width | --quality | --dpi | --jobs | -j | --artist | --copyright)
             return
             ;;
     esac

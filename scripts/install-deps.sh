@@ -21,6 +21,8 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick libjpeg-turbo-progs
+  # an independent reader of the information written into outputs
+  libimage-exiftool-perl
   # the command line program's recipes for many photos and machines
   parallel rsync
   # the icon's sizes, rendered from its SVG

@@ -1,6 +1,7 @@
 #include "ui/OptionsDialog.h"
 
 #include "settings/StampChoices.h"
+#include "ui/CreditsBox.h"
 #include "ui/OutputChoicesBox.h"
 #include "ui/StampsDialog.h"
 #include "ui/SubfolderChoiceBox.h"
@@ -153,7 +154,27 @@ void OptionsDialog::buildPhotoSection(QWidget* section)
     auto* profileNote = new QLabel(QStringLiteral("The photo's colour profile is always kept."));
     profileNote->setToolTip(QStringLiteral("Colours look the same in the stamped file as in the original, "
                                            "in every colour-managed viewer; grayscale output has none."));
-    layout->addWidget(profileNote);
+    // Beside the note, so that the dialog keeps its height.
+    creditsDialog_ = new CreditsDialog(this);
+    credits_ = creditsDialog_->box();
+    auto* creditsButton = new QPushButton(QStringLiteral("Art&ist and copyright…"));
+    creditsButton->setObjectName(QStringLiteral("creditsButton"));
+    creditsButton->setAutoDefault(false);
+    creditsButton->setToolTip(QStringLiteral("Who made the photo and who holds its rights, written into the "
+                                             "information of every stamped file, kept or not."));
+    creditsNote_ = new QLabel;
+    creditsNote_->setObjectName(QStringLiteral("creditsNote"));
+    auto* noteRow = new QHBoxLayout;
+    noteRow->addWidget(profileNote, 1);
+    noteRow->addWidget(creditsButton);
+    noteRow->addWidget(creditsNote_);
+    layout->addLayout(noteRow);
+    connect(credits_, &CreditsBox::changed, this, &OptionsDialog::choiceChanged);
+    connect(creditsButton, &QPushButton::clicked, this, [this] {
+        creditsDialog_->show();
+        creditsDialog_->raise();
+        creditsDialog_->activateWindow();
+    });
 }
 
 void OptionsDialog::buildTextSection(QWidget* section)
@@ -363,6 +384,7 @@ ExtraOptions OptionsDialog::choices() const
     choices.reencode = SelectedData<Reencode>(reencode_);
     choices.stamps = stampsDialog_->stamps();
     outputs_->writeChoices(choices);
+    credits_->readInto(choices);
     return choices;
 }
 
@@ -384,6 +406,7 @@ void OptionsDialog::setChoices(const ExtraOptions& choices)
     SelectData(reencode_, choices.reencode);
     stampsDialog_->setStamps(choices.stamps);
     outputs_->setChoices(choices);
+    credits_->showChoices(choices);
     showing_ = false;
     followChoices();
 }
@@ -437,6 +460,10 @@ void OptionsDialog::followChoices()
     effectWidth_->setEnabled(effect);
     const Reencode reencode = SelectedData<Reencode>(reencode_);
     qualityNote_->setText(reencode == Reencode::All ? QString() : QStringLiteral("The quality box is not used."));
+    ExtraOptions credits;
+    credits_->readInto(credits);
+    creditsNote_->setText(
+        credits.artist.empty() && credits.copyright.empty() ? QStringLiteral("none") : QStringLiteral("set"));
     const size_t added = stampsDialog_->stamps().size();
     stampCount_->setText(added == 0 ? QStringLiteral("none added")
             : added == 1            ? QStringLiteral("1 added")

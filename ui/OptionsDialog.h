@@ -25,6 +25,8 @@ namespace vellumark {
 
 class ColorComboBox;
 class OutputChoicesBox;
+class CreditsBox;
+class CreditsDialog;
 class StampsDialog;
 class SubfolderChoiceBox;
 
@@ -78,6 +80,9 @@ private:
     QCheckBox* keepInformation_ = nullptr;
     QCheckBox* dropLocation_ = nullptr;
     QCheckBox* keepModificationTime_ = nullptr;
+    CreditsDialog* creditsDialog_ = nullptr;
+    CreditsBox* credits_ = nullptr;
+    QLabel* creditsNote_ = nullptr;
     QCheckBox* relativeSize_ = nullptr;
     QComboBox* corner_ = nullptr;
     QCheckBox* textFields_ = nullptr;

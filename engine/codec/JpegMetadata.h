@@ -3,6 +3,8 @@
 // over: the colour profile, which the output's colours need, and the photo's
 // information (EXIF, XMP, IPTC), which the user may ask to keep.
 
+#include "engine/codec/PhotoCredits.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,6 +35,8 @@ struct MetadataChoices {
     bool keepMetadata = false;
     bool dropLocation = false;
     bool keepModificationTime = false;
+    // Written into the output whether or not the rest is kept.
+    PhotoCredits credits {};
 
     bool operator==(const MetadataChoices&) const = default;
 };
@@ -57,6 +61,9 @@ struct OutputMetadata {
 // misdescribe every pixel). With keepMetadata, the EXIF, XMP and IPTC blocks
 // follow, edited to agree with the upright, stamped picture (ExifEditing.h,
 // XmpEditing.h, IptcEditing.h); a block that cannot be edited is left out.
+// The credits go into the kept blocks, and into blocks of their own where
+// none is kept (CreditText makes their texts fit); a block they would make
+// too large for its marker goes on without them.
 OutputMetadata MetadataForOutput(const JpegMetadata& source, const MetadataChoices& choices, bool grayscaleOutput);
 
 // The colour space a profile's header names: "RGB ", "GRAY", "CMYK"…; empty

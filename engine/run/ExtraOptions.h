@@ -25,6 +25,12 @@ struct ExtraOptions {
     bool dropLocation = false;
     // The output takes the source file's modification time.
     bool keepModificationTime = false;
+    // Written into every output's EXIF, XMP and IPTC, whether or not the rest
+    // is kept, with the text's fields expanded for each photo; an empty text
+    // writes nothing. A photo's own values stay unless replaceCredits.
+    std::string artist;
+    std::string copyright;
+    bool replaceCredits = false;
     // The size box reads as the text's em height in per cent of the
     // picture's shorter side instead of points.
     bool relativeSize = false;

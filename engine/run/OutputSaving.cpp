@@ -4,6 +4,7 @@
 #include "base/PathParts.h"
 #include "base/SafeFileWriter.h"
 #include "engine/listing/PathText.h"
+#include "engine/run/CreditFields.h"
 #include "engine/run/OutputNames.h"
 #include "engine/run/OutputPlan.h"
 #include "engine/run/StampEngine.h"
@@ -136,7 +137,11 @@ void StampEngine::WriteJpeg(const std::string& path)
     jpeg.SetCompressionQuality(options_.CompressionQuality());
     // A run reads the Options dialog's choices once, at its start.
     const ExtraOptions extras = running_ ? extras_ : options_.Extras();
-    jpeg.SetMetadataChoices({extras.keepMetadata, extras.dropLocation, extras.keepModificationTime});
+    // The credits' fields read the source's bytes, which the picture handed over below replaces.
+    static const std::vector<uint8_t> kNoBytes;
+    const PhotoCredits credits = CreditsOfPhoto(
+        extras, loadedPath_, jpeg.HasStream() ? jpeg.Stream() : kNoBytes, fileNumber_, keptWidth_, keptHeight_);
+    jpeg.SetMetadataChoices({extras.keepMetadata, extras.dropLocation, extras.keepModificationTime, credits});
     const std::string& shownName = running_ ? runFileName_ : path;
     Reencode reencode = extras.reencode;
     if (reencode == Reencode::StampedBlocks) {

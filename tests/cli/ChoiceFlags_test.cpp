@@ -58,10 +58,14 @@ TEST(ChoiceFlags, SetTheirChoicesAsTheControlsDo)
     expected.extras.keepModificationTime = true;
     expected.extras.stampOnce = true;
     expected.extras.includeSubfolders = true;
+    expected.extras.artist = "Ann Smith";
+    expected.extras.copyright = "\xC2\xA9 {date:%Y} Ann Smith";
+    expected.extras.replaceCredits = true;
     EXPECT_EQ(After({"text=  Lake {n}  ", "size=$14", "font=dejavu serif", "color=#FF9933", "box-color=-5", "box",
                   "pixels", "x=6.5", "y=-40", "quality=150", "progressive", "grayscale", "corner=top-right",
                   "effect=SHADOW", "effect-color=255", "effect-width=99", "box-opacity=-5", "relative-size", "fields",
-                  "keep-information", "drop-location", "keep-time", "stamp-once", "include-subfolders"}),
+                  "keep-information", "drop-location", "keep-time", "stamp-once", "include-subfolders",
+                  "artist=Ann Smith", "copyright=\xC2\xA9 {date:%Y} Ann Smith", "replace-credits"}),
         expected);
 }
 

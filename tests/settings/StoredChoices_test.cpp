@@ -192,6 +192,9 @@ TEST(StoredChoices, EveryChoiceRoundTrips)
     o.saveInto = "stamped/";
     o.namePattern = "{date} {name}";
     o.whenFileExists = WhenFileExists::AddNumber;
+    o.artist = "Ann \"Nan\" Smith";
+    o.copyright = "\xC2\xA9 {date:%Y} Ann Smith";
+    o.replaceCredits = true;
     for (const StampChoice& choice : kStampChoices)
         EXPECT_NE(StoredText(choice, choice.field.get(values)), StoredText(choice, DefaultOf(choice))) << choice.key;
 

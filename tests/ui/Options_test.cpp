@@ -8,6 +8,7 @@
 #include "settings/ProfileFile.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/WindowTestMain.h"
+#include "ui/CreditsBox.h"
 #include "ui/ErrorBox.h"
 #include "ui/OptionsDialog.h"
 #include "ui/OutputChoicesBox.h"
@@ -65,6 +66,9 @@ ExtraOptions AllChanged()
     o.saveInto = "/photos/stamped été";
     o.namePattern = "{date} {name}";
     o.whenFileExists = vellumark::WhenFileExists::AddNumber;
+    o.artist = "Ann Smith";
+    o.copyright = "\xC2\xA9 {date:%Y} Ann Smith";
+    o.replaceCredits = true;
     return o;
 }
 
@@ -146,6 +150,7 @@ private slots:
     void relativeSizeKeepsTheTextsHeight();
     void keepProportionsRememberedApart();
     void stampsAddedEditedAndRemembered();
+    void creditsTypedAndRemembered();
 
     void untouchedOptionsLeaveTheFirstCloseFile();
     void choicesRememberedInOptionsSection();
@@ -657,6 +662,36 @@ void OptionsTest::outputChoicesReachTheEngineAndAreRemembered()
     auto form = ShowForm();
     QCOMPARE(OpenDialog(*form).choices().namePattern, "{date} {name}");
     QCOMPARE(form->Extras().whenFileExists, vellumark::WhenFileExists::AddNumber);
+}
+
+void OptionsTest::creditsTypedAndRemembered()
+{
+    {
+        auto form = ShowForm();
+        vellumark::OptionsDialog& dialog = OpenDialog(*form);
+        QCOMPARE(In<QLabel>(dialog, "creditsNote")->text(), QStringLiteral("none"));
+        In<QPushButton>(dialog, "creditsButton")->click();
+        auto* credits = dialog.findChild<vellumark::CreditsDialog*>();
+        QVERIFY(credits && credits->isVisible());
+        auto* replace = In<QCheckBox>(dialog, "replaceCredits");
+        QVERIFY(!replace->isEnabled());
+        QTest::keyClicks(In<QLineEdit>(dialog, "artist"), QStringLiteral("Ann Smith"));
+        QCOMPARE(form->Extras().artist, std::string("Ann Smith"));
+        QVERIFY(replace->isEnabled());
+        In<QToolButton>(dialog, "copyrightSign")->click();
+        QTest::keyClicks(In<QLineEdit>(dialog, "copyright"), QStringLiteral(" {date:%Y} Ann"));
+        QCOMPARE(form->Extras().copyright, std::string("\xC2\xA9 {date:%Y} Ann"));
+        QCOMPARE(In<QLabel>(dialog, "creditsNote")->text(), QStringLiteral("set"));
+        form->close();
+    }
+    QVERIFY(ReadFile(IniPath()).endsWith("[Options]\r\nArtist=Ann Smith\r\nCopyright=\xC2\xA9 {date:%Y} Ann\r\n"));
+    auto form = ShowForm();
+    QCOMPARE(form->Extras().copyright, std::string("\xC2\xA9 {date:%Y} Ann"));
+    vellumark::OptionsDialog& dialog = OpenDialog(*form);
+    QCOMPARE(In<QLineEdit>(dialog, "artist")->text(), QStringLiteral("Ann Smith"));
+    dialog.restoreDefaultsButton()->click();
+    QCOMPARE(form->Extras(), ExtraOptions {});
+    QVERIFY(In<QLineEdit>(dialog, "copyright")->text().isEmpty());
 }
 
 void OptionsTest::stampsAddedEditedAndRemembered()

@@ -427,6 +427,43 @@ TEST_F(OutputSaving, PhotosInformationFollowsTheChoicesOfEachSave)
     }
 }
 
+// The credits' fields are the photo's, whether or not its information is
+// kept; without either text the output is as without the choice.
+TEST_F(OutputSaving, CreditsTakeEachPhotosFields)
+{
+    JpegFixture f = Photo();
+    f.markers.push_back({0xE1, MakeExif({}).app1}); // taken in 2024
+    WriteJpeg("photo.jpg", f);
+    options.overwriteExisting = true;
+    const auto stamp = [&] {
+        Engine().LoadWorkingImage("photo.jpg");
+        Engine().DrawStampText();
+        Engine().SaveStamped("photo.jpg");
+    };
+    stamp();
+    const std::vector<uint8_t> plain = ReadBytes("photo_New.jpg");
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        options.extras.keepMetadata = keep;
+        options.extras.artist = "Ann Smith";
+        options.extras.copyright = "\xC2\xA9 {date:%Y} Ann Smith, {name} {{1}}";
+        stamp();
+        const PhotoCredits credits = Engine().WorkingJpeg()->ChosenMetadata().credits;
+        EXPECT_EQ(credits.artist, "Ann Smith");
+        EXPECT_EQ(credits.copyright, "\xC2\xA9 2024 Ann Smith, photo {1}");
+        const std::vector<uint8_t> out = ReadBytes("photo_New.jpg");
+        const std::vector<uint8_t> exif = MarkerPayload(out, 0xE1, std::string("Exif\0", 5));
+        EXPECT_NE(Find(exif, {'2', '0', '2', '4', ' ', 'A', 'n', 'n'}), std::string::npos);
+        // Kept or not, the photo's own tags go only with the rest.
+        EXPECT_EQ(Find(exif, {'V', 'e', 'l', 'l', 'u', 'm', 'a', 'r', 'k'}) != std::string::npos, keep);
+        EXPECT_FALSE(MarkerPayload(out, 0xE1, "http://ns.adobe.com/xap/1.0/").empty());
+        EXPECT_FALSE(MarkerPayload(out, 0xED, "Photoshop 3.0").empty());
+    }
+    options.extras = {};
+    stamp();
+    EXPECT_EQ(ReadBytes("photo_New.jpg"), plain);
+}
+
 TEST_F(OutputSaving, ModificationTimeIsTheSourcesWhenChosen)
 {
     const timespec old {1000000000, 123456789}; // 2001, with nanoseconds
@@ -920,4 +957,20 @@ TEST_P(OutputChoices, PatternNamesAndOutputsThatMeet)
     Engine().Listing().SetFocusIndex(2);
     Engine().StampRun();
     EXPECT_TRUE(Written("Alpha.jpg"));
+}
+
+// The credits' own block has no orientation; the stored frame still needs one.
+TEST_F(Reencoding, CreditsWithoutKeptInformationStillTellTheOrientation)
+{
+    JpegFixture f = Photo(96, 64);
+    ExifFixture exif;
+    exif.orientation = 6;
+    f.markers.push_back({0xE1, MakeExif(exif).app1});
+    WriteJpeg("photo.jpg", f);
+    options.extras.artist = "Ann Smith";
+    Run(Reencode::StampedBlocks);
+    EXPECT_TRUE(Engine().RunWholeReencoded().empty());
+    const std::vector<uint8_t> out = MarkerPayload(ReadBytes("photo_New.jpg"), 0xE1, "Exif");
+    EXPECT_EQ(ExifOrientation(out.data(), out.size()), 6);
+    EXPECT_NE(Find(out, {'A', 'n', 'n', ' ', 'S', 'm', 'i', 't', 'h', 0}), std::string::npos);
 }
