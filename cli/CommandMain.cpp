@@ -80,7 +80,7 @@ int Stamp(const Command& command, const CommandChoices& choices, const Filing& f
 
     // Every path is resolved from the directory the command was started in,
     // before standard input's photo is stamped in a folder of its own.
-    const PhotoInputs inputs = ResolvePhotoInputs(paths, host, choices.values.extras.includeSubfolders);
+    const PhotoInputs inputs = ResolvePhotoInputs(paths, host, choices.values.extras.includeSubfolders, outputGiven);
     if (standardInput && !command.dryRun)
         StampStandardStreams(choices.values, host, report, signals, command.jobs);
     if (standardInput && command.dryRun)

@@ -27,9 +27,11 @@ std::string WithSlash(const std::string& folder) { return folder.ends_with('/') 
 
 class Resolver {
 public:
-    Resolver(PointerHost& pointer, bool includeSubfolders)
+    Resolver(PointerHost& pointer, bool includeSubfolders, const std::string& outputFolder)
         : pointer_(pointer), includeSubfolders_(includeSubfolders), start_(CurrentFolder())
     {
+        if (!outputFolder.empty())
+            outputFolder_ = outputFolder.starts_with('/') ? outputFolder : JoinPath(start_, outputFolder);
     }
 
     PhotoInputs Resolve(const std::vector<std::string>& paths)
@@ -68,9 +70,11 @@ private:
         try {
             listing.ListNamesIn(path, {});
             // Either lists the folder by the mask.
-            if (includeSubfolders_)
+            if (includeSubfolders_) {
+                // Else a second run would stamp the first one's outputs.
+                listing.SetFolderPassedOver(outputFolder_);
                 listing.SetIncludeSubfolders(true);
-            else
+            } else
                 listing.Reread();
         } catch (const Exception& failure) {
             inputs_.problems.push_back({given, failure.Message()});
@@ -106,6 +110,7 @@ private:
     PointerHost& pointer_;
     bool includeSubfolders_;
     std::string start_;
+    std::string outputFolder_;
     PhotoInputs inputs_;
     std::set<std::string> seen_;
 };
@@ -114,9 +119,10 @@ private:
 
 std::string GivenFolderOf(const std::string& input) { return input.substr(0, BareNameStart(input)); }
 
-PhotoInputs ResolvePhotoInputs(const std::vector<std::string>& paths, PointerHost& pointer, bool includeSubfolders)
+PhotoInputs ResolvePhotoInputs(const std::vector<std::string>& paths, PointerHost& pointer, bool includeSubfolders,
+    const std::string& outputFolder)
 {
-    return Resolver(pointer, includeSubfolders).Resolve(paths);
+    return Resolver(pointer, includeSubfolders, outputFolder).Resolve(paths);
 }
 
 } // namespace vellumark::cli

@@ -38,8 +38,10 @@ struct PhotoInputs {
 
 // Resolves the paths ("-" excepted, which the caller takes) from the current
 // directory, which the listing of a folder changes. With includeSubfolders a
-// folder's photos are those of its whole tree, named by their paths below it.
-PhotoInputs ResolvePhotoInputs(const std::vector<std::string>& paths, PointerHost& pointer, bool includeSubfolders);
+// folder's photos are those of its whole tree, named by their paths below it,
+// the output folder (as given, from the current directory) not entered.
+PhotoInputs ResolvePhotoInputs(const std::vector<std::string>& paths, PointerHost& pointer, bool includeSubfolders,
+    const std::string& outputFolder = {});
 
 // The input's folder part as the user gave it, "" or ending in "/".
 std::string GivenFolderOf(const std::string& input);

@@ -5,6 +5,7 @@
 #include "ui/Unit1.h"
 
 #include "base/WholeNumber.h"
+#include "engine/run/OutputNames.h"
 #include "engine/run/StampPlacement.h"
 #include "settings/ExtraChoices.h"
 #include "settings/FormStorage.h"
@@ -114,6 +115,9 @@ void TForm1::FollowExtras()
     // The list follows the choice at once, as it follows the folder box; a
     // run's held listing lists by it at the run's end.
     vellumark::FolderListing& listing = engine_.Listing();
+    // The outputs' folder inside the tree is not listed, so a second run does
+    // not stamp the first one's outputs.
+    listing.SetFolderPassedOver(extras_.saveInto.empty() ? std::string() : vellumark::TypedFolder(extras_.saveInto));
     if (listing.IncludeSubfolders() != extras_.includeSubfolders)
         vellumark::RunGuarded(this, [&] { listing.SetIncludeSubfolders(extras_.includeSubfolders); });
     // Changed only when the choice changes it, so that the designed label

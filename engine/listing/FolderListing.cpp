@@ -206,6 +206,14 @@ public:
             entered_.insert({info.st_dev, info.st_ino});
     }
 
+    // Notes a folder the tree is not to enter; nothing when it names none.
+    void NotePassedOver(const std::string& path)
+    {
+        struct stat info;
+        if (!path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            entered_.insert({info.st_dev, info.st_ino});
+    }
+
     std::vector<std::string> Take() { return std::move(names_); }
 
 private:
@@ -260,8 +268,11 @@ std::vector<std::string> FolderListing::ListCurrentDirectory(
     // One pass over each folder serves every pattern: a name is added once
     // for each pattern it matches, and a sort gives the list's order.
     NameGathering gathering(patterns, pointer, tree);
-    if (tree)
+    if (tree) {
         gathering.NoteEntered(::dirfd(dir.get()));
+        // Relative to the listed folder, which is the current directory here.
+        gathering.NotePassedOver(passedOver_);
+    }
     gathering.Gather(dir.get(), {});
     return gathering.Take();
 }
@@ -319,6 +330,15 @@ void FolderListing::SetIncludeSubfolders(bool include)
     // Kept while held too, so that the re-read at a run's end lists by it.
     includeSubfolders_ = include;
     Reread();
+}
+
+void FolderListing::SetFolderPassedOver(const std::string& path)
+{
+    if (passedOver_ == path)
+        return;
+    passedOver_ = path;
+    if (includeSubfolders_)
+        Reread();
 }
 
 bool FolderListing::ListsTree(const std::optional<std::string>& maskBeforeFileName) const

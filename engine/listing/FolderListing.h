@@ -37,6 +37,11 @@ public:
     // the mask still lists that file alone. Re-lists when it changes.
     void SetIncludeSubfolders(bool include);
     bool IncludeSubfolders() const { return includeSubfolders_; }
+    // A folder the tree does not enter, such as the one the outputs go into,
+    // which would otherwise be stamped again by the next run: a path relative
+    // to Folder or a whole one; empty for none. Re-lists a tree when it
+    // changes.
+    void SetFolderPassedOver(const std::string& path);
 
     // Lists Folder again with Mask. Throws EInOutError when the folder cannot
     // be entered; the entries then stay as they were.
@@ -98,6 +103,7 @@ private:
     int focus_ = 0;
     bool held_ = false;
     bool includeSubfolders_ = false;
+    std::string passedOver_;
     // While a file name is the mask: the mask it replaced, which comes back
     // when another folder is listed.
     std::optional<std::string> maskBeforeFileName_;

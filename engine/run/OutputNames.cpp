@@ -51,8 +51,15 @@ std::string PatternName(const std::string& name, const std::string& pattern, con
     return expanded + name.substr(base.end);
 }
 
-// The folder as typed, "~" standing for the home folder and closing "/"s
-// dropped: a folder named "~" in the photos' folder is never what was meant.
+// An output's path in folder: a name listed from a subfolder keeps its
+// subfolder below it; a path given whole goes in under its bare name.
+std::string BelowFolder(const std::string& folder, const std::string& path)
+{
+    return JoinPath(folder, path.starts_with('/') ? BareNameOf(path) : path);
+}
+
+} // namespace
+
 std::string TypedFolder(const std::string& typed)
 {
     std::string folder = typed;
@@ -65,15 +72,6 @@ std::string TypedFolder(const std::string& typed)
         folder.pop_back();
     return folder;
 }
-
-// An output's path in folder: a name listed from a subfolder keeps its
-// subfolder below it; a path given whole goes in under its bare name.
-std::string BelowFolder(const std::string& folder, const std::string& path)
-{
-    return JoinPath(folder, path.starts_with('/') ? BareNameOf(path) : path);
-}
-
-} // namespace
 
 std::string RenamedOutputPath(const std::string& name)
 {

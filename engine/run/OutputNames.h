@@ -51,6 +51,11 @@ struct OutputNaming {
 std::string OutputPathOf(
     const std::string& name, bool rename, const OutputNaming& naming, const TextFieldValues& fields);
 
+// "Save into" as typed made a folder: "~" stands for the home folder and
+// closing "/"s are dropped (a folder named "~" in the photos' folder is never
+// what was meant); a relative one is taken from the listed folder.
+std::string TypedFolder(const std::string& typed);
+
 // Whether the pattern's names depend on more of a photo than its name and
 // number: its date, camera or other information.
 bool PatternReadsPhoto(std::string_view pattern);

@@ -80,6 +80,11 @@ TEST(ResolvePhotoInputs, FoldersAsAllFilesNamedPhotosAsGivenEachOnce)
     fs::current_path(root);
     EXPECT_EQ(Describe(ResolvePhotoInputs({"photos"}, pointer, true), root),
         "all of /photos: A.JPG=photos/A.JPG b.jpg=photos/b.jpg sub/d.jpg=photos/sub/d.jpg\n");
+    // An output folder inside the tree is not entered: a second run would
+    // stamp the first one's outputs.
+    fs::current_path(root);
+    EXPECT_EQ(Describe(ResolvePhotoInputs({"photos"}, pointer, true, "photos/sub"), root),
+        "all of /photos: A.JPG=photos/A.JPG b.jpg=photos/b.jpg\n");
 }
 
 } // namespace

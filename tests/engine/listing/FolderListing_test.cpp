@@ -720,6 +720,33 @@ TEST_F(TreeListingTest, HeldListingListsTheTreeAtItsNextReread)
     EXPECT_EQ(Names(listing), kTreeOrder);
 }
 
+// The outputs' folder inside the tree, named relative to the listed folder
+// or whole, is not listed, so that a second run does not stamp the first
+// one's outputs; one that names no folder changes nothing.
+TEST_F(TreeListingTest, TheOutputsFolderIsPassedOver)
+{
+    FolderListing listing = MakeListing();
+    listing.SetIncludeSubfolders(true);
+    const auto without = [](const std::string& folder) {
+        std::vector<std::string> names;
+        for (const std::string& name : kTreeOrder)
+            if (!name.starts_with(folder))
+                names.push_back(name);
+        return names;
+    };
+    const int before = rereads;
+    listing.SetFolderPassedOver("Trip");
+    EXPECT_EQ(rereads, before + 1);
+    EXPECT_EQ(Names(listing), without("Trip/"));
+    listing.SetFolderPassedOver(At("Trip/Day 1"));
+    EXPECT_EQ(Names(listing), without("Trip/Day 1/"));
+    listing.SetFolderPassedOver("not there");
+    EXPECT_EQ(Names(listing), kTreeOrder);
+    listing.SetFolderPassedOver({});
+    EXPECT_EQ(Names(listing), kTreeOrder);
+    EXPECT_EQ(CurrentDir(), root);
+}
+
 // A subfolder the user may not read is left out; the rest of the tree is listed.
 TEST_F(TreeListingTest, UnreadableSubfoldersAreLeftOut)
 {
