@@ -31,4 +31,11 @@ bool ExifCanBeEdited(const uint8_t* app1, size_t length);
 std::vector<uint8_t> ExifForOutput(
     const uint8_t* app1, size_t length, bool dropLocation, const ExifPlacement& placement = {});
 
+// For an output of another size than its source: the picture's width and
+// height where the block states them (IFD0's ImageWidth and ImageLength, the
+// Exif IFD's PixelXDimension and PixelYDimension), each written in its own
+// entry; a SHORT too small for the new value becomes a LONG. Nothing else
+// moves; a block that is not EXIF stays as it is.
+void SetExifPictureSize(std::vector<uint8_t>& app1, uint32_t width, uint32_t height);
+
 } // namespace vellumark

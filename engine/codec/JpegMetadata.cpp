@@ -33,12 +33,17 @@ std::string ProfileColorSpace(const std::vector<uint8_t>& profile)
     return std::string(profile.begin() + 16, profile.begin() + 20);
 }
 
-OutputMetadata MetadataForOutput(const JpegMetadata& source, const MetadataChoices& choices, bool grayscaleOutput)
+OutputMetadata MetadataForOutput(const JpegMetadata& source, const MetadataChoices& choices, bool grayscaleOutput,
+    const std::optional<std::pair<uint32_t, uint32_t>>& resizedTo)
 {
     OutputMetadata out;
     if (choices.keepMetadata) {
         const JpegMetadata& s = source;
-        Add(out, kApp1, ExifForOutput(s.exif.data(), s.exif.size(), choices.dropLocation, {s.exifAt, kOutputExifAt}));
+        std::vector<uint8_t> exif =
+            ExifForOutput(s.exif.data(), s.exif.size(), choices.dropLocation, {s.exifAt, kOutputExifAt});
+        if (resizedTo)
+            SetExifPictureSize(exif, resizedTo->first, resizedTo->second);
+        Add(out, kApp1, std::move(exif));
         Add(out, kApp1, XmpForOutput(s.xmp.data(), s.xmp.size(), choices.dropLocation));
         Add(out, kApp13, IptcForOutput(s.photoshop.data(), s.photoshop.size(), choices.dropLocation));
     }

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vellumark {
@@ -57,7 +59,10 @@ struct OutputMetadata {
 // misdescribe every pixel). With keepMetadata, the EXIF, XMP and IPTC blocks
 // follow, edited to agree with the upright, stamped picture (ExifEditing.h,
 // XmpEditing.h, IptcEditing.h); a block that cannot be edited is left out.
-OutputMetadata MetadataForOutput(const JpegMetadata& source, const MetadataChoices& choices, bool grayscaleOutput);
+// A picture resized from its source gives its size in resizedTo, which the
+// EXIF block then states (SetExifPictureSize).
+OutputMetadata MetadataForOutput(const JpegMetadata& source, const MetadataChoices& choices, bool grayscaleOutput,
+    const std::optional<std::pair<uint32_t, uint32_t>>& resizedTo = std::nullopt);
 
 // The colour space a profile's header names: "RGB ", "GRAY", "CMYK"…; empty
 // when the data is too short to be a profile.

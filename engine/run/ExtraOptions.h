@@ -7,6 +7,7 @@
 
 #include "engine/codec/ReencodeMode.h"
 #include "engine/drawing/TextEffectKind.h"
+#include "engine/picture/ResizeRule.h"
 #include "engine/run/AddedStamp.h"
 #include "engine/run/StampCorner.h"
 
@@ -41,10 +42,17 @@ struct ExtraOptions {
     // quality, every block at the photo's own quality, or only the blocks
     // under the stamp.
     Reencode reencode = Reencode::All;
+    // Each photo made smaller before the stamp is drawn, so that relative
+    // sizes and places count on the result: its long edge, its width (in
+    // pixels) or its megapixels at most resizeLimit; never larger.
+    ResizeMode resizeMode = ResizeMode::Off;
+    int32_t resizeLimit = 2048;
     // Drawn after the text, in this order; none unless the user adds them.
     std::vector<AddedStamp> stamps;
 
     bool operator==(const ExtraOptions&) const = default;
+
+    ResizeLimit Resizing() const { return {resizeMode, resizeLimit}; }
 };
 
 } // namespace vellumark
