@@ -49,6 +49,8 @@ constexpr ChoiceFlag kFlags[] = {
     {"keep-time", FlagValue::Switch, OptionsRow("KeepModificationTime"), true, true, {}, "give each output its original's modification time"},
     {"stamp-once", FlagValue::Switch, OptionsRow("StampOnce"), true, true, {}, "pass over a folder's files this program wrote (name_New.jpg)"},
     {"reencode", FlagValue::Reencode, OptionsRow("Reencode"), true, false, "MODE", "what is encoded anew: all (at the quality), original-quality, or stamped-blocks (only the blocks under the stamps)"},
+    {"resize", FlagValue::Typed, OptionsRow("Resize"), true, false, "MODE", "makes larger photos smaller before the stamp: off, long-edge, width or megapixels at most --resize-limit"},
+    {"resize-limit", FlagValue::Typed, OptionsRow("ResizeLimit"), true, false, "N", "the limit: pixels for long-edge and width, millions of pixels for megapixels (default 2048)"},
     {"add-text", FlagValue::AddText, nullptr, true, false, "TEXT", "adds a text stamp after the window's text and the stamps of the choices; a line break in TEXT starts a line"},
     {"add-image", FlagValue::AddImage, nullptr, true, false, "FILE", "adds a PNG or SVG image stamp"},
     {"stamp-place", FlagValue::StampChoice, nullptr, true, false, "PLACE", "where the stamp added last goes (default: center)", "Place"},

@@ -163,6 +163,7 @@ inline constexpr std::string_view kCornerNames[] = {"BottomLeft", "BottomRight",
     "TopCenter", "MiddleLeft", "MiddleRight", "BottomCenter"};
 inline constexpr std::string_view kEffectNames[] = {"None", "Outline", "Shadow"};
 inline constexpr std::string_view kReencodeNames[] = {"All", "AllAtOriginalQuality", "StampedBlocks"};
+inline constexpr std::string_view kResizeNames[] = {"Off", "LongEdge", "Width", "Megapixels"};
 
 // The fields behind the rows.
 namespace choice_fields {
@@ -171,6 +172,7 @@ template <class Enum> inline constexpr std::span<const std::string_view> kNamesO
 template <> inline constexpr std::span<const std::string_view> kNamesOf<StampCorner> = kCornerNames;
 template <> inline constexpr std::span<const std::string_view> kNamesOf<TextEffect> = kEffectNames;
 template <> inline constexpr std::span<const std::string_view> kNamesOf<Reencode> = kReencodeNames;
+template <> inline constexpr std::span<const std::string_view> kNamesOf<ResizeMode> = kResizeNames;
 
 template <class Member> struct MemberOf;
 template <class Class, class Type> struct MemberOf<Type Class::*> {
@@ -278,6 +280,8 @@ inline constexpr StampChoice kStampChoices[] = {
     {kOptionsSection, "BoxOpacity", ChoiceType::WholeNumber, Field<&ExtraOptions::boxOpacity>, {0, 100}},
     {kOptionsSection, "StampOnce", ChoiceType::Flag, Field<&ExtraOptions::stampOnce>},
     {kOptionsSection, "Reencode", ChoiceType::Named, Field<&ExtraOptions::reencode>},
+    {kOptionsSection, "Resize", ChoiceType::Named, Field<&ExtraOptions::resizeMode>},
+    {kOptionsSection, "ResizeLimit", ChoiceType::WholeNumber, Field<&ExtraOptions::resizeLimit>, {1, 65535}},
     {kOptionsSection, "KeepProportions", ChoiceType::Flag, Field<&WindowChoices::keepProportions>, {}, OddValue::Kept, InChoicesFiles::LeftOut},
 };
 // clang-format on

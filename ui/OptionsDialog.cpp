@@ -1,6 +1,7 @@
 #include "ui/OptionsDialog.h"
 
 #include "settings/StampChoices.h"
+#include "ui/ResizeChoicesBox.h"
 #include "ui/StampsDialog.h"
 #include "ui/controls/ColorComboBox.h"
 
@@ -270,6 +271,10 @@ void OptionsDialog::buildFilesSection(QWidget* section)
     row->addWidget(reencode_);
     row->addWidget(qualityNote_, 1);
     layout->addLayout(row);
+
+    resize_ = new ResizeChoicesBox;
+    connect(resize_, &ResizeChoicesBox::changed, this, &OptionsDialog::choiceChanged);
+    layout->addWidget(resize_);
 }
 
 QDialogButtonBox* OptionsDialog::buildButtons()
@@ -322,6 +327,7 @@ ExtraOptions OptionsDialog::choices() const
     choices.stampOnce = stampOnce_->isChecked();
     choices.reencode = SelectedData<Reencode>(reencode_);
     choices.stamps = stampsDialog_->stamps();
+    resize_->writeChoices(choices);
     return choices;
 }
 
@@ -341,6 +347,7 @@ void OptionsDialog::setChoices(const ExtraOptions& choices)
     stampOnce_->setChecked(choices.stampOnce);
     SelectData(reencode_, choices.reencode);
     stampsDialog_->setStamps(choices.stamps);
+    resize_->setChoices(choices);
     showing_ = false;
     followChoices();
 }
