@@ -246,7 +246,10 @@ void OptionsDialog::buildTextSection(QWidget* section)
 void OptionsDialog::buildFilesSection(QWidget* section)
 {
     auto* layout = new QVBoxLayout(section);
-    stampOnce_ = AddCheckBox(layout, "stampOnce", QStringLiteral("Stamp each photo &once"),
+    // Resizing shares the first row, so that the dialog keeps its height.
+    auto* first = new QHBoxLayout;
+    layout->addLayout(first);
+    stampOnce_ = AddCheckBox(first, "stampOnce", QStringLiteral("Stamp each photo &once"),
         QStringLiteral("\"All files\" passes over the files this program wrote (name_New.jpg), so that a "
                        "second run does not write name_New_New.jpg."));
 
@@ -274,7 +277,8 @@ void OptionsDialog::buildFilesSection(QWidget* section)
 
     resize_ = new ResizeChoicesBox;
     connect(resize_, &ResizeChoicesBox::changed, this, &OptionsDialog::choiceChanged);
-    layout->addWidget(resize_);
+    first->addStretch(1);
+    first->addWidget(resize_);
 }
 
 QDialogButtonBox* OptionsDialog::buildButtons()

@@ -188,6 +188,8 @@ TEST(StoredChoices, EveryChoiceRoundTrips)
     o.effectWidth = 7;
     o.boxOpacity = 40;
     o.reencode = Reencode::AllAtOriginalQuality;
+    o.resizeMode = ResizeMode::Megapixels;
+    o.resizeLimit = 12;
     for (const StampChoice& choice : kStampChoices)
         EXPECT_NE(StoredText(choice, choice.field.get(values)), StoredText(choice, DefaultOf(choice))) << choice.key;
 
