@@ -265,6 +265,14 @@ void TForm1::ShowFocusedFileAfresh()
     engine_.LoadWorkingImage(path);
 }
 
+void TForm1::ShowFocusedFileResized()
+{
+    RunHandler([this] {
+        ShowFocusedFileAfresh();
+        UpdateStampOverlay();
+    });
+}
+
 void TForm1::ListStartUpDirectory()
 {
     vellumark::FolderListing& listing = engine_.Listing();
