@@ -227,12 +227,14 @@ void ReadRowsPlaced(jpeg_decompress_struct& cinfo, DecodeJob& job, int orientati
     }
 }
 
-// The smallest of the library's reduced scales (eighths) whose picture still
-// covers the target on both sides: the rest is left to the filter, which
-// then has the detail it needs for the exact size.
+// The smallest of the library's reduced scales whose picture still covers
+// the target on both sides: the rest is left to the filter, which then has
+// the detail it needs for the exact size. Only the halvings (1/8, 1/4, 1/2),
+// whose inverse transforms the library runs as vector code: the scales
+// between them decode no faster than the next larger halving.
 unsigned DctEighthsFor(const jpeg_decompress_struct& cinfo, PictureSize stored)
 {
-    for (unsigned eighths = 1; eighths < 8; ++eighths) {
+    for (unsigned eighths = 1; eighths < 8; eighths *= 2) {
         const uint64_t width = (static_cast<uint64_t>(cinfo.image_width) * eighths + 7) / 8;
         const uint64_t height = (static_cast<uint64_t>(cinfo.image_height) * eighths + 7) / 8;
         if (width >= static_cast<uint64_t>(stored.width) && height >= static_cast<uint64_t>(stored.height))
