@@ -44,8 +44,10 @@ struct DecodeJob {
     ResizeLimit resize;
     DecodedData outcome = DecodedData::Intact;
     bool resized = false;
-    // A resized picture as the library hands it out, before the filter.
+    // A resized picture as the library hands it out, before the filter, and
+    // the filter working on it while it is filled.
     Bitmap scaled;
+    std::unique_ptr<StreamedResampling> streamed;
     std::vector<JSAMPROW> rows;
     std::vector<uint8_t> samples; // one library row, when it cannot go straight into the picture
     // A grayscale source's levels, dithered here rather than by the library.
@@ -174,6 +176,8 @@ void ReadRowsStraight(jpeg_decompress_struct& cinfo, DecodeJob& job, Bitmap& pic
             for (JDIMENSION y = first; y < first + got; ++y)
                 job.dither->QuantizeRow(job.rows[y]);
         }
+        if (job.streamed)
+            job.streamed->RowsReady(static_cast<int>(cinfo.output_scanline));
     }
 }
 
@@ -270,13 +274,20 @@ void DecodeResized(jpeg_decompress_struct& cinfo, DecodeJob& job, int orientatio
             ramp[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)};
         scaled.SetPalette(std::move(ramp));
     }
-    if (orientation == 1 && !cmyk)
+    // Rows that come out upright are filtered as they come, beside the decode.
+    if (orientation == 1 && !cmyk) {
+        job.streamed = std::make_unique<StreamedResampling>(scaled, upright.width, upright.height, job.picture);
         ReadRowsStraight(cinfo, job, scaled);
-    else
+    } else {
         ReadRowsPlaced(cinfo, job, orientation, scaled);
+    }
     jpeg_finish_decompress(&cinfo);
-
-    ResampleLanczos3(scaled, upright.width, upright.height, job.picture);
+    if (job.streamed) {
+        job.streamed->Finish();
+        job.streamed.reset();
+    } else {
+        ResampleLanczos3(scaled, upright.width, upright.height, job.picture);
+    }
     scaled.Clear();
     if (gray) {
         GrayDither dither(upright.width, kQuantizedColors);
@@ -327,8 +338,12 @@ void Decode(DecodeJob& job)
     ScanLimit scanLimit {};
     cinfo.err = InitErrors(err);
     DecompressGuard guard(cinfo);
-    if (setjmp(err.jump))
+    if (setjmp(err.jump)) {
+        // The filter's thread reads the rows the library was filling.
+        if (job.streamed)
+            job.streamed->Abandon();
         ThrowFailure(err, kDecodeMemoryMessage);
+    }
     jpeg_create_decompress(&cinfo);
     DecodeSteps(cinfo, scanLimit, job);
     job.outcome = err.dataDamaged ? DecodedData::Damaged : DecodedData::Intact;
@@ -351,7 +366,7 @@ void ParseJpegHeader(const uint8_t* data, size_t size, JpegMetadata* metadata)
 DecodedData DecodeJpegBytes(
     const uint8_t* data, size_t size, bool eightBit, Bitmap& picture, const ResizeLimit& resize, bool* resized)
 {
-    DecodeJob job {data, size, eightBit, picture, resize, DecodedData::Intact, false, {}, {}, {}, {}};
+    DecodeJob job {data, size, eightBit, picture, resize, DecodedData::Intact, false, {}, {}, {}, {}, {}};
     try {
         Decode(job);
     } catch (const std::bad_alloc&) {

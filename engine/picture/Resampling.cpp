@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <numbers>
 #include <system_error>
 #include <thread>
@@ -216,67 +218,60 @@ struct Rows {
     int width; // pixels
 };
 
-struct RowsOut {
-    uint8_t* at;
-    size_t stride;
-};
-
-// Rows first to end of in across to the new width (taps), channels bytes a pixel.
-void Across(const Rows& in, int channels, const Taps& taps, int width, int firstRow, int endRow, const RowsOut& out)
+// One row of in across to the new width (taps), channels bytes a pixel, into
+// dst; planes is room for the row's colours as 16-bit samples.
+void AcrossRow(const uint8_t* row, int inWidth, int channels, const Taps& taps, int width, uint8_t* dst,
+    std::vector<int16_t>& planes)
 {
-    const size_t planeSize = static_cast<size_t>(in.width + taps.count);
-    // One colour of a row at a time, as 16-bit samples with zeros past its end.
-    std::vector<int16_t> planes(planeSize * static_cast<size_t>(channels), 0);
-    for (int y = firstRow; y < endRow; ++y) {
-        const uint8_t* row = in.at + in.stride * static_cast<size_t>(y);
-        for (int x = 0; x < in.width; ++x)
-            for (int c = 0; c < channels; ++c)
-                planes[static_cast<size_t>(c) * planeSize + static_cast<size_t>(x)] = row[x * channels + c];
-        uint8_t* dst = out.at + out.stride * static_cast<size_t>(y);
-        for (int c = 0; c < channels; ++c) {
-            const int16_t* plane = planes.data() + static_cast<size_t>(c) * planeSize;
-            int x = 0;
+    const size_t planeSize = static_cast<size_t>(inWidth + taps.count);
+    // One colour at a time, with zeros past its end for the last taps.
+    planes.resize(planeSize * static_cast<size_t>(channels), 0);
+    for (int x = 0; x < inWidth; ++x)
+        for (int c = 0; c < channels; ++c)
+            planes[static_cast<size_t>(c) * planeSize + static_cast<size_t>(x)] = row[x * channels + c];
+    for (int c = 0; c < channels; ++c) {
+        const int16_t* plane = planes.data() + static_cast<size_t>(c) * planeSize;
+        int x = 0;
 #if defined(__SSE2__)
-            const __m128i half = _mm_set1_epi32(kWeightOne >> 1);
-            for (; x + 4 <= width; x += 4) {
-                const int16_t* w[4];
-                const int16_t* samples[4];
-                for (int j = 0; j < 4; ++j) {
-                    w[j] = &taps.weights[static_cast<size_t>(x + j) * static_cast<size_t>(taps.count)];
-                    samples[j] = plane + taps.first[static_cast<size_t>(x + j)];
-                }
-                const __m128i sums = _mm_srai_epi32(_mm_add_epi32(Dot4(w, samples, taps.count), half), kWeightBits);
-                const __m128i words = _mm_packs_epi32(sums, sums);
-                const auto bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
-                for (int j = 0; j < 4; ++j)
-                    dst[(x + j) * channels + c] = static_cast<uint8_t>(bytes >> (8 * j));
+        const __m128i half = _mm_set1_epi32(kWeightOne >> 1);
+        for (; x + 4 <= width; x += 4) {
+            const int16_t* w[4];
+            const int16_t* samples[4];
+            for (int j = 0; j < 4; ++j) {
+                w[j] = &taps.weights[static_cast<size_t>(x + j) * static_cast<size_t>(taps.count)];
+                samples[j] = plane + taps.first[static_cast<size_t>(x + j)];
             }
+            const __m128i sums = _mm_srai_epi32(_mm_add_epi32(Dot4(w, samples, taps.count), half), kWeightBits);
+            const __m128i words = _mm_packs_epi32(sums, sums);
+            const auto bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+            for (int j = 0; j < 4; ++j)
+                dst[(x + j) * channels + c] = static_cast<uint8_t>(bytes >> (8 * j));
+        }
 #endif
-            for (; x < width; ++x) {
-                const int16_t* w = &taps.weights[static_cast<size_t>(x) * static_cast<size_t>(taps.count)];
-                dst[x * channels + c] = Clamped(Dot(w, plane + taps.first[static_cast<size_t>(x)], taps.count));
-            }
+        for (; x < width; ++x) {
+            const int16_t* w = &taps.weights[static_cast<size_t>(x) * static_cast<size_t>(taps.count)];
+            dst[x * channels + c] = Clamped(Dot(w, plane + taps.first[static_cast<size_t>(x)], taps.count));
         }
     }
 }
 
-// Output rows first to end of the new height (taps) from the rows of in.
-void Down(const Rows& in, size_t rowBytes, const Taps& taps, int firstRow, int endRow, const RowsOut& out)
+// Output row y of the new height (taps) from the rows of in, rowBytes of
+// each, into dst; rows and weights are room for the taps in pairs.
+void DownRow(const Rows& in, size_t rowBytes, const Taps& taps, int y, uint8_t* dst,
+    std::vector<const uint8_t*>& rows, std::vector<int16_t>& weights)
 {
-    // The taps in pairs; one past the picture's last row weighs nothing.
+    // One past the picture's last row weighs nothing.
     const int pairs = (taps.count + 1) / 2 * 2;
-    std::vector<const uint8_t*> rows(static_cast<size_t>(pairs));
-    std::vector<int16_t> weights(static_cast<size_t>(pairs));
-    for (int y = firstRow; y < endRow; ++y) {
-        const int first = taps.first[static_cast<size_t>(y)];
-        const int16_t* w = &taps.weights[static_cast<size_t>(y) * static_cast<size_t>(taps.count)];
-        for (int k = 0; k < pairs; ++k) {
-            const bool inside = k < taps.count && first + k < in.count;
-            rows[static_cast<size_t>(k)] = in.at + static_cast<size_t>(inside ? first + k : first) * in.stride;
-            weights[static_cast<size_t>(k)] = inside ? w[k] : int16_t {0};
-        }
-        WeighRows(rows.data(), weights.data(), pairs, rowBytes, out.at + out.stride * static_cast<size_t>(y));
+    rows.resize(static_cast<size_t>(pairs));
+    weights.resize(static_cast<size_t>(pairs));
+    const int first = taps.first[static_cast<size_t>(y)];
+    const int16_t* w = &taps.weights[static_cast<size_t>(y) * static_cast<size_t>(taps.count)];
+    for (int k = 0; k < pairs; ++k) {
+        const bool inside = k < taps.count && first + k < in.count;
+        rows[static_cast<size_t>(k)] = in.at + static_cast<size_t>(inside ? first + k : first) * in.stride;
+        weights[static_cast<size_t>(k)] = inside ? w[k] : int16_t {0};
     }
+    WeighRows(rows.data(), weights.data(), pairs, rowBytes, dst);
 }
 
 } // namespace
@@ -294,12 +289,142 @@ void ResampleLanczos3(const Bitmap& source, int width, int height, Bitmap& resul
     const size_t sourceBytes = static_cast<size_t>(source.Width()) * static_cast<size_t>(channels);
     std::vector<uint8_t> between(sourceBytes * static_cast<size_t>(height));
     const Rows in {source.Bits(), source.Stride(), source.Height(), source.Width()};
-    InParts(height, sourceBytes * static_cast<size_t>(down.count),
-        [&](int first, int end) { Down(in, sourceBytes, down, first, end, {between.data(), sourceBytes}); });
-    const Rows half {between.data(), sourceBytes, height, source.Width()};
-    const RowsOut out {result.Bits(), result.Stride()};
+    InParts(height, sourceBytes * static_cast<size_t>(down.count), [&](int first, int end) {
+        std::vector<const uint8_t*> rows;
+        std::vector<int16_t> weights;
+        for (int y = first; y < end; ++y)
+            DownRow(in, sourceBytes, down, y, between.data() + sourceBytes * static_cast<size_t>(y), rows, weights);
+    });
+    uint8_t* out = result.Bits();
     InParts(height, static_cast<size_t>(width) * static_cast<size_t>(channels) * static_cast<size_t>(across.count),
-        [&](int first, int end) { Across(half, channels, across, width, first, end, out); });
+        [&](int first, int end) {
+            std::vector<int16_t> planes;
+            for (int y = first; y < end; ++y)
+                AcrossRow(between.data() + sourceBytes * static_cast<size_t>(y), source.Width(), channels, across,
+                    width, out + result.Stride() * static_cast<size_t>(y), planes);
+        });
+}
+
+struct StreamedResampling::Work {
+    Work(const Bitmap& from, int w, int h, Bitmap& to)
+        : source(from),
+          result(to),
+          width(w),
+          channels(from.BytesPerPixel()),
+          across(TapsFor(from.Width(), w)),
+          down(TapsFor(from.Height(), h)),
+          sourceBytes(static_cast<size_t>(from.Width()) * static_cast<size_t>(channels)),
+          between(sourceBytes)
+    {
+    }
+
+    const Bitmap& source;
+    Bitmap& result;
+    int width;
+    int channels;
+    Taps across;
+    Taps down;
+    size_t sourceBytes;
+    // One row made down, before it goes across, and the passes' room.
+    std::vector<uint8_t> between;
+    std::vector<int16_t> planes;
+    std::vector<const uint8_t*> rows;
+    std::vector<int16_t> weights;
+    int made = 0; // result rows made so far
+
+    std::mutex mutex;
+    std::condition_variable ready;
+    int rowsReady = 0;
+    bool stopping = false;
+    std::thread thread;
+};
+
+StreamedResampling::StreamedResampling(const Bitmap& source, int width, int height, Bitmap& result)
+{
+    std::vector<PaletteEntry> palette = source.Palette();
+    result.ResetForOverwrite(width, height, source.Layout());
+    result.SetPalette(std::move(palette));
+    // The result's pixels are written through the pointer taken now.
+    (void)result.Bits();
+    work_ = std::make_unique<Work>(source, width, height, result);
+    try {
+        work_->thread = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        // Finish makes every row.
+    }
+}
+
+StreamedResampling::~StreamedResampling() { Abandon(); }
+
+void StreamedResampling::RowsReady(int rows)
+{
+    {
+        std::lock_guard lock(work_->mutex);
+        work_->rowsReady = rows;
+    }
+    work_->ready.notify_one();
+}
+
+// Result rows from made up to end, each once the source rows under its taps are there.
+void StreamedResampling::MakeRows(int end)
+{
+    Work& w = *work_;
+    const Rows in {w.source.Bits(), w.source.Stride(), w.source.Height(), w.source.Width()};
+    for (; w.made < end; ++w.made) {
+        const int y = w.made;
+        DownRow(in, w.sourceBytes, w.down, y, w.between.data(), w.rows, w.weights);
+        AcrossRow(w.between.data(), w.source.Width(), w.channels, w.across, w.width,
+            w.result.Bits() + w.result.Stride() * static_cast<size_t>(y), w.planes);
+    }
+}
+
+void StreamedResampling::Run()
+{
+    Work& w = *work_;
+    const int height = w.result.Height();
+    while (w.made < height) {
+        int end = w.made;
+        {
+            std::unique_lock lock(w.mutex);
+            // The rows whose taps reach no further than the rows ready.
+            const auto reachable = [&] {
+                int e = w.made;
+                while (e < height &&
+                    std::min(w.down.first[static_cast<size_t>(e)] + w.down.count, w.source.Height()) <= w.rowsReady)
+                    ++e;
+                return e;
+            };
+            w.ready.wait(lock, [&] { return w.stopping || reachable() > w.made; });
+            if (w.stopping)
+                return;
+            end = reachable();
+        }
+        MakeRows(end);
+    }
+}
+
+void StreamedResampling::Finish()
+{
+    if (!work_)
+        return;
+    RowsReady(work_->source.Height());
+    if (work_->thread.joinable())
+        work_->thread.join();
+    else
+        MakeRows(work_->result.Height());
+}
+
+void StreamedResampling::Abandon()
+{
+    if (!work_)
+        return;
+    {
+        std::lock_guard lock(work_->mutex);
+        work_->stopping = true;
+    }
+    work_->ready.notify_one();
+    if (work_->thread.joinable())
+        work_->thread.join();
 }
 
 } // namespace vellumark

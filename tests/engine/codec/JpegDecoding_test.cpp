@@ -1,5 +1,7 @@
 #include "engine/codec/JpegDecoding.h"
 
+#include "base/Errors.h"
+
 #include "engine/codec/JpegImage.h"
 #include "engine/codec/JpegLimits.h"
 #include "engine/codec/TiffReader.h"
@@ -213,6 +215,27 @@ TEST(ResizedDecode, CodecObjectKeepsItsSizeWhenDecodedAgainAndTheOutputStatesIt)
     jpeg.LoadJpegFile(source);
     jpeg.DecodeJpeg();
     EXPECT_FALSE(jpeg.DecodedResized());
+}
+
+} // namespace
+
+namespace {
+
+// A stream cut short is decoded as far as it goes and the rest filled in,
+// the filter beside the decode finishing the picture all the same; a
+// stream the library refuses fails as it does without resizing.
+TEST(ResizedDecode, DamagedAndBrokenStreamsAsWithoutResizing)
+{
+    std::vector<uint8_t> jpeg = Photo(800, 600);
+    jpeg.resize(jpeg.size() / 2);
+    Bitmap picture;
+    EXPECT_EQ(DecodeJpegBytes(jpeg.data(), jpeg.size(), false, picture, {ResizeMode::LongEdge, 300}),
+        DecodedData::Damaged);
+    EXPECT_EQ(picture.Width(), 300);
+    EXPECT_EQ(picture.Height(), 225);
+    std::vector<uint8_t> broken = Photo(800, 600);
+    broken.resize(FindMarker(broken, 0xDA) - 50);
+    EXPECT_THROW(DecodeJpegBytes(broken.data(), broken.size(), false, picture, {ResizeMode::LongEdge, 300}), EJPEG);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace vellumark {
@@ -135,6 +136,49 @@ TEST(Resampling, IndexedKeepsItsPalette)
     Bitmap result;
     ResampleLanczos3(source, 10, 10, result);
     EXPECT_EQ(result.Palette(), ramp);
+}
+
+} // namespace
+} // namespace vellumark
+
+namespace vellumark {
+namespace {
+
+// Filled row by row as a decoder fills it, the streamed result is the
+// whole-picture filter's, byte for byte, at each scale; abandoned half way,
+// it stops without waiting for the rest.
+TEST(StreamedResampling, GivesTheWholePicturesPixelsAsRowsArrive)
+{
+    struct Case {
+        int fromW, fromH, toW, toH;
+        bool indexed;
+    };
+    for (const Case c : {Case {640, 480, 203, 150, false}, Case {300, 200, 299, 199, true}, Case {100, 1000, 17, 170, false},
+             Case {50, 40, 70, 60, true}}) {
+        const Bitmap whole = Picture(c.fromW, c.fromH, Ramp, c.indexed);
+        Bitmap expected;
+        ResampleLanczos3(whole, c.toW, c.toH, expected);
+        Bitmap filling;
+        filling.Reset(c.fromW, c.fromH, whole.Layout());
+        Bitmap result;
+        StreamedResampling streamed(filling, c.toW, c.toH, result);
+        for (int y = 0; y < c.fromH; ++y) {
+            std::memcpy(filling.Row(y), whole.Row(y), whole.Stride());
+            if (y % 7 == 6)
+                streamed.RowsReady(y + 1);
+        }
+        streamed.Finish();
+        ASSERT_EQ(result.Width(), c.toW);
+        ASSERT_EQ(result.Height(), c.toH);
+        for (int y = 0; y < c.toH; ++y)
+            ASSERT_EQ(0, std::memcmp(result.Row(y), expected.Row(y), expected.Stride())) << y;
+    }
+    Bitmap filling;
+    filling.Reset(400, 400, PixelLayout::Rgb24);
+    Bitmap result;
+    StreamedResampling abandoned(filling, 100, 100, result);
+    abandoned.RowsReady(100);
+    abandoned.Abandon();
 }
 
 } // namespace
