@@ -29,7 +29,8 @@ void BatchStamper::NoteResizedWhole()
     if (resizedWholeNoted_ || engine_.RunResizedWhole() == 0)
         return;
     resizedWholeNoted_ = true;
-    report_.Message("note: resized photos are encoded whole, as their blocks cannot be kept (--reencode stamped-blocks)");
+    report_.Message(
+        "note: resized photos are encoded whole, as their blocks cannot be kept (--reencode stamped-blocks)");
 }
 
 bool BatchStamper::StopRequested() const { return signals_ && signals_->Requested(); }

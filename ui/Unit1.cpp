@@ -426,7 +426,8 @@ void TForm1::StampRunShowingProgress()
 {
     using vellumark::RunEnd;
     const auto tally = [this] {
-        vellumark::RunTally counted {engine_.RunFilesWritten(), engine_.RunFilesKept(), {}, {}, engine_.RunResizedWhole()};
+        vellumark::RunTally counted {
+            engine_.RunFilesWritten(), engine_.RunFilesKept(), {}, {}, engine_.RunResizedWhole()};
         for (const std::string& name : engine_.RunDamagedNames())
             counted.damaged << QFile::decodeName(QByteArray::fromStdString(name));
         for (const auto& [name, reason] : engine_.RunWholeReencoded())

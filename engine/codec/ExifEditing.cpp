@@ -374,8 +374,8 @@ void SetNumber(uint8_t* tiff, const IfdEntry& entry, uint32_t value, bool little
     PutU32(at + 8, value, little);
 }
 
-void SetSizeIn(uint8_t* tiff, const Ifd& ifd, uint16_t widthTag, uint16_t heightTag, uint32_t width,
-    uint32_t height, bool little)
+void SetSizeIn(
+    uint8_t* tiff, const Ifd& ifd, uint16_t widthTag, uint16_t heightTag, uint32_t width, uint32_t height, bool little)
 {
     if (const IfdEntry* entry = ifd.Find(widthTag))
         SetNumber(tiff, *entry, width, little);

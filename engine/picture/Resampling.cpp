@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <numbers>
@@ -158,8 +158,7 @@ void WeighRows(const uint8_t* const* rows, const int16_t* weights, int count, si
         __m128i low = half;
         __m128i high = half;
         for (int k = 0; k < count; k += 2) {
-            const __m128i a =
-                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[k] + i)), zero);
+            const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[k] + i)), zero);
             const __m128i b =
                 _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[k + 1] + i)), zero);
             const __m128i pair = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(weights[k])) |
@@ -186,8 +185,8 @@ void InParts(int count, size_t perItem, const std::function<void(int, int)>& wor
     constexpr size_t kWorthAThread = size_t {1} << 20;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t worth = static_cast<size_t>(count) * perItem / kWorthAThread;
-    const int parts = static_cast<int>(std::min<size_t>({cores, kMostParts, std::max<size_t>(worth, 1),
-        static_cast<size_t>(std::max(count, 1))}));
+    const int parts = static_cast<int>(
+        std::min<size_t>({cores, kMostParts, std::max<size_t>(worth, 1), static_cast<size_t>(std::max(count, 1))}));
     if (parts <= 1) {
         work(0, count);
         return;
@@ -257,8 +256,8 @@ void AcrossRow(const uint8_t* row, int inWidth, int channels, const Taps& taps, 
 
 // Output row y of the new height (taps) from the rows of in, rowBytes of
 // each, into dst; rows and weights are room for the taps in pairs.
-void DownRow(const Rows& in, size_t rowBytes, const Taps& taps, int y, uint8_t* dst,
-    std::vector<const uint8_t*>& rows, std::vector<int16_t>& weights)
+void DownRow(const Rows& in, size_t rowBytes, const Taps& taps, int y, uint8_t* dst, std::vector<const uint8_t*>& rows,
+    std::vector<int16_t>& weights)
 {
     // One past the picture's last row weighs nothing.
     const int pairs = (taps.count + 1) / 2 * 2;

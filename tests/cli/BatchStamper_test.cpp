@@ -132,7 +132,8 @@ TEST(BatchStamper, ResizedPhotosWithStampedBlocksAreNotedOnce)
     choices.extras.resizeLimit = 300;
     const auto make = [](const fs::path& folder) {
         for (const char* name : {"a.jpg", "b.jpg", "small.jpg"})
-            test::WriteJpeg((folder / name).string(), std::string(name) == "small.jpg" ? Photo(64, 48) : Photo(640, 480));
+            test::WriteJpeg(
+                (folder / name).string(), std::string(name) == "small.jpg" ? Photo(64, 48) : Photo(640, 480));
     };
     const auto batches = [](const fs::path& folder) {
         return std::vector<PhotoBatch> {Named(folder, {"a.jpg"}), Named(folder, {"b.jpg", "small.jpg"})};
@@ -143,7 +144,9 @@ TEST(BatchStamper, ResizedPhotosWithStampedBlocksAreNotedOnce)
         "vellumark-cli: note: resized photos are encoded whole, as their blocks cannot be kept (--reencode "
         "stamped-blocks)\n");
     EXPECT_EQ(test::DecodeJpegStream(stamped.files.at("a_New.jpg")).width, 300);
-    const Stamped within = Stamp(make, [](const fs::path& folder) { return std::vector<PhotoBatch> {Named(folder, {"small.jpg"})}; }, 1, {}, choices);
+    const Stamped within = Stamp(
+        make, [](const fs::path& folder) { return std::vector<PhotoBatch> {Named(folder, {"small.jpg"})}; }, 1, {},
+        choices);
     EXPECT_EQ(within.messages, "");
 }
 

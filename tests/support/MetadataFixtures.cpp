@@ -161,8 +161,8 @@ std::vector<uint8_t> MakeSizedExif(bool bigEndian, uint16_t width, uint16_t heig
         {{0x0100, 3, 1, Bytes16(bigEndian, width)}, {0x0101, 4, 1, Bytes32(bigEndian, height)},
             {0x0112, 3, 1, Bytes16(bigEndian, orientation)}, {0x8769, 4, 1, Bytes32(bigEndian, exifAt)}});
     app1.insert(app1.end(), ifd0.begin(), ifd0.end());
-    const std::vector<uint8_t> exif =
-        MakeIfd(bigEndian, exifAt, {{0xA002, 3, 1, Bytes16(bigEndian, width)}, {0xA003, 4, 1, Bytes32(bigEndian, height)}});
+    const std::vector<uint8_t> exif = MakeIfd(
+        bigEndian, exifAt, {{0xA002, 3, 1, Bytes16(bigEndian, width)}, {0xA003, 4, 1, Bytes32(bigEndian, height)}});
     app1.insert(app1.end(), exif.begin(), exif.end());
     return app1;
 }

@@ -1,7 +1,6 @@
 #include "engine/codec/JpegDecoding.h"
 
 #include "base/Errors.h"
-
 #include "engine/codec/JpegImage.h"
 #include "engine/codec/JpegLimits.h"
 #include "engine/codec/TiffReader.h"
@@ -41,8 +40,9 @@ std::vector<uint8_t> Photo(int width, int height, int components = 3, int orient
     fixture.quality = 95;
     fixture.pixel = [=](int x, int y, uint8_t* out) { Smooth(width, height, x, y, out, components); };
     if (orientation != 1)
-        fixture.markers.push_back({0xE1, MakeSizedExif(false, static_cast<uint16_t>(width),
-                                             static_cast<uint16_t>(height), static_cast<uint16_t>(orientation))});
+        fixture.markers.push_back({0xE1,
+            MakeSizedExif(false, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+                static_cast<uint16_t>(orientation))});
     return MakeJpeg(fixture);
 }
 
@@ -84,18 +84,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResizedDecodeTest,
     testing::Values(DecodeCase {"colour", 600, 400, 3, 1, false, kLong256, 256, 171, PixelLayout::Rgb24, true},
         DecodeCase {"turned: the long edge is the upright height", 600, 400, 3, 6, false, kLong256, 171, 256,
             PixelLayout::Rgb24, true},
-        DecodeCase {"turned: the width is the upright width", 600, 400, 3, 8, false, {ResizeMode::Width, 100}, 100,
-            150, PixelLayout::Rgb24, true},
+        DecodeCase {"turned: the width is the upright width", 600, 400, 3, 8, false, {ResizeMode::Width, 100}, 100, 150,
+            PixelLayout::Rgb24, true},
         DecodeCase {"mirrored, not turned", 600, 400, 3, 2, false, kLong256, 256, 171, PixelLayout::Rgb24, true},
         DecodeCase {"gray is dithered after the filter", 600, 400, 1, 1, false, kLong256, 256, 171,
             PixelLayout::Indexed8, true},
         DecodeCase {"8-bit colour is quantized after the filter", 600, 400, 3, 1, true, kLong256, 256, 171,
             PixelLayout::Indexed8, true},
         DecodeCase {"CMYK", 600, 400, 4, 1, false, kLong256, 256, 171, PixelLayout::Rgb24, true},
-        DecodeCase {"a one-pixel edge", 900, 1, 3, 1, false, {ResizeMode::LongEdge, 300}, 300, 1, PixelLayout::Rgb24,
-            true},
-        DecodeCase {"megapixels", 2000, 1000, 3, 1, false, {ResizeMode::Megapixels, 1}, 1414, 707,
-            PixelLayout::Rgb24, true},
+        DecodeCase {
+            "a one-pixel edge", 900, 1, 3, 1, false, {ResizeMode::LongEdge, 300}, 300, 1, PixelLayout::Rgb24, true},
+        DecodeCase {
+            "megapixels", 2000, 1000, 3, 1, false, {ResizeMode::Megapixels, 1}, 1414, 707, PixelLayout::Rgb24, true},
         DecodeCase {"below the reduced scales: the filter alone", 600, 400, 3, 1, false, {ResizeMode::LongEdge, 590},
             590, 393, PixelLayout::Rgb24, true},
         DecodeCase {"within the limit", 600, 400, 3, 1, false, {ResizeMode::LongEdge, 600}, 600, 400,
@@ -229,8 +229,8 @@ TEST(ResizedDecode, DamagedAndBrokenStreamsAsWithoutResizing)
     std::vector<uint8_t> jpeg = Photo(800, 600);
     jpeg.resize(jpeg.size() / 2);
     Bitmap picture;
-    EXPECT_EQ(DecodeJpegBytes(jpeg.data(), jpeg.size(), false, picture, {ResizeMode::LongEdge, 300}),
-        DecodedData::Damaged);
+    EXPECT_EQ(
+        DecodeJpegBytes(jpeg.data(), jpeg.size(), false, picture, {ResizeMode::LongEdge, 300}), DecodedData::Damaged);
     EXPECT_EQ(picture.Width(), 300);
     EXPECT_EQ(picture.Height(), 225);
     std::vector<uint8_t> broken = Photo(800, 600);

@@ -41,8 +41,8 @@ TEST(Resampling, SmoothGradientStaysWithinAStepOfTheExactOne)
         int fromW, fromH, toW, toH;
         bool indexed;
     };
-    for (const Case c : {Case {600, 400, 205, 137, false}, Case {600, 400, 97, 61, true}, Case {301, 299, 300, 150, false},
-             Case {64, 48, 128, 96, true}}) {
+    for (const Case c : {Case {600, 400, 205, 137, false}, Case {600, 400, 97, 61, true},
+             Case {301, 299, 300, 150, false}, Case {64, 48, 128, 96, true}}) {
         const Bitmap source = Picture(c.fromW, c.fromH, Ramp, c.indexed);
         Bitmap result;
         ResampleLanczos3(source, c.toW, c.toH, result);
@@ -109,7 +109,8 @@ TEST(Resampling, FineDetailBelowTheNewResolutionDoesNotAlias)
 
 TEST(Resampling, OnePixelSourcesAndTargets)
 {
-    const Bitmap line = Picture(500, 1, [](double x, double) { return static_cast<uint8_t>(x * 255); }, true);
+    const Bitmap line = Picture(
+        500, 1, [](double x, double) { return static_cast<uint8_t>(x * 255); }, true);
     Bitmap result;
     ResampleLanczos3(line, 50, 1, result);
     ASSERT_EQ(result.Width(), 50);
@@ -153,8 +154,8 @@ TEST(StreamedResampling, GivesTheWholePicturesPixelsAsRowsArrive)
         int fromW, fromH, toW, toH;
         bool indexed;
     };
-    for (const Case c : {Case {640, 480, 203, 150, false}, Case {300, 200, 299, 199, true}, Case {100, 1000, 17, 170, false},
-             Case {50, 40, 70, 60, true}}) {
+    for (const Case c : {Case {640, 480, 203, 150, false}, Case {300, 200, 299, 199, true},
+             Case {100, 1000, 17, 170, false}, Case {50, 40, 70, 60, true}}) {
         const Bitmap whole = Picture(c.fromW, c.fromH, Ramp, c.indexed);
         Bitmap expected;
         ResampleLanczos3(whole, c.toW, c.toH, expected);
