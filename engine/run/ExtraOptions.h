@@ -3,7 +3,8 @@
 // kept in the settings file's [Options] section. The defaults reproduce the
 // program's behaviour and output bytes without them. The engine reads them
 // as one value, through StampOptions::Extras(), once when a run starts
-// (after the run's other start-up reads) and on every preview of the stamp.
+// (after the run's other start-up reads), on every preview of the stamp, and
+// at each load outside a run for the size the photo is decoded at.
 
 #include "engine/codec/ReencodeMode.h"
 #include "engine/drawing/TextEffectKind.h"
