@@ -15,6 +15,7 @@ namespace vellumark::cli {
 BatchStamper::BatchStamper(CommandOptions& options, CommandHost& host, RunReport& report, const StopSignals* signals,
     std::optional<int> jobs, std::string outputFolderGiven)
     : options_(options),
+      report_(report),
       signals_(signals),
       tracker_(report, options.Filings(), std::move(outputFolderGiven)),
       engine_(options, host)
@@ -24,6 +25,15 @@ BatchStamper::BatchStamper(CommandOptions& options, CommandHost& host, RunReport
     if (jobs)
         workers.count = *jobs;
     engine_.SetRunWorkers(workers);
+}
+
+void BatchStamper::NoteResizedWhole()
+{
+    if (resizedWholeNoted_ || engine_.RunResizedWhole() == 0)
+        return;
+    resizedWholeNoted_ = true;
+    report_.Message(
+        "note: resized photos are encoded whole, as their blocks cannot be kept (--reencode stamped-blocks)");
 }
 
 bool BatchStamper::StopRequested() const { return signals_ && signals_->Requested(); }
@@ -99,6 +109,7 @@ bool BatchStamper::StampBatch(const PhotoBatch& batch)
         }
         try {
             engine_.StampRun();
+            NoteResizedWhole();
             tracker_.RunEnded(engine_.RunFilesWritten(), engine_.RunStopped());
             return true;
         } catch (const EOutputName& failure) {
@@ -108,6 +119,7 @@ bool BatchStamper::StampBatch(const PhotoBatch& batch)
             tracker_.FailRest(first, failure.Message());
             return true;
         } catch (const Exception& failure) {
+            NoteResizedWhole();
             const std::optional<size_t> next = tracker_.RunFailed(engine_.RunFilesWritten(), failure);
             if (!next) {
                 lastRunFailure_ = failure.Message();

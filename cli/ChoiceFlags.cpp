@@ -54,6 +54,8 @@ constexpr ChoiceFlag kFlags[] = {
     {"include-subfolders", FlagValue::Switch, OptionsRow("IncludeSubfolders"), true, true, {}, "a folder's photos with those of every subfolder, each output in its photo's subfolder"},
     {"name-pattern", FlagValue::Text, OptionsRow("NamePattern"), true, false, "PATTERN", "the outputs' names before the extension, with the fields {name}, {date}, {time}, {camera} and {n} (default {name}_New; with --output, a pattern other than that names the outputs there too)"},
     {"reencode", FlagValue::Reencode, OptionsRow("Reencode"), true, false, "MODE", "what is encoded anew: all (at the quality), original-quality, or stamped-blocks (only the blocks under the stamps)"},
+    {"resize", FlagValue::Typed, OptionsRow("Resize"), true, false, "MODE", "makes larger photos smaller before the stamp: off, long-edge, width or megapixels at most --resize-limit"},
+    {"resize-limit", FlagValue::Typed, OptionsRow("ResizeLimit"), true, false, "N", "the limit: pixels for long-edge and width, millions of pixels for megapixels (default 2048)"},
     {"add-text", FlagValue::AddText, nullptr, true, false, "TEXT", "adds a text stamp after the window's text and the stamps of the choices; a line break in TEXT starts a line"},
     {"add-image", FlagValue::AddImage, nullptr, true, false, "FILE", "adds a PNG or SVG image stamp"},
     {"stamp-place", FlagValue::StampChoice, nullptr, true, false, "PLACE", "where the stamp added last goes (default: center)", "Place"},

@@ -164,6 +164,7 @@ inline constexpr std::string_view kCornerNames[] = {"BottomLeft", "BottomRight",
 inline constexpr std::string_view kEffectNames[] = {"None", "Outline", "Shadow"};
 inline constexpr std::string_view kReencodeNames[] = {"All", "AllAtOriginalQuality", "StampedBlocks"};
 inline constexpr std::string_view kWhenFileExistsNames[] = {"Ask", "ReplaceAll", "KeepAll", "AddNumber"};
+inline constexpr std::string_view kResizeNames[] = {"Off", "LongEdge", "Width", "Megapixels"};
 
 // The fields behind the rows.
 namespace choice_fields {
@@ -173,6 +174,7 @@ template <> inline constexpr std::span<const std::string_view> kNamesOf<StampCor
 template <> inline constexpr std::span<const std::string_view> kNamesOf<TextEffect> = kEffectNames;
 template <> inline constexpr std::span<const std::string_view> kNamesOf<Reencode> = kReencodeNames;
 template <> inline constexpr std::span<const std::string_view> kNamesOf<WhenFileExists> = kWhenFileExistsNames;
+template <> inline constexpr std::span<const std::string_view> kNamesOf<ResizeMode> = kResizeNames;
 
 template <class Member> struct MemberOf;
 template <class Class, class Type> struct MemberOf<Type Class::*> {
@@ -287,6 +289,8 @@ inline constexpr StampChoice kStampChoices[] = {
     {kOptionsSection, "SaveInto", ChoiceType::Path, Field<&ExtraOptions::saveInto>},
     {kOptionsSection, "NamePattern", ChoiceType::Text, Field<&ExtraOptions::namePattern>},
     {kOptionsSection, "WhenFileExists", ChoiceType::Named, Field<&ExtraOptions::whenFileExists>},
+    {kOptionsSection, "Resize", ChoiceType::Named, Field<&ExtraOptions::resizeMode>},
+    {kOptionsSection, "ResizeLimit", ChoiceType::WholeNumber, Field<&ExtraOptions::resizeLimit>, {1, 65535}},
     {kOptionsSection, "KeepProportions", ChoiceType::Flag, Field<&WindowChoices::keepProportions>, {}, OddValue::Kept, InChoicesFiles::LeftOut},
 };
 // clang-format on

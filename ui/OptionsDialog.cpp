@@ -3,6 +3,7 @@
 #include "settings/StampChoices.h"
 #include "ui/CreditsBox.h"
 #include "ui/OutputChoicesBox.h"
+#include "ui/ResizeChoicesBox.h"
 #include "ui/StampsDialog.h"
 #include "ui/SubfolderChoiceBox.h"
 #include "ui/controls/ColorComboBox.h"
@@ -326,6 +327,10 @@ void OptionsDialog::buildFilesSection(QWidget* section)
     row->addWidget(qualityNote_, 1);
     layout->addLayout(row);
 
+    resize_ = new ResizeChoicesBox;
+    connect(resize_, &ResizeChoicesBox::changed, this, &OptionsDialog::choiceChanged);
+    layout->addWidget(resize_);
+
     outputs_ = new OutputChoicesBox;
     outputs_->setObjectName(QStringLiteral("outputs"));
     layout->addWidget(outputs_);
@@ -385,6 +390,7 @@ ExtraOptions OptionsDialog::choices() const
     choices.stamps = stampsDialog_->stamps();
     outputs_->writeChoices(choices);
     credits_->readInto(choices);
+    resize_->writeChoices(choices);
     return choices;
 }
 
@@ -407,6 +413,7 @@ void OptionsDialog::setChoices(const ExtraOptions& choices)
     stampsDialog_->setStamps(choices.stamps);
     outputs_->setChoices(choices);
     credits_->showChoices(choices);
+    resize_->setChoices(choices);
     showing_ = false;
     followChoices();
 }

@@ -27,6 +27,7 @@ class ColorComboBox;
 class OutputChoicesBox;
 class CreditsBox;
 class CreditsDialog;
+class ResizeChoicesBox;
 class StampsDialog;
 class SubfolderChoiceBox;
 
@@ -94,6 +95,7 @@ private:
     SubfolderChoiceBox* subfolders_ = nullptr;
     QComboBox* reencode_ = nullptr;
     OutputChoicesBox* outputs_ = nullptr;
+    ResizeChoicesBox* resize_ = nullptr;
     // Says whether the window's quality box is used.
     QLabel* qualityNote_ = nullptr;
     // The added stamps, edited in a dialog of their own.

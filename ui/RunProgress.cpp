@@ -30,6 +30,9 @@ QString WholeHeading(const RunTally& tally)
     return QStringLiteral("%1 saved whole").arg(tally.wholeReencoded.size());
 }
 
+// Resized photos have no blocks to keep; said once for the run.
+const QString kResizedWhole = QStringLiteral("resized photos encoded whole");
+
 QString DamagedHeading(const RunTally& tally)
 {
     return QStringLiteral("%1 damaged (gray where data was missing)").arg(tally.damaged.size());
@@ -75,8 +78,8 @@ QString TimeLeftText(qint64 elapsedMs, int done, int count)
 
 QString RunEndText(RunEnd end, const RunTally& tally, qint64 milliseconds)
 {
-    const bool plain =
-        tally.kept == 0 && tally.renamed == 0 && tally.damaged.isEmpty() && tally.wholeReencoded.isEmpty();
+    const bool plain = tally.kept == 0 && tally.renamed == 0 && tally.damaged.isEmpty() &&
+        tally.wholeReencoded.isEmpty() && tally.resizedWhole == 0;
     QStringList parts {Stamped(end, tally, plain ? Seconds(milliseconds) : QString())};
     if (tally.kept > 0)
         parts << Kept(tally.kept);
@@ -86,6 +89,8 @@ QString RunEndText(RunEnd end, const RunTally& tally, qint64 milliseconds)
         parts << DamagedHeading(tally) + QStringLiteral(": ") + tally.damaged.join(QStringLiteral(", "));
     if (!tally.wholeReencoded.isEmpty())
         parts << WholeHeading(tally) + QStringLiteral(": ") + tally.wholeReencoded.join(QStringLiteral(", "));
+    if (tally.resizedWhole > 0)
+        parts << kResizedWhole;
     return parts.join(QStringLiteral("; "));
 }
 
@@ -102,6 +107,8 @@ QString RunEndDetails(RunEnd end, const RunTally& tally, qint64 milliseconds)
     if (!tally.wholeReencoded.isEmpty())
         lines << WholeHeading(tally) + QStringLiteral(" at the chosen quality, as their blocks could not be kept:")
               << tally.wholeReencoded;
+    if (tally.resizedWhole > 0)
+        lines << QStringLiteral("Resized photos encoded whole at the chosen quality, as their blocks cannot be kept");
     return lines.join(QLatin1Char('\n'));
 }
 

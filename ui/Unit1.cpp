@@ -266,6 +266,14 @@ void TForm1::ShowFocusedFileAfresh()
     engine_.LoadWorkingImage(path);
 }
 
+void TForm1::ShowFocusedFileResized()
+{
+    RunHandler([this] {
+        ShowFocusedFileAfresh();
+        UpdateStampOverlay();
+    });
+}
+
 void TForm1::ListStartUpDirectory()
 {
     vellumark::FolderListing& listing = engine_.Listing();
@@ -424,6 +432,7 @@ void TForm1::StampRunShowingProgress()
     const auto tally = [this] {
         vellumark::RunTally counted {engine_.RunFilesWritten(), engine_.RunFilesKept(), {}, {}};
         counted.renamed = engine_.RunFilesRenamed();
+        counted.resizedWhole = engine_.RunResizedWhole();
         for (const std::string& name : engine_.RunDamagedNames())
             counted.damaged << QFile::decodeName(QByteArray::fromStdString(name));
         for (const auto& [name, reason] : engine_.RunWholeReencoded())

@@ -165,6 +165,8 @@ private:
     // first shows the focused file afresh.
     void RefreshStampOverlay();
     void ShowFocusedFileAfresh();
+    // The same once the resize choice changed, a failure shown as a click shows it.
+    void ShowFocusedFileResized();
     // The size label for the file at path, as a click shows it.
     void ShowSizeOf(const std::string& path);
     // The question of a run, its time kept out of the run's.

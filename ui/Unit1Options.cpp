@@ -77,9 +77,13 @@ void TForm1::OpenOptions()
         optionsDialog_->setLoadEnabled(!engine_.Running());
         connect(optionsDialog_, &vellumark::OptionsDialog::choicesChanged, this, [this] {
             const bool wasRelative = extras_.relativeSize;
+            const vellumark::ResizeLimit wasResizing = extras_.Resizing();
             extras_ = optionsDialog_->choices();
             if (extras_.relativeSize != wasRelative)
                 ConvertSizeBox(extras_.relativeSize);
+            // The preview shows the photo at the size the run will give it.
+            if (extras_.Resizing() != wasResizing && engine_.HasHeldPicture() && !engine_.Running())
+                ShowFocusedFileResized();
             FollowExtras();
         });
         // The photo the preview shows, as the first of a run would have it.

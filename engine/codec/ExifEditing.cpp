@@ -478,3 +478,72 @@ std::vector<uint8_t> CreditsOnlyExif(const PhotoCredits& credits)
 }
 
 } // namespace vellumark
+
+namespace vellumark {
+
+namespace {
+
+constexpr uint16_t kImageWidth = 0x0100;
+constexpr uint16_t kImageLength = 0x0101;
+constexpr uint16_t kPixelXDimension = 0xA002;
+constexpr uint16_t kPixelYDimension = 0xA003;
+
+void PutU16(uint8_t* at, uint16_t value, bool little)
+{
+    at[little ? 0 : 1] = static_cast<uint8_t>(value);
+    at[little ? 1 : 0] = static_cast<uint8_t>(value >> 8);
+}
+
+void PutU32(uint8_t* at, uint32_t value, bool little)
+{
+    PutU16(at + (little ? 0 : 2), static_cast<uint16_t>(value), little);
+    PutU16(at + (little ? 2 : 0), static_cast<uint16_t>(value >> 16), little);
+}
+
+// One value of the entry, in place; an entry of another form stays as it is.
+void SetNumber(uint8_t* tiff, const IfdEntry& entry, uint32_t value, bool little)
+{
+    if (entry.count != 1 || (entry.type != tiff_type::kShort && entry.type != tiff_type::kLong))
+        return;
+    uint8_t* at = tiff + entry.at;
+    if (entry.type == tiff_type::kShort && value <= 0xFFFF) {
+        PutU16(at + 8, static_cast<uint16_t>(value), little);
+        PutU16(at + 10, 0, little);
+        return;
+    }
+    PutU16(at + 2, tiff_type::kLong, little);
+    PutU32(at + 8, value, little);
+}
+
+void SetSizeIn(
+    uint8_t* tiff, const Ifd& ifd, uint16_t widthTag, uint16_t heightTag, uint32_t width, uint32_t height, bool little)
+{
+    if (const IfdEntry* entry = ifd.Find(widthTag))
+        SetNumber(tiff, *entry, width, little);
+    if (const IfdEntry* entry = ifd.Find(heightTag))
+        SetNumber(tiff, *entry, height, little);
+}
+
+} // namespace
+
+void SetExifPictureSize(std::vector<uint8_t>& app1, uint32_t width, uint32_t height)
+{
+    const std::optional<TiffReader> tiff = TiffReader::FromExif(app1.data(), app1.size());
+    if (!tiff)
+        return;
+    // The reader's bytes are the block's own, so the entries it finds are written in place.
+    uint8_t* bytes = app1.data() + (tiff->Data() - app1.data());
+    const bool little = tiff->LittleEndian();
+    const std::optional<Ifd> ifd0 = ReadIfd(*tiff, tiff->FirstIfd());
+    if (!ifd0)
+        return;
+    SetSizeIn(bytes, *ifd0, kImageWidth, kImageLength, width, height, little);
+    const IfdEntry* link = ifd0->Find(tiff_tag::kExifIfd);
+    const std::optional<uint32_t> exifAt = link ? link->Number(*tiff) : std::nullopt;
+    if (!exifAt || *exifAt == tiff->FirstIfd())
+        return;
+    if (const std::optional<Ifd> exif = ReadIfd(*tiff, *exifAt))
+        SetSizeIn(bytes, *exif, kPixelXDimension, kPixelYDimension, width, height, little);
+}
+
+} // namespace vellumark

@@ -46,4 +46,11 @@ std::vector<uint8_t> ExifWithOrientation(const std::vector<uint8_t>& app1, int o
 // empty when both texts are.
 std::vector<uint8_t> CreditsOnlyExif(const PhotoCredits& credits);
 
+// For an output of another size than its source: the picture's width and
+// height where the block states them (IFD0's ImageWidth and ImageLength, the
+// Exif IFD's PixelXDimension and PixelYDimension), each written in its own
+// entry; a SHORT too small for the new value becomes a LONG. Nothing else
+// moves; a block that is not EXIF stays as it is.
+void SetExifPictureSize(std::vector<uint8_t>& app1, uint32_t width, uint32_t height);
+
 } // namespace vellumark

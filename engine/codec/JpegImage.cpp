@@ -90,6 +90,7 @@ void TJPEGImage::LoadJpegBytes(std::vector<uint8_t> bytes)
     hasImage_ = false;
     imageWidth_ = imageHeight_ = 0;
     decodedDamaged_ = false;
+    decodedResized_ = false;
     stream_ = std::move(bytes);
     hasStream_ = true;
     expectedStreamSize_ = stream_.size();
@@ -106,13 +107,16 @@ const Bitmap& TJPEGImage::DecodeJpeg()
         return Image();
     const bool eightBit = pixelFormat_ == 1;
     Bitmap picture;
-    const DecodedData data = DecodeJpegBytes(stream_.data(), stream_.size(), eightBit, picture);
+    bool resized = false;
+    const DecodedData data = DecodeJpegBytes(stream_.data(), stream_.size(), eightBit, picture, resize_, &resized);
     image_ = std::move(picture);
     decodedDamaged_ = data == DecodedData::Damaged;
     hasImage_ = true;
     imageWidth_ = image_.Width();
     imageHeight_ = image_.Height();
     decodedEightBit_ = eightBit;
+    decodedResize_ = resize_;
+    decodedResized_ = resized;
     state_ = JpegState::Decoded;
     return image_;
 }
@@ -130,7 +134,9 @@ void TJPEGImage::DecodeJpegInto(Bitmap& picture)
     }
     // Decoded before with the options of then, or now with today's.
     const bool eightBit = hasImage_ ? decodedEightBit_ : pixelFormat_ == 1;
-    const DecodedData data = DecodeJpegBytes(stream_.data(), stream_.size(), eightBit, picture);
+    const ResizeLimit resize = hasImage_ ? decodedResize_ : resize_;
+    bool resized = false;
+    const DecodedData data = DecodeJpegBytes(stream_.data(), stream_.size(), eightBit, picture, resize, &resized);
     decodedDamaged_ = data == DecodedData::Damaged;
     image_.Clear();
     imageElsewhere_ = true;
@@ -138,6 +144,8 @@ void TJPEGImage::DecodeJpegInto(Bitmap& picture)
     imageWidth_ = picture.Width();
     imageHeight_ = picture.Height();
     decodedEightBit_ = eightBit;
+    decodedResize_ = resize;
+    decodedResized_ = resized;
     state_ = JpegState::Decoded;
 }
 
@@ -146,7 +154,7 @@ const Bitmap& TJPEGImage::Image() const
     if (imageElsewhere_) {
         // The same stream and the same settings decode to the same pixels.
         Bitmap again;
-        (void)DecodeJpegBytes(stream_.data(), stream_.size(), decodedEightBit_, again);
+        (void)DecodeJpegBytes(stream_.data(), stream_.size(), decodedEightBit_, again, decodedResize_);
         image_ = std::move(again);
         imageElsewhere_ = false;
     }
@@ -196,7 +204,10 @@ void TJPEGImage::EncodeJpeg()
     const int orientation = fromSource ? ExifOrientation(metadata_.exif.data(), metadata_.exif.size()) : 1;
     std::vector<uint8_t> encoded;
     bool done = false;
-    if (fromSource && reencode_ == Reencode::StampedBlocks) {
+    if (fromSource && reencode_ == Reencode::StampedBlocks && decodedResized_) {
+        // Blocks of another size than the picture's cannot be kept.
+        blocksNotKept_ = "resized";
+    } else if (fromSource && reencode_ == Reencode::StampedBlocks) {
         // The stored frame stays, so every viewer must still be told to turn it.
         const BlockStampSettings settings {grayscale, progressive,
             OrientationKept(MetadataForOutput(metadata_, metadataChoices_, grayscale), orientation)};
@@ -209,8 +220,11 @@ void TJPEGImage::EncodeJpeg()
         }
     }
     if (!done) {
-        JpegEncodeSettings settings {
-            compressionQuality_, grayscale, progressive, MetadataForOutput(metadata_, metadataChoices_, grayscale), {}};
+        std::optional<std::pair<uint32_t, uint32_t>> resizedTo;
+        if (decodedResized_)
+            resizedTo.emplace(static_cast<uint32_t>(imageWidth_), static_cast<uint32_t>(imageHeight_));
+        JpegEncodeSettings settings {compressionQuality_, grayscale, progressive,
+            MetadataForOutput(metadata_, metadataChoices_, grayscale, resizedTo), {}};
         if (fromSource && reencode_ == Reencode::AllAtOriginalQuality)
             settings.sourceTables = ReadSourceQuantization(sourceStream_.data(), sourceStream_.size(), orientation);
         // The picture is read before the stream it may be decoded from is replaced.

@@ -10,6 +10,7 @@
 #include "engine/codec/JpegMetadata.h"
 #include "engine/codec/ReencodeMode.h"
 #include "engine/picture/Bitmap.h"
+#include "engine/picture/ResizeRule.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -69,6 +70,15 @@ public:
     void SetPerformance(int value) { performance_ = static_cast<uint8_t>(value); }
     uint8_t ProgressiveDisplay() const { return progressiveDisplay_; }
     void SetProgressiveDisplay(int value) { progressiveDisplay_ = static_cast<uint8_t>(value); }
+
+    // The size limit a decode of this object applies (ResizedSize): a photo
+    // beyond it is decoded smaller, as DecodeJpegBytes says. Off by default.
+    // A picture decoded before keeps the limit of then.
+    const ResizeLimit& Resizing() const { return resize_; }
+    void SetResizing(const ResizeLimit& limit) { resize_ = limit; }
+    // The held picture, or the one it was replaced with, was decoded smaller
+    // than the loaded stream's frame; false again after a load.
+    bool DecodedResized() const { return decodedResized_; }
 
     // How much of the loaded photo an output encodes anew. With a mode other
     // than All, ReplaceImage keeps the loaded stream for EncodeJpeg: its
@@ -137,6 +147,9 @@ private:
     int imageWidth_ = 0;
     int imageHeight_ = 0;
     bool decodedEightBit_ = false;
+    ResizeLimit resize_;
+    ResizeLimit decodedResize_;
+    bool decodedResized_ = false;
     bool decodedDamaged_ = false;
     // About how large an encoded stream will be: the size of the last one held.
     size_t expectedStreamSize_ = 0;

@@ -46,7 +46,8 @@ std::string ProfileColorSpace(const std::vector<uint8_t>& profile)
     return std::string(profile.begin() + 16, profile.begin() + 20);
 }
 
-OutputMetadata MetadataForOutput(const JpegMetadata& source, const MetadataChoices& choices, bool grayscaleOutput)
+OutputMetadata MetadataForOutput(const JpegMetadata& source, const MetadataChoices& choices, bool grayscaleOutput,
+    const std::optional<std::pair<uint32_t, uint32_t>>& resizedTo)
 {
     OutputMetadata out;
     const PhotoCredits credits {
@@ -58,7 +59,11 @@ OutputMetadata MetadataForOutput(const JpegMetadata& source, const MetadataChoic
         AddWithCredits(
             out, kApp1, keep, credits,
             [&](const PhotoCredits& c) {
-                return ExifForOutput(s.exif.data(), s.exif.size(), drop, {s.exifAt, kOutputExifAt}, c);
+                std::vector<uint8_t> exif =
+                    ExifForOutput(s.exif.data(), s.exif.size(), drop, {s.exifAt, kOutputExifAt}, c);
+                if (resizedTo)
+                    SetExifPictureSize(exif, resizedTo->first, resizedTo->second);
+                return exif;
             },
             &CreditsOnlyExif);
         AddWithCredits(

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vellumark {
@@ -63,8 +65,11 @@ struct OutputMetadata {
 // XmpEditing.h, IptcEditing.h); a block that cannot be edited is left out.
 // The credits go into the kept blocks, and into blocks of their own where
 // none is kept (CreditText makes their texts fit); a block they would make
-// too large for its marker goes on without them.
-OutputMetadata MetadataForOutput(const JpegMetadata& source, const MetadataChoices& choices, bool grayscaleOutput);
+// too large for its marker goes on without them. A picture resized from its
+// source gives its size in resizedTo, which the kept EXIF block then states
+// (SetExifPictureSize).
+OutputMetadata MetadataForOutput(const JpegMetadata& source, const MetadataChoices& choices, bool grayscaleOutput,
+    const std::optional<std::pair<uint32_t, uint32_t>>& resizedTo = std::nullopt);
 
 // The colour space a profile's header names: "RGB ", "GRAY", "CMYK"…; empty
 // when the data is too short to be a profile.

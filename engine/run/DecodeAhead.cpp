@@ -65,12 +65,13 @@ AheadState LookAtFile(AheadFile& file)
     return file.identity ? AheadState::Sized : AheadState::Skipped;
 }
 
-AheadState ReadFile(AheadFile& file, uint8_t defaultPixelFormat)
+AheadState ReadFile(AheadFile& file, uint8_t defaultPixelFormat, const ResizeLimit& resize)
 {
     try {
         // A codec object of its own, new as the window's thread would make it,
         // so that its decode sees the same defaults.
         auto jpeg = std::make_unique<TJPEGImage>(defaultPixelFormat);
+        jpeg->SetResizing(resize);
         jpeg->LoadJpegFile(file.name);
         const std::optional<uint64_t> needs = DecodeFootprint(jpeg->Stream());
         if (!needs || RegularFileIdentity(file.name) != file.identity)

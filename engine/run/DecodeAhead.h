@@ -66,7 +66,7 @@ private:
 // pipeline sets under its lock. A failure only skips the file, so that the
 // window's thread meets it at its turn with its own message.
 AheadState LookAtFile(AheadFile& file);
-AheadState ReadFile(AheadFile& file, uint8_t defaultPixelFormat);
+AheadState ReadFile(AheadFile& file, uint8_t defaultPixelFormat, const ResizeLimit& resize = {});
 AheadState DecodeFile(AheadFile& file);
 
 } // namespace vellumark

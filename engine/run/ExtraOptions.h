@@ -3,10 +3,12 @@
 // kept in the settings file's [Options] section. The defaults reproduce the
 // program's behaviour and output bytes without them. The engine reads them
 // as one value, through StampOptions::Extras(), once when a run starts
-// (after the run's other start-up reads) and on every preview of the stamp.
+// (after the run's other start-up reads), on every preview of the stamp, and
+// at each load outside a run for the size the photo is decoded at.
 
 #include "engine/codec/ReencodeMode.h"
 #include "engine/drawing/TextEffectKind.h"
+#include "engine/picture/ResizeRule.h"
 #include "engine/run/AddedStamp.h"
 #include "engine/run/StampCorner.h"
 #include "engine/run/WhenFileExists.h"
@@ -60,10 +62,17 @@ struct ExtraOptions {
     // expanded; the default gives the "_New" names.
     std::string namePattern = "{name}_New";
     WhenFileExists whenFileExists = WhenFileExists::Ask;
+    // Each photo made smaller before the stamp is drawn, so that relative
+    // sizes and places count on the result: its long edge, its width (in
+    // pixels) or its megapixels at most resizeLimit; never larger.
+    ResizeMode resizeMode = ResizeMode::Off;
+    int32_t resizeLimit = 2048;
     // Drawn after the text, in this order; none unless the user adds them.
     std::vector<AddedStamp> stamps;
 
     bool operator==(const ExtraOptions&) const = default;
+
+    ResizeLimit Resizing() const { return {resizeMode, resizeLimit}; }
 };
 
 } // namespace vellumark

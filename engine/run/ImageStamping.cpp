@@ -23,15 +23,21 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
     // A parallel run may have read the file ahead into a codec object of its own.
     std::unique_ptr<TJPEGImage> readAhead = TakeReadAhead(path);
     const std::optional<FileIdentity> identity = readAhead ? std::nullopt : RegularFileIdentity(path);
-    // The same file, unchanged since the preview decoded it: a new codec
-    // object would read and decode the same bytes to the same pixels, so the
-    // ones held are taken as they are, and no second picture is made.
-    const bool alreadyHeld = identity && identity == undrawnDecodeOf_ && workingJpeg_;
+    // A run decodes at the size its start chose; a preview at the size the
+    // Options dialog says now.
+    const ResizeLimit resize = running_ ? extras_.Resizing() : options_.Extras().Resizing();
+    // The same file, unchanged since the preview decoded it at this size: a
+    // new codec object would read and decode the same bytes to the same
+    // pixels, so the ones held are taken as they are, and no second picture
+    // is made.
+    const bool alreadyHeld =
+        identity && identity == undrawnDecodeOf_ && workingJpeg_ && workingJpeg_->Resizing() == resize;
     undrawnDecodeOf_.reset();
     if (!alreadyHeld) {
         const bool wasReadAhead = readAhead != nullptr;
         workingJpeg_ = wasReadAhead ? std::move(readAhead) : std::make_unique<TJPEGImage>(defaultPixelFormat_);
         TJPEGImage& fresh = *workingJpeg_;
+        fresh.SetResizing(resize);
         NamingFile(path, [&] {
             if (!wasReadAhead)
                 fresh.LoadJpegFile(path);

@@ -144,7 +144,11 @@ void StampEngine::WriteJpeg(const std::string& path)
     jpeg.SetMetadataChoices({extras.keepMetadata, extras.dropLocation, extras.keepModificationTime, credits});
     const std::string& shownName = running_ ? runFileName_ : path;
     Reencode reencode = extras.reencode;
-    if (reencode == Reencode::StampedBlocks) {
+    if (reencode == Reencode::StampedBlocks && jpeg.DecodedResized()) {
+        // A resized photo has no blocks to keep; the run says so once, not for every photo.
+        reencode = Reencode::All;
+        runResizedWhole_ += running_ ? 1 : 0;
+    } else if (reencode == Reencode::StampedBlocks) {
         // A source that cannot keep its blocks is saved as by default, and the run says so.
         const std::vector<uint8_t>& source = jpeg.Stream();
         const std::string why = jpeg.HasStream() ? WhyBlocksCannotBeKept(source.data(), source.size()) : "no data";

@@ -94,6 +94,9 @@ public:
         bool operator==(const WholeReencoded&) const = default;
     };
     const std::vector<WholeReencoded>& RunWholeReencoded() const { return runWholeReencoded_; }
+    // Of the latest run: the photos encoded whole because they were
+    // resized, although only the stamped blocks were to be encoded anew.
+    int RunResizedWhole() const { return runResizedWhole_; }
 
     // ParallelRun.cpp. The threads a run may use beside the window's thread
     // and the memory they may hold; one per core and a quarter of the memory
@@ -226,6 +229,7 @@ private:
     // The picture loaded last was decoded from damaged or cut-off data.
     bool loadedDamaged_ = false;
     std::vector<WholeReencoded> runWholeReencoded_;
+    int runResizedWhole_ = 0;
     int filesStamped_ = 0;
     int fileNumber_ = 1; // the running file's number
     std::string runFileName_; // the listed name of the file being stamped

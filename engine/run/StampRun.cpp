@@ -26,6 +26,7 @@ public:
         engine_.runDamaged_.clear();
         engine_.runFileName_.clear();
         engine_.runWholeReencoded_.clear();
+        engine_.runResizedWhole_ = 0;
         // The run addresses entries by position and opens them by bare name.
         engine_.listing_.SetHeld(true);
     }

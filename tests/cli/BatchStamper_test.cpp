@@ -36,6 +36,7 @@ struct Stamped {
     std::vector<std::string> lines; // "input status output message"
     std::map<std::string, std::vector<uint8_t>> files;
     bool allDone = false;
+    std::string messages; // what went to standard error
 };
 
 // Stamps the batches of one folder, made by make, and records what the
@@ -50,17 +51,23 @@ Stamped Stamp(const std::function<void(const fs::path&)>& make,
     make(folder);
     char* text = nullptr;
     size_t size = 0;
+    char* errorText = nullptr;
+    size_t errorSize = 0;
     Stamped stamped;
     {
         std::FILE* out = open_memstream(&text, &size);
-        RunReport report({true, false, false}, out, stderr);
+        std::FILE* err = open_memstream(&errorText, &errorSize);
+        RunReport report({true, false, false}, out, err);
         CommandHost host(96, nullptr);
         CommandOptions options(choices, filing);
         BatchStamper stamper(options, host, report, nullptr, jobs, {});
         stamper.Stamp(batches(folder));
         stamped.allDone = report.AllDone();
         std::fclose(out);
+        std::fclose(err);
     }
+    stamped.messages.assign(errorText, errorSize);
+    std::free(errorText);
     std::istringstream lines(std::string(text, size));
     std::free(text);
     for (std::string line; std::getline(lines, line);) {
@@ -113,6 +120,34 @@ TEST(BatchStamper, AFailedFileIsToldAndTheNextOnesAreStamped)
         EXPECT_EQ(parallel.lines, expected) << jobs;
         EXPECT_TRUE(parallel.files == one.files) << jobs;
     }
+}
+
+// Resized photos cannot keep their blocks: the command says so once, over
+// every batch, and only when a photo was resized.
+TEST(BatchStamper, ResizedPhotosWithStampedBlocksAreNotedOnce)
+{
+    StampChoiceValues choices;
+    choices.extras.reencode = Reencode::StampedBlocks;
+    choices.extras.resizeMode = ResizeMode::LongEdge;
+    choices.extras.resizeLimit = 300;
+    const auto make = [](const fs::path& folder) {
+        for (const char* name : {"a.jpg", "b.jpg", "small.jpg"})
+            test::WriteJpeg(
+                (folder / name).string(), std::string(name) == "small.jpg" ? Photo(64, 48) : Photo(640, 480));
+    };
+    const auto batches = [](const fs::path& folder) {
+        return std::vector<PhotoBatch> {Named(folder, {"a.jpg"}), Named(folder, {"b.jpg", "small.jpg"})};
+    };
+    const Stamped stamped = Stamp(make, batches, 1, {}, choices);
+    EXPECT_TRUE(stamped.allDone);
+    EXPECT_EQ(stamped.messages,
+        "vellumark-cli: note: resized photos are encoded whole, as their blocks cannot be kept (--reencode "
+        "stamped-blocks)\n");
+    EXPECT_EQ(test::DecodeJpegStream(stamped.files.at("a_New.jpg")).width, 300);
+    const Stamped within = Stamp(
+        make, [](const fs::path& folder) { return std::vector<PhotoBatch> {Named(folder, {"small.jpg"})}; }, 1, {},
+        choices);
+    EXPECT_EQ(within.messages, "");
 }
 
 TEST(BatchStamper, AFailureOfNoFileFailsEveryFile)

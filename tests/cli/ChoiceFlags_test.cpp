@@ -101,6 +101,21 @@ TEST(ChoiceFlags, AddedStampsAndTheReencoding)
     EXPECT_EQ(After({"reencode=AllAtOriginalQuality"}).extras.reencode, Reencode::AllAtOriginalQuality);
 }
 
+TEST(ChoiceFlags, ResizeTakesItsModesWithDashesAndALimitInItsRange)
+{
+    const std::pair<std::string, ResizeMode> modes[] = {{"off", ResizeMode::Off}, {"long-edge", ResizeMode::LongEdge},
+        {"Width", ResizeMode::Width}, {"mega_pixels", ResizeMode::Megapixels}};
+    for (const auto& [word, mode] : modes)
+        EXPECT_EQ(After({"resize=" + word}).extras.resizeMode, mode) << word;
+    EXPECT_EQ(After({"resize-limit=1600"}).extras.resizeLimit, 1600);
+    // Brought into the range as the settings file's text is.
+    EXPECT_EQ(After({"resize-limit=0"}).extras.resizeLimit, 1);
+    EXPECT_EQ(After({"resize-limit=999999"}).extras.resizeLimit, 65535);
+    EXPECT_THROW_MESSAGE(
+        After({"resize=half"}), UsageError, "--resize: 'half' is none of Off, LongEdge, Width, Megapixels");
+    EXPECT_THROW_MESSAGE(After({"resize-limit=big"}), UsageError, "--resize-limit: 'big' is not a valid integer value");
+}
+
 TEST(ChoiceFlags, NoFormsAndLaterFlagsUndoEarlierOnes)
 {
     StampChoiceValues start;

@@ -195,6 +195,8 @@ TEST(StoredChoices, EveryChoiceRoundTrips)
     o.artist = "Ann \"Nan\" Smith";
     o.copyright = "\xC2\xA9 {date:%Y} Ann Smith";
     o.replaceCredits = true;
+    o.resizeMode = ResizeMode::Megapixels;
+    o.resizeLimit = 12;
     for (const StampChoice& choice : kStampChoices)
         EXPECT_NE(StoredText(choice, choice.field.get(values)), StoredText(choice, DefaultOf(choice))) << choice.key;
 

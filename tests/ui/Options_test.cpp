@@ -69,6 +69,8 @@ ExtraOptions AllChanged()
     o.artist = "Ann Smith";
     o.copyright = "\xC2\xA9 {date:%Y} Ann Smith";
     o.replaceCredits = true;
+    o.resizeMode = vellumark::ResizeMode::Megapixels;
+    o.resizeLimit = 8;
     return o;
 }
 
@@ -148,6 +150,7 @@ private slots:
     void stampLayerInEachPlaceOfTheGrid_data();
     void stampLayerInEachPlaceOfTheGrid();
     void relativeSizeKeepsTheTextsHeight();
+    void previewFollowsTheResizeChoice();
     void keepProportionsRememberedApart();
     void stampsAddedEditedAndRemembered();
     void creditsTypedAndRemembered();
@@ -229,6 +232,11 @@ void OptionsTest::readChoices_data()
     QTest::newRow("re-encoding at the photo's quality")
         << QByteArray("[Options]\r\nReencode=AllAtOriginalQuality\r\n") << "[Options]|Reencode=AllAtOriginalQuality|";
     QTest::newRow("unknown re-encoding") << QByteArray("[Options]\r\nReencode=Some\r\n") << none;
+    QTest::newRow("resize") << QByteArray("[Options]\r\nResize=longedge\r\nResizeLimit=1600\r\n")
+                            << "[Options]|Resize=LongEdge|ResizeLimit=1600|";
+    QTest::newRow("resize limit above") << QByteArray("[Options]\r\nResizeLimit=100000\r\n")
+                                        << "[Options]|ResizeLimit=65535|";
+    QTest::newRow("unknown resize") << QByteArray("[Options]\r\nResize=Half\r\n") << none;
 }
 
 void OptionsTest::readChoices()
@@ -381,6 +389,22 @@ void OptionsTest::dialogChoicesReachTheEngine()
     expected.corner = StampCorner::TopRight;
     expected.boxOpacity = 60;
     expected.reencode = Reencode::StampedBlocks;
+    QCOMPARE(form->Extras(), expected);
+
+    // The limit is offered once there is something to limit, in its unit.
+    auto* limit = In<QSpinBox>(dialog, "resizeLimit");
+    QVERIFY(!limit->isEnabled());
+    In<QComboBox>(dialog, "resizeMode")->setCurrentIndex(3);
+    QVERIFY(limit->isEnabled());
+    QCOMPARE(limit->suffix(), QStringLiteral(" MP"));
+    limit->setValue(12);
+    expected.resizeMode = vellumark::ResizeMode::Megapixels;
+    expected.resizeLimit = 12;
+    QCOMPARE(form->Extras(), expected);
+    In<QComboBox>(dialog, "resizeMode")->setCurrentIndex(1);
+    QCOMPARE(limit->suffix(), QStringLiteral(" px"));
+    In<QComboBox>(dialog, "resizeMode")->setCurrentIndex(0);
+    expected.resizeMode = vellumark::ResizeMode::Off;
     QCOMPARE(form->Extras(), expected);
 
     // The size box then reads as a percentage, which its label says.
@@ -539,6 +563,31 @@ void OptionsTest::relativeSizeKeepsTheTextsHeight()
     form->Edit3->setText(QStringLiteral("5"));
     form->SetExtras({});
     QCOMPARE(form->Edit3->text(), QStringLiteral("5"));
+    QVERIFY(errors.isEmpty());
+}
+
+// The preview shows the photo at the size the run gives it, at once.
+void OptionsTest::previewFollowsTheResizeChoice()
+{
+    TempDir dir;
+    vellumark::test::JpegFixture fixture;
+    fixture.width = 640;
+    fixture.height = 480;
+    vellumark::test::WriteJpeg(dir.File("a.jpg"), fixture);
+    ErrorTexts errors;
+    auto form = ShowForm();
+    form->DirectoryEdit1->setText(QFile::decodeName(QByteArray::fromStdString(dir.Path().string())));
+    form->Engine().Listing().SetSelected(0, true);
+    form->Engine().Listing().SetFocusIndex(0);
+    form->FileListBox1Click();
+    QCOMPARE(form->Engine().WorkingImage().Width(), 640);
+    vellumark::OptionsDialog& dialog = OpenDialog(*form);
+    In<QComboBox>(dialog, "resizeMode")->setCurrentIndex(1);
+    In<QSpinBox>(dialog, "resizeLimit")->setValue(320);
+    QCOMPARE(form->Engine().WorkingImage().Width(), 320);
+    QCOMPARE(form->Engine().WorkingImage().Height(), 240);
+    In<QComboBox>(dialog, "resizeMode")->setCurrentIndex(0);
+    QCOMPARE(form->Engine().WorkingImage().Width(), 640);
     QVERIFY(errors.isEmpty());
 }
 

@@ -287,3 +287,62 @@ TEST(ExifEditing, CreditsTheBlockHoldsAlreadyChangeNothing)
     EXPECT_EQ(ifd0.entries[0].tag, 0x013B);
     EXPECT_TRUE(CreditsOnlyExif({}).empty());
 }
+
+namespace {
+
+struct StatedSize {
+    uint32_t imageWidth, imageLength, pixelX, pixelY;
+    uint16_t pixelXType;
+};
+
+StatedSize SizeStated(const std::vector<uint8_t>& app1)
+{
+    const TiffReader tiff = *TiffReader::FromExif(app1.data(), app1.size());
+    const Ifd ifd0 = *ReadIfd(tiff, tiff.FirstIfd());
+    const Ifd exif = *ReadIfd(tiff, *ifd0.Find(tiff_tag::kExifIfd)->Number(tiff));
+    return {*ifd0.Find(0x0100)->Number(tiff), *ifd0.Find(0x0101)->Number(tiff), *exif.Find(0xA002)->Number(tiff),
+        *exif.Find(0xA003)->Number(tiff), exif.Find(0xA002)->type};
+}
+
+} // namespace
+
+TEST(SetExifPictureSize, StatesTheNewSizeInBothDirectoriesInEitherByteOrder)
+{
+    for (const bool bigEndian : {false, true}) {
+        std::vector<uint8_t> app1 = MakeSizedExif(bigEndian, 6000, 4000);
+        const size_t size = app1.size();
+        SetExifPictureSize(app1, 2048, 1365);
+        const StatedSize stated = SizeStated(app1);
+        EXPECT_EQ(stated.imageWidth, 2048u);
+        EXPECT_EQ(stated.imageLength, 1365u);
+        EXPECT_EQ(stated.pixelX, 2048u);
+        EXPECT_EQ(stated.pixelY, 1365u);
+        EXPECT_EQ(stated.pixelXType, tiff_type::kShort);
+        EXPECT_EQ(app1.size(), size);
+        EXPECT_EQ(ExifOrientation(app1.data(), app1.size()), 1);
+    }
+}
+
+TEST(SetExifPictureSize, AShortTooSmallBecomesALongAndOtherBlocksStayAsTheyAre)
+{
+    std::vector<uint8_t> app1 = MakeSizedExif(false, 6000, 4000);
+    SetExifPictureSize(app1, 70000, 9);
+    const StatedSize stated = SizeStated(app1);
+    EXPECT_EQ(stated.pixelX, 70000u);
+    EXPECT_EQ(stated.pixelXType, tiff_type::kLong);
+    EXPECT_EQ(stated.pixelY, 9u);
+
+    std::vector<uint8_t> notExif = {'X', 'M', 'P', 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    const std::vector<uint8_t> before = notExif;
+    SetExifPictureSize(notExif, 10, 10);
+    EXPECT_EQ(notExif, before);
+    // A block cut short inside its Exif IFD: what lies inside is edited, nothing past it.
+    std::vector<uint8_t> cut = MakeSizedExif(false, 6000, 4000);
+    cut.resize(cut.size() - 10);
+    SetExifPictureSize(cut, 10, 20);
+    const TiffReader tiff = *TiffReader::FromExif(cut.data(), cut.size());
+    const Ifd exif = *ReadIfd(tiff, *Ifd0Of(cut).Find(tiff_tag::kExifIfd)->Number(tiff));
+    EXPECT_EQ(*Ifd0Of(cut).Find(0x0100)->Number(tiff), 10u);
+    EXPECT_EQ(*exif.Find(0xA002)->Number(tiff), 10u);
+    EXPECT_EQ(exif.Find(0xA003), nullptr);
+}

@@ -974,3 +974,28 @@ TEST_F(Reencoding, CreditsWithoutKeptInformationStillTellTheOrientation)
     EXPECT_EQ(ExifOrientation(out.data(), out.size()), 6);
     EXPECT_NE(Find(out, {'A', 'n', 'n', ' ', 'S', 'm', 'i', 't', 'h', 0}), std::string::npos);
 }
+
+// A resized photo has no blocks to keep: it is encoded whole, and the run
+// counts it once rather than naming it; a photo within the limit still
+// keeps its blocks.
+TEST_F(Reencoding, ResizedPhotosAreEncodedWholeAndCountedOnce)
+{
+    JpegFixture large = Photo(400, 300);
+    large.quality = 60;
+    WriteJpeg("large.jpg", large);
+    JpegFixture small = Photo(96, 64);
+    small.quality = 60;
+    WriteJpeg("small.jpg", small);
+    options.extras.resizeMode = ResizeMode::LongEdge;
+    options.extras.resizeLimit = 200;
+    Run(Reencode::StampedBlocks);
+    EXPECT_EQ(Engine().RunResizedWhole(), 1);
+    EXPECT_TRUE(Engine().RunWholeReencoded().empty());
+    const std::vector<uint8_t> resized = ReadBytes("large_New.jpg");
+    EXPECT_EQ(DecodeJpegStream(resized).width, 200);
+    // At the chosen quality (90), not the source's.
+    EXPECT_EQ(LuminanceDcQuantizer(resized), 3);
+    EXPECT_EQ(TablesOf(ReadBytes("small_New.jpg")), TablesOf(ReadBytes("small.jpg")));
+    Run(Reencode::All);
+    EXPECT_EQ(Engine().RunResizedWhole(), 0);
+}
