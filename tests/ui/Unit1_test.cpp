@@ -1385,7 +1385,8 @@ void Unit1Test::runEndTextNamesPhotosSavedWhole()
         QStringLiteral("6 files stamped in 7.1 s\n2 saved whole at the chosen quality, as their blocks could not be "
                        "kept:\nscan.jpg (CMYK colours)\nold.jpg (arithmetic coding)"));
     // Resized photos are told once, however many there were.
-    tally = {40, 0, {}, {}, 37};
+    tally = {40, 0, {}, {}};
+    tally.resizedWhole = 37;
     QCOMPARE(vellumark::RunEndText(vellumark::RunEnd::Completed, tally, 7100),
         QStringLiteral("40 files stamped; resized photos encoded whole"));
     QCOMPARE(vellumark::RunEndDetails(vellumark::RunEnd::Completed, tally, 7100),
