@@ -41,7 +41,10 @@ double Millis(Clock::duration d) { return std::chrono::duration<double, std::mil
 
 // Arg 0: the real photograph or the 24-megapixel picture; arg 1: the font
 // size in points; arg 2, when given: an added stamp as well, 1 a proof mark
-// turned and repeated across the picture, 2 a PNG logo a fifth of its width.
+// turned and repeated across the picture, 2 a PNG logo a fifth of its width;
+// arg 3, when given: the width the picture is shown at, in the display's
+// pixels, its proportions kept (the preview's designed area is 471 wide, a
+// window filling a full-HD screen shows about 1600); none, its own size.
 void BM_LayerPerKeystroke(benchmark::State& state)
 {
     TempDir dir;
@@ -87,6 +90,8 @@ void BM_LayerPerKeystroke(benchmark::State& state)
     StampEngine engine(options, host);
     engine.LoadWorkingImage("photo.jpg");
     StampPreview preview;
+    const int shownWidth = state.range(3) > 0 ? static_cast<int>(state.range(3)) : 0;
+    const int shownHeight = static_cast<int>(int64_t {shownWidth} * engine.KeptHeight() / engine.KeptWidth());
     TextRenderer renderer;
     Bitmap stamped = engine.WorkingImage();
     Bitmap copy;
@@ -107,7 +112,7 @@ void BM_LayerPerKeystroke(benchmark::State& state)
         options.stampText = typed.substr(0, length);
 
         const auto t0 = Clock::now();
-        const StampOverlay overlay = preview.Render(options, host, engine);
+        const StampOverlay overlay = preview.Render(options, host, engine, shownWidth, shownHeight);
         const auto t1 = Clock::now();
         renderer.Draw(stamped, attributes, anchor.X, anchor.Y, options.stampText);
         const auto t2 = Clock::now();
@@ -130,9 +135,8 @@ void BM_LayerPerKeystroke(benchmark::State& state)
     state.counters["megapixels"] = engine.KeptWidth() * static_cast<double>(engine.KeptHeight()) / 1e6;
 }
 BENCHMARK(BM_LayerPerKeystroke)
-    ->ArgsProduct({{0, 1}, {12, 72}, {0}})
-    ->Args({1, 12, 1})
-    ->Args({1, 12, 2})
+    ->ArgsProduct({{0, 1}, {12, 72}, {0}, {0}})
+    ->ArgsProduct({{1}, {12}, {1, 2}, {0, 471, 1600}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(60);

@@ -218,6 +218,11 @@ void TForm1::ConnectStampOverlay()
     connect(RadioButton1, &QRadioButton::toggled, this, update);
     connect(RadioButton2, &QRadioButton::toggled, this, update);
     connect(Image1->showStampAction(), &QAction::toggled, this, update);
+    // Shown at another size, the layer is made anew for it; the picture stays.
+    connect(Image1, &vellumark::PreviewImage::shownSizeChanged, this, [this] {
+        if (!Image1->stampOverlay().Empty())
+            RunHandler([this] { UpdateStampOverlay(); });
+    });
     // The run cuts a text that leaves the picture; the status bar says so
     // while the layer shows it.
     connect(Image1, &vellumark::PreviewImage::stampOverlayChanged, this, [this] {
@@ -237,7 +242,10 @@ void TForm1::UpdateStampOverlay()
         Image1->clearStampOverlay();
         return;
     }
-    Image1->setStampOverlay(stampPreview_.Render(*this, *this, engine_));
+    // Made for the size the picture is shown at, so that a stamp over the
+    // whole of a large photo costs what the screen shows of it.
+    const QSize shown = Image1->shownSize();
+    Image1->setStampOverlay(stampPreview_.Render(*this, *this, engine_, shown.width(), shown.height()));
 }
 
 void TForm1::RefreshStampOverlay()

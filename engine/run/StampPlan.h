@@ -99,6 +99,8 @@ public:
     // Every pixel of the picture that Draw may change, before the cut at its
     // edges; nothing for an empty plan.
     PixelBounds InkBounds(TextRenderer& renderer) const;
+    // Those that the window's text alone may change.
+    PixelBounds TextInkBounds(TextRenderer& renderer) const;
 
     // Draws the stamp on the picture; an empty plan draws nothing.
     void Draw(Bitmap& picture, TextRenderer& renderer) const;
@@ -106,6 +108,11 @@ public:
     // gets the very pixels Draw gives the picture there. False, and nothing
     // drawn, when the stamp's place on the copy does not fit 32 bits.
     bool DrawOnPart(Bitmap& part, TextRenderer& renderer, int64_t left, int64_t top) const;
+    // As DrawOnPart, the window's text alone.
+    bool DrawTextOnPart(Bitmap& part, TextRenderer& renderer, int64_t left, int64_t top) const;
+
+    // The added stamps, in the order Draw lays them over the text.
+    const std::vector<PlannedLayer>& AddedLayers() const { return added_; }
 
 private:
     std::string text_;
