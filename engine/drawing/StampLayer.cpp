@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -137,24 +138,95 @@ std::vector<std::pair<int, int>> CoveredSpans(const StampLayer& layer)
     return rows;
 }
 
+// How many steps from u on keep u on its side of low, of high and of the
+// ends of [0, period): at least one. u lies in [0, period).
+int64_t StepsAlike(int64_t u, int64_t step, int64_t low, int64_t high, int64_t period)
+{
+    if (step > 0) {
+        int64_t next = period;
+        for (const int64_t bound : {low, high})
+            if (bound > u)
+                next = std::min(next, bound);
+        return (next - u + step - 1) / step;
+    }
+    if (step < 0) {
+        int64_t next = 0;
+        for (const int64_t bound : {low, high})
+            if (bound <= u)
+                next = std::max(next, bound);
+        return (u - next) / -step + 1;
+    }
+    return std::numeric_limits<int64_t>::max();
+}
+
+// Blends the layer's taps around layer point (su, sv) into one pixel.
+inline void LayPixel(uint8_t* out, int64_t su, int64_t sv, const StampLayer& layer, int scale,
+    const std::vector<std::pair<int, int>>& spans)
+{
+    const int64_t x0 = su >> kFraction, y0 = sv >> kFraction;
+    // Taps beyond the clear border add nothing.
+    if (x0 < -1 || y0 < -1 || x0 >= layer.Width() || y0 >= layer.Height())
+        return;
+    const std::pair<int, int>& span = spans[static_cast<size_t>(y0 + 1)];
+    if (x0 < span.first || x0 >= span.second)
+        return;
+    const uint8_t* p00 = layer.Pixel(static_cast<int>(x0), static_cast<int>(y0));
+    const uint8_t* p10 = p00 + 4;
+    const uint8_t* p01 = layer.Pixel(static_cast<int>(x0), static_cast<int>(y0) + 1);
+    const uint8_t* p11 = p01 + 4;
+    if ((p00[3] | p10[3] | p01[3] | p11[3]) == 0)
+        return;
+    const int wx = static_cast<int>((su & (kOne - 1)) >> 8), wy = static_cast<int>((sv & (kOne - 1)) >> 8);
+    int sample[4];
+    for (int i = 0; i < 4; ++i) {
+        const int upper = p00[i] * (256 - wx) + p10[i] * wx;
+        const int lower = p01[i] * (256 - wx) + p11[i] * wx;
+        sample[i] = (upper * (256 - wy) + lower * wy + 32768) >> 16;
+    }
+    if (sample[3] == 0)
+        return;
+    const int alpha = sample[3] * scale >> 8;
+    for (int i = 0; i < 3; ++i) {
+        const int colour = sample[i] * scale >> 8;
+        out[i] = static_cast<uint8_t>(std::min(255, colour + (out[i] * (255 - alpha) + 127) / 255));
+    }
+}
+
 template <bool Tiled>
 void LayRows(Bitmap& target, int64_t left, int64_t top, const StampLayer& layer, const FixedMapping& m, int scale,
     const PixelBounds& reach, int64_t firstRow, int64_t endRow, const std::vector<std::pair<int, int>>& spans)
 {
-    const int width = layer.Width(), height = layer.Height();
+    // Repeated, the wrapped layer points whose taps may fall on the layer
+    // lie in [lowU, highU) x [lowV, highV); the stretches of a row between
+    // them are passed over in one step each.
+    const int64_t lowU = -kOne - m.cellU, highU = int64_t {layer.Width()} * kOne - m.cellU;
+    const int64_t lowV = -kOne - m.cellV, highV = int64_t {layer.Height()} * kOne - m.cellV;
     for (int64_t py = firstRow; py < endRow; ++py) {
         uint8_t* out = target.Row(static_cast<int>(py - top)) + (reach.left - left) * 3;
         int64_t u = m.u0 + reach.left * m.du - py * m.dv;
         int64_t v = m.v0 + reach.left * m.dv + py * m.du;
-        if constexpr (Tiled) {
-            u = Wrapped(u - m.cellU, m.periodU);
-            v = Wrapped(v - m.cellV, m.periodV);
+        if constexpr (!Tiled) {
+            for (int64_t px = reach.left; px < reach.right; ++px, out += 3, u += m.du, v += m.dv)
+                LayPixel(out, u, v, layer, scale, spans);
+            continue;
         }
-        for (int64_t px = reach.left; px < reach.right; ++px, out += 3) {
-            int64_t su = u, sv = v;
-            u += m.du;
-            v += m.dv;
-            if constexpr (Tiled) {
+        u = Wrapped(u - m.cellU, m.periodU);
+        v = Wrapped(v - m.cellV, m.periodV);
+        for (int64_t px = reach.left; px < reach.right;) {
+            const int64_t run = std::min({StepsAlike(u, m.du, lowU, highU, m.periodU),
+                StepsAlike(v, m.dv, lowV, highV, m.periodV), reach.right - px});
+            if (u < lowU || u >= highU || v < lowV || v >= highV) {
+                // Every point of the stretch is wrapped as one step at a time wraps it.
+                u = Wrapped(u + run * m.du, m.periodU);
+                v = Wrapped(v + run * m.dv, m.periodV);
+                px += run;
+                out += 3 * run;
+                continue;
+            }
+            for (const int64_t end = px + run; px < end; ++px, out += 3) {
+                const int64_t su = u + m.cellU, sv = v + m.cellV;
+                u += m.du;
+                v += m.dv;
                 // Steps are below one period, so one turn wraps them.
                 if (u >= m.periodU)
                     u -= m.periodU;
@@ -164,35 +236,7 @@ void LayRows(Bitmap& target, int64_t left, int64_t top, const StampLayer& layer,
                     v -= m.periodV;
                 else if (v < 0)
                     v += m.periodV;
-                su += m.cellU;
-                sv += m.cellV;
-            }
-            const int64_t x0 = su >> kFraction, y0 = sv >> kFraction;
-            // Taps beyond the clear border add nothing.
-            if (x0 < -1 || y0 < -1 || x0 >= width || y0 >= height)
-                continue;
-            const std::pair<int, int>& span = spans[static_cast<size_t>(y0 + 1)];
-            if (x0 < span.first || x0 >= span.second)
-                continue;
-            const uint8_t* p00 = layer.Pixel(static_cast<int>(x0), static_cast<int>(y0));
-            const uint8_t* p10 = p00 + 4;
-            const uint8_t* p01 = layer.Pixel(static_cast<int>(x0), static_cast<int>(y0) + 1);
-            const uint8_t* p11 = p01 + 4;
-            if ((p00[3] | p10[3] | p01[3] | p11[3]) == 0)
-                continue;
-            const int wx = static_cast<int>((su & (kOne - 1)) >> 8), wy = static_cast<int>((sv & (kOne - 1)) >> 8);
-            int sample[4];
-            for (int i = 0; i < 4; ++i) {
-                const int upper = p00[i] * (256 - wx) + p10[i] * wx;
-                const int lower = p01[i] * (256 - wx) + p11[i] * wx;
-                sample[i] = (upper * (256 - wy) + lower * wy + 32768) >> 16;
-            }
-            if (sample[3] == 0)
-                continue;
-            const int alpha = sample[3] * scale >> 8;
-            for (int i = 0; i < 3; ++i) {
-                const int colour = sample[i] * scale >> 8;
-                out[i] = static_cast<uint8_t>(std::min(255, colour + (out[i] * (255 - alpha) + 127) / 255));
+                LayPixel(out, su, sv, layer, scale, spans);
             }
         }
     }
