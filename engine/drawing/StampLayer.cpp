@@ -295,7 +295,7 @@ void LayLayer(Bitmap& target, int64_t left, int64_t top, const StampLayer& layer
     const int64_t rows = reach.bottom - reach.top;
     const int64_t area = rows * (reach.right - reach.left);
     const int threads =
-        static_cast<int>(std::clamp<int64_t>(std::min<int64_t>(area >> 18, rows), 1, ThreadsForLayers()));
+        static_cast<int>(std::clamp<int64_t>(std::min<int64_t>(area >> 16, rows), 1, ThreadsForLayers()));
     const std::vector<std::pair<int, int>> spans = CoveredSpans(layer);
     const auto lay = [&](int64_t first, int64_t end) {
         if (m.tiled)
