@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -41,7 +42,9 @@ StampLayer::StampLayer(int width, int height)
         return;
     width_ = width;
     height_ = height;
-    data_.assign(static_cast<size_t>(width + 2) * (height + 2) * 4, 0);
+    data_.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(width + 2) * (height + 2), 4)));
+    if (!data_)
+        throw std::bad_alloc();
 }
 
 void StampLayer::TakeCoverage(const Bitmap& black, const Bitmap& white)
