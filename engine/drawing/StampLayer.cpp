@@ -116,30 +116,36 @@ struct FixedMapping {
     int64_t cellU = 0, cellV = 0;
 };
 
-// For each pair of layer rows y and y + 1 from y = -1 on, the columns x whose
-// taps (x .. x + 1) may hold coverage: [first, end), empty when first >= end.
-std::vector<std::pair<int, int>> CoveredSpans(const StampLayer& layer)
-{
-    const int width = layer.Width(), height = layer.Height();
-    std::vector<std::pair<int, int>> rows(static_cast<size_t>(height + 2), {width + 1, -1});
-    for (int y = 0; y < height; ++y) {
-        int first = width, last = -1;
-        for (int x = 0; x < width; ++x)
-            if (layer.Pixel(x, y)[3] != 0) {
-                first = std::min(first, x);
-                last = x;
+// For the taps' top-left corners (x0, y0) from (-1, -1) on, in blocks of
+// 8 x 8 corners: whether any of the four taps of any corner of the block
+// holds coverage. A corner in a clear block changes no pixel.
+class CoveredBlocks {
+public:
+    explicit CoveredBlocks(const StampLayer& layer)
+        : columns_(layer.Width() / kSide + 1), any_(static_cast<size_t>(columns_) * (layer.Height() / kSide + 1), 0)
+    {
+        const int width = layer.Width(), height = layer.Height();
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                if (layer.Pixel(x, y)[3] == 0)
+                    continue;
+                // Pixel (x, y) is tapped from the corners x - 1 and x, y - 1 and y.
+                for (const int cy : {y - 1, y})
+                    for (const int cx : {x - 1, x})
+                        any_[static_cast<size_t>((cy + 1) / kSide) * columns_ + (cx + 1) / kSide] = 1;
             }
-        if (last < 0)
-            continue;
-        // Row y is tapped by the pairs from y - 1 and y, column x by x - 1 and x.
-        for (const int pair : {y - 1, y}) {
-            auto& span = rows[static_cast<size_t>(pair + 1)];
-            span.first = std::min(span.first, first - 1);
-            span.second = std::max(span.second, last + 1);
-        }
     }
-    return rows;
-}
+    // For a corner in [-1, width) x [-1, height).
+    bool Any(int64_t x0, int64_t y0) const
+    {
+        return any_[static_cast<size_t>((y0 + 1) / kSide) * columns_ + static_cast<size_t>((x0 + 1) / kSide)] != 0;
+    }
+
+private:
+    static constexpr int kSide = 8;
+    int columns_ = 0;
+    std::vector<uint8_t> any_;
+};
 
 // How many steps from u on keep u on its side of low, of high and of the
 // ends of [0, period): at least one. u lies in [0, period).
@@ -163,15 +169,12 @@ int64_t StepsAlike(int64_t u, int64_t step, int64_t low, int64_t high, int64_t p
 }
 
 // Blends the layer's taps around layer point (su, sv) into one pixel.
-inline void LayPixel(uint8_t* out, int64_t su, int64_t sv, const StampLayer& layer, int scale,
-    const std::vector<std::pair<int, int>>& spans)
+inline void LayPixel(
+    uint8_t* out, int64_t su, int64_t sv, const StampLayer& layer, int scale, const CoveredBlocks& covered)
 {
     const int64_t x0 = su >> kFraction, y0 = sv >> kFraction;
     // Taps beyond the clear border add nothing.
-    if (x0 < -1 || y0 < -1 || x0 >= layer.Width() || y0 >= layer.Height())
-        return;
-    const std::pair<int, int>& span = spans[static_cast<size_t>(y0 + 1)];
-    if (x0 < span.first || x0 >= span.second)
+    if (x0 < -1 || y0 < -1 || x0 >= layer.Width() || y0 >= layer.Height() || !covered.Any(x0, y0))
         return;
     const uint8_t* p00 = layer.Pixel(static_cast<int>(x0), static_cast<int>(y0));
     const uint8_t* p10 = p00 + 4;
@@ -197,7 +200,7 @@ inline void LayPixel(uint8_t* out, int64_t su, int64_t sv, const StampLayer& lay
 
 template <bool Tiled>
 void LayRows(Bitmap& target, int64_t left, int64_t top, const StampLayer& layer, const FixedMapping& m, int scale,
-    const PixelBounds& reach, int64_t firstRow, int64_t endRow, const std::vector<std::pair<int, int>>& spans)
+    const PixelBounds& reach, int64_t firstRow, int64_t endRow, const CoveredBlocks& covered)
 {
     // Repeated, the wrapped layer points whose taps may fall on the layer
     // lie in [lowU, highU) x [lowV, highV); the stretches of a row between
@@ -210,7 +213,7 @@ void LayRows(Bitmap& target, int64_t left, int64_t top, const StampLayer& layer,
         int64_t v = m.v0 + reach.left * m.dv + py * m.du;
         if constexpr (!Tiled) {
             for (int64_t px = reach.left; px < reach.right; ++px, out += 3, u += m.du, v += m.dv)
-                LayPixel(out, u, v, layer, scale, spans);
+                LayPixel(out, u, v, layer, scale, covered);
             continue;
         }
         u = Wrapped(u - m.cellU, m.periodU);
@@ -239,7 +242,7 @@ void LayRows(Bitmap& target, int64_t left, int64_t top, const StampLayer& layer,
                     v -= m.periodV;
                 else if (v < 0)
                     v += m.periodV;
-                LayPixel(out, su, sv, layer, scale, spans);
+                LayPixel(out, su, sv, layer, scale, covered);
             }
         }
     }
@@ -299,12 +302,12 @@ void LayLayer(Bitmap& target, int64_t left, int64_t top, const StampLayer& layer
     const int64_t area = rows * (reach.right - reach.left);
     const int threads =
         static_cast<int>(std::clamp<int64_t>(std::min<int64_t>(area >> 16, rows), 1, ThreadsForLayers()));
-    const std::vector<std::pair<int, int>> spans = CoveredSpans(layer);
+    const CoveredBlocks covered(layer);
     const auto lay = [&](int64_t first, int64_t end) {
         if (m.tiled)
-            LayRows<true>(target, left, top, layer, m, scale, reach, first, end, spans);
+            LayRows<true>(target, left, top, layer, m, scale, reach, first, end, covered);
         else
-            LayRows<false>(target, left, top, layer, m, scale, reach, first, end, spans);
+            LayRows<false>(target, left, top, layer, m, scale, reach, first, end, covered);
     };
     if (threads == 1) {
         lay(reach.top, reach.bottom);
