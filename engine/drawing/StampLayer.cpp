@@ -49,7 +49,28 @@ StampLayer::StampLayer(int width, int height)
 
 void StampLayer::TakeCoverage(const Bitmap& black, const Bitmap& white)
 {
-    for (int y = 0; y < height_; ++y) {
+    // A large layer by bands of rows on several threads; each pixel is the
+    // same whoever works it.
+    const int threads = static_cast<int>(
+        std::clamp<int64_t>(std::min<int64_t>(int64_t {width_} * height_ >> 16, height_), 1, ThreadsForLayers()));
+    if (threads == 1) {
+        TakeCoverageRows(black, white, 0, height_);
+        return;
+    }
+    const int band = (height_ + threads - 1) / threads;
+    std::vector<std::thread> helpers;
+    for (int first = band; first < height_; first += band)
+        helpers.emplace_back([this, &black, &white, first, end = std::min(height_, first + band)] {
+            TakeCoverageRows(black, white, first, end);
+        });
+    TakeCoverageRows(black, white, 0, std::min(height_, band));
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+void StampLayer::TakeCoverageRows(const Bitmap& black, const Bitmap& white, int first, int end)
+{
+    for (int y = first; y < end; ++y) {
         const uint8_t* b = black.Row(y);
         const uint8_t* w = white.Row(y);
         for (int x = 0; x < width_; ++x, b += 3, w += 3) {

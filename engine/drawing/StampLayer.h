@@ -49,6 +49,7 @@ public:
 
 private:
     void TakeCoverage(const Bitmap& black, const Bitmap& white);
+    void TakeCoverageRows(const Bitmap& black, const Bitmap& white, int first, int end);
     size_t Index(int x, int y) const { return (static_cast<size_t>(y + 1) * (width_ + 2) + (x + 1)) * 4; }
 
     int width_ = 0;
