@@ -5,8 +5,9 @@
 // copy of the whole picture (the least a layer made from a full copy would
 // cost). Each keystroke types one more character, so the line is laid out anew.
 //
-// Counters: layer_ms, draw_ms, copy_ms (medians), and the ratios of the
-// layer's median to each reference's median.
+// Counters: layer_ms, draw_ms, copy_ms (medians), the layer's lowest and
+// highest (layer_min_ms, layer_max_ms), and the ratios of the layer's median
+// to each reference's median.
 
 #include "bench/PhotoLike.h"
 #include "engine/run/StampEngine.h"
@@ -128,6 +129,8 @@ void BM_LayerPerKeystroke(benchmark::State& state)
     benchmark::DoNotOptimize(inked);
     benchmark::DoNotOptimize(copy.Bits());
     state.counters["layer_ms"] = Median(layer);
+    state.counters["layer_min_ms"] = *std::min_element(layer.begin(), layer.end());
+    state.counters["layer_max_ms"] = *std::max_element(layer.begin(), layer.end());
     state.counters["draw_ms"] = Median(draw);
     state.counters["copy_ms"] = Median(full);
     state.counters["layer_per_draw"] = Median(draw) > 0 ? Median(layer) / Median(draw) : 0;
