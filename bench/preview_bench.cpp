@@ -45,7 +45,8 @@ double Millis(Clock::duration d) { return std::chrono::duration<double, std::mil
 // turned and repeated across the picture, 2 a PNG logo a fifth of its width;
 // arg 3, when given: the width the picture is shown at, in the display's
 // pixels, its proportions kept (the preview's designed area is 471 wide, a
-// window filling a full-HD screen shows about 1600); none, its own size.
+// window filling a full-HD screen shows about 1600); -1, its own size with
+// the designed area's part of it shown; none, its own size, all of it.
 void BM_LayerPerKeystroke(benchmark::State& state)
 {
     TempDir dir;
@@ -93,6 +94,11 @@ void BM_LayerPerKeystroke(benchmark::State& state)
     StampPreview preview;
     const int shownWidth = state.range(3) > 0 ? static_cast<int>(state.range(3)) : 0;
     const int shownHeight = static_cast<int>(int64_t {shownWidth} * engine.KeptHeight() / engine.KeptWidth());
+    // At its own size, the designed area shows 471 x 387 of it, here its
+    // bottom right, where the logo is.
+    const PixelBounds visible = state.range(3) < 0
+        ? PixelBounds {engine.KeptWidth() - 471, engine.KeptHeight() - 387, engine.KeptWidth(), engine.KeptHeight()}
+        : PixelBounds {};
     TextRenderer renderer;
     Bitmap stamped = engine.WorkingImage();
     Bitmap copy;
@@ -113,7 +119,7 @@ void BM_LayerPerKeystroke(benchmark::State& state)
         options.stampText = typed.substr(0, length);
 
         const auto t0 = Clock::now();
-        const StampOverlay overlay = preview.Render(options, host, engine, shownWidth, shownHeight);
+        const StampOverlay overlay = preview.Render(options, host, engine, shownWidth, shownHeight, visible);
         const auto t1 = Clock::now();
         renderer.Draw(stamped, attributes, anchor.X, anchor.Y, options.stampText);
         const auto t2 = Clock::now();
@@ -139,7 +145,7 @@ void BM_LayerPerKeystroke(benchmark::State& state)
 }
 BENCHMARK(BM_LayerPerKeystroke)
     ->ArgsProduct({{0, 1}, {12, 72}, {0}, {0}})
-    ->ArgsProduct({{1}, {12}, {1, 2}, {0, 471, 1600}})
+    ->ArgsProduct({{1}, {12}, {1, 2}, {0, -1, 471, 1600}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(60);

@@ -121,8 +121,8 @@ void DrawOnGrid(StampOverlay& overlay, const StampPlan& plan, TextRenderer& rend
 
 } // namespace
 
-StampOverlay StampPreview::Render(
-    StampOptions& options, StampHost& host, const StampEngine& engine, int shownWidth, int shownHeight)
+StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const StampEngine& engine, int shownWidth,
+    int shownHeight, const PixelBounds& visible)
 {
     const Bitmap& picture = engine.WorkingImage();
     if (engine.Running() || !engine.HasHeldPicture() || picture.Empty())
@@ -172,6 +172,12 @@ StampOverlay StampPreview::Render(
     region.top = std::max<int64_t>(region.top - 1, 0);
     region.right = std::min<int64_t>(region.right + 1, picture.Width());
     region.bottom = std::min<int64_t>(region.bottom + 1, picture.Height());
+    if (!visible.Empty()) {
+        region.left = std::max(region.left, visible.left);
+        region.top = std::max(region.top, visible.top);
+        region.right = std::min(region.right, visible.right);
+        region.bottom = std::min(region.bottom, visible.bottom);
+    }
     if (region.Empty())
         return overlay;
 

@@ -33,9 +33,11 @@ public:
     // the run draws it and averaged down, and the added stamps are laid at
     // the display's scale, so that a stamp repeated across the whole photo
     // costs what the display holds. Otherwise, or without a size, the layer
-    // holds the run's very pixels.
-    StampOverlay Render(
-        StampOptions& options, StampHost& host, const StampEngine& engine, int shownWidth = 0, int shownHeight = 0);
+    // holds the run's very pixels; where visible is not empty, those of the
+    // part of the picture in it alone, the part the display shows at its own
+    // size.
+    StampOverlay Render(StampOptions& options, StampHost& host, const StampEngine& engine, int shownWidth = 0,
+        int shownHeight = 0, const PixelBounds& visible = {});
 
 private:
     // Its own, so that a preview neither drops nor re-lays the run's cached line.

@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -233,6 +234,7 @@ private slots:
     void stretchToggle();
     void previewShowsTheStampTheRunDraws_data();
     void previewShowsTheStampTheRunDraws();
+    void fullSizeLayerCoversWhatTheViewportShows();
     void stampLayerFollowsEveryStampChoice();
     void statusBarSaysWhereTheTextRunsOff_data();
     void statusBarSaysWhereTheTextRunsOff();
@@ -972,6 +974,47 @@ void Unit1Test::previewShowsTheStampTheRunDraws()
     const QImage afresh = form.Image1->grab().toImage();
     ClickListItem(form, "a.jpg");
     QCOMPARE(form.Image1->grab().toImage(), afresh);
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+}
+
+// At full size a large photo shows a part at a time: the layer covers that
+// part, and scrolling to the stamp shows it, as the run draws it.
+void Unit1Test::fullSizeLayerCoversWhatTheViewportShows()
+{
+    TempDir dir;
+    WriteJpegFile(dir, "a.jpg", 1500, 1000);
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    form.Edit1->setText(QStringLiteral("Lake Geneva"));
+    form.Edit3->setText(QStringLiteral("40"));
+    ClickListItem(form, "a.jpg");
+    // The stamp lies near the bottom left; the viewport shows the top left.
+    const vellumark::StampOverlay& layer = form.Image1->stampOverlay();
+    QVERIFY(layer.inkTop > 800);
+    QVERIFY(form.Image1->stampRect().isEmpty());
+    form.ScrollBox1->verticalScrollBar()->setValue(form.ScrollBox1->verticalScrollBar()->maximum());
+    QTRY_VERIFY(!form.Image1->stampRect().isEmpty());
+    const QRect part = form.Image1->visiblePart();
+    QVERIFY(part.bottom() == 999 && part.height() < 1000);
+    QVERIFY(part.contains(form.Image1->stampRect()));
+    // Only the part shown is drawn, yet every pixel of it is the run's.
+    const std::vector<uint32_t> pixels = layer.pixels;
+    const QRect rect = form.Image1->stampRect();
+    form.Button5->click();
+    const vellumark::Bitmap& stamped = form.Engine().WorkingImage();
+    int changed = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const uint32_t word = pixels[static_cast<size_t>(y - rect.top()) * rect.width() + (x - rect.left())];
+            if (word == 0)
+                continue;
+            ++changed;
+            // A colour value holds red in its lowest byte, the layer's word in its third.
+            const uint32_t run = stamped.PixelColor(x, y);
+            QCOMPARE(word, 0xFF000000u | (run & 0xFFu) << 16 | (run & 0xFF00u) | (run >> 16 & 0xFFu));
+        }
+    QVERIFY(changed > 100);
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
 }
 

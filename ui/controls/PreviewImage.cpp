@@ -28,7 +28,7 @@ PreviewImage::PreviewImage(QWidget* parent) : QWidget(parent)
     addAction(keepProportions_);
     connect(keepProportions_, &QAction::toggled, this, [this] {
         update();
-        noteShownSize();
+        noteShown();
     });
 }
 
@@ -48,7 +48,7 @@ void PreviewImage::pictureChanged()
     fit();
     update();
     emit stampOverlayChanged();
-    noteShownSize();
+    noteShown();
 }
 
 void PreviewImage::wrap()
@@ -121,13 +121,28 @@ QSize PreviewImage::shownSize() const
     return QSize(side(onScreen.width(), image_.width()), side(onScreen.height(), image_.height()));
 }
 
-void PreviewImage::noteShownSize()
+QRect PreviewImage::visiblePart() const
 {
-    const QSize now = shownSize();
-    if (now == shownSize_)
+    QWidget* area = viewport();
+    if (image_.isNull() || stretch_ || !area)
+        return {};
+    // The viewport in this widget's layout pixels, then in picture pixels.
+    const QRect seen = QRect(mapFrom(area, QPoint(0, 0)), area->size()) & rect();
+    const QRectF pixels(QPointF(seen.topLeft()) * fittedRatio_, QSizeF(seen.size()) * fittedRatio_);
+    const QRect part = pixels.toAlignedRect() & image_.rect();
+    // Nothing seen, yet not all of it: one pixel stands for none.
+    return part.isEmpty() ? QRect(0, 0, 1, 1) : part;
+}
+
+void PreviewImage::noteShown()
+{
+    const QSize size = shownSize();
+    const QRect part = visiblePart();
+    if (size == shownSize_ && part == visiblePart_)
         return;
-    shownSize_ = now;
-    emit shownSizeChanged();
+    shownSize_ = size;
+    visiblePart_ = part;
+    emit shownChanged();
 }
 
 bool PreviewImage::showsStamp() const { return showStamp_->isChecked(); }
@@ -175,7 +190,7 @@ void PreviewImage::setStretch(bool stretch)
     stretch_ = stretch;
     fit();
     update();
-    noteShownSize();
+    noteShown();
 }
 
 QWidget* PreviewImage::viewport() const
@@ -215,15 +230,25 @@ void PreviewImage::fit()
 
 bool PreviewImage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == watchedViewport_ && event->type() == QEvent::Resize && stretch_)
-        resize(watchedViewport_->size());
+    if (watched == watchedViewport_ && event->type() == QEvent::Resize) {
+        if (stretch_)
+            resize(watchedViewport_->size());
+        noteShown();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
 void PreviewImage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    noteShownSize();
+    noteShown();
+}
+
+void PreviewImage::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // Scrolled: another part of the picture shows.
+    noteShown();
 }
 
 void PreviewImage::showEvent(QShowEvent* event)

@@ -52,6 +52,9 @@ public:
     // that size costs what the screen shows. The picture's own size
     // otherwise; empty without a picture.
     QSize shownSize() const;
+    // At its own size in a scroll area, the part of the picture its viewport
+    // shows, in picture pixels; empty when all of it may show.
+    QRect visiblePart() const;
 
     // The stamp layer for the picture shown now, in its pixels or in cells of
     // a grid over it (StampOverlay::OnGrid); scaled with the picture. A new
@@ -72,15 +75,16 @@ public:
 signals:
     // The layer was set, cleared or dropped with its picture.
     void stampOverlayChanged();
-    // shownSize changed: a layer made for the old size is coarser or finer
-    // than the screen now.
-    void shownSizeChanged();
+    // shownSize or visiblePart changed: a layer made for the old ones is
+    // coarser or finer than the screen now, or leaves out what shows.
+    void shownChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void wrap();
@@ -90,7 +94,7 @@ private:
     QRectF onWidget(const QRectF& pictureRect) const;
     // The layer's rectangle in picture pixels, exactly.
     QRectF stampArea() const;
-    void noteShownSize();
+    void noteShown();
     // The picture's size in layout pixels, rounded up.
     QSize fullSize() const;
     void updateStampArea();
@@ -105,6 +109,7 @@ private:
     vellumark::StampOverlay overlay_;
     QImage overlayImage_;
     QSize shownSize_;
+    QRect visiblePart_;
     QAction* showStamp_ = nullptr;
     QAction* keepProportions_ = nullptr;
 };

@@ -184,7 +184,7 @@ private slots:
         area.image->setBitmap(&bitmap);
         QCOMPARE(area.image->shownSize(), QSize(1000, 200));
         int changes = 0;
-        connect(area.image, &PreviewImage::shownSizeChanged, this, [&] { ++changes; });
+        connect(area.image, &PreviewImage::shownChanged, this, [&] { ++changes; });
         area.image->setStretch(true);
         // Smaller across, larger down: the larger axis keeps its own size.
         QTRY_COMPARE(area.image->shownSize(), QSize(473, 200));
