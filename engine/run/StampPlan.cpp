@@ -72,7 +72,7 @@ StampOffsets ReadStampOffsets(StampOptions& options)
 }
 
 StampPlan::StampPlan(const StampChoices& choices, const ExtraOptions& extras, const StampedFile& photo,
-    std::string text, StampHost& host, TextRenderer& renderer, StampImages* images)
+    std::string text, StampHost& host, TextRenderer& renderer, StampImages* images, AddedLayerCache* layers)
     : text_(std::move(text)), attributes_(choices.attributes), pictureWidth_(photo.width), pictureHeight_(photo.height)
 {
     attributes_.TextColor = ResolveColor(host, choices.textColorValue);
@@ -90,7 +90,7 @@ StampPlan::StampPlan(const StampChoices& choices, const ExtraOptions& extras, co
         return ExpandTextFields(typed, *fields);
     };
     text_ = expanded(text_);
-    const AddedStampContext context {photo.width, photo.height, choices.pixelsPerInch, host, renderer, images};
+    const AddedStampContext context {photo.width, photo.height, choices.pixelsPerInch, host, renderer, images, layers};
     for (const AddedStamp& stamp : extras.stamps) {
         if (auto planned =
                 PlanAddedStamp(stamp, stamp.kind == AddedStampKind::Text ? expanded(stamp.text) : "", context))

@@ -80,9 +80,10 @@ public:
     // colours (text, box, then effect) are resolved now, the fields expanded
     // from the photo, and the text measured with renderer where its corner
     // needs its size. The added stamps follow in their order, their images
-    // from images (none drawn without).
+    // from images (none drawn without), the texts' layers from layers where
+    // it holds them.
     StampPlan(const StampChoices& choices, const ExtraOptions& extras, const StampedFile& photo, std::string text,
-        StampHost& host, TextRenderer& renderer, StampImages* images = nullptr);
+        StampHost& host, TextRenderer& renderer, StampImages* images = nullptr, AddedLayerCache* layers = nullptr);
 
     // True when nothing is drawn at all: a relative size that comes to no
     // pixel, and no added stamp that draws anything.

@@ -147,7 +147,7 @@ StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const 
     const int32_t height = engine.KeptHeight();
     const StampedFile photo {engine.LoadedPath(), jpeg ? jpeg->Stream() : kNoBytes, width, height, offsets,
         ComputeTextAnchor(offsets.unit, offsets.x, offsets.y, width, height), 1};
-    const StampPlan plan(choices, extras, photo, options.StampText(), host, renderer_, &images_);
+    const StampPlan plan(choices, extras, photo, options.StampText(), host, renderer_, &images_, &layers_);
 
     PixelBounds region = plan.InkBounds(renderer_);
     if (region.Empty())

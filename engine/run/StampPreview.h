@@ -6,6 +6,7 @@
 // the codec object and the text attributes stay as they are.
 
 #include "engine/drawing/TextDrawing.h"
+#include "engine/run/AddedStampPlan.h"
 #include "engine/run/StampHost.h"
 #include "engine/run/StampImages.h"
 #include "engine/run/StampOptions.h"
@@ -44,6 +45,8 @@ private:
     TextRenderer renderer_;
     // Its own too, read again when an image's file changes.
     StampImages images_;
+    // The added texts' layers, drawn again only when they change.
+    AddedLayerCache layers_;
 };
 
 } // namespace vellumark
