@@ -172,7 +172,11 @@ StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const 
     region.top = std::max<int64_t>(region.top - 1, 0);
     region.right = std::min<int64_t>(region.right + 1, picture.Width());
     region.bottom = std::min<int64_t>(region.bottom + 1, picture.Height());
-    if (!visible.Empty()) {
+    const auto pixels = [](const PixelBounds& b) { return (b.right - b.left) * (b.bottom - b.top); };
+    // A stamp larger than the part shown, such as one repeated over the
+    // whole photo, is drawn where it shows; a smaller one whole, so that
+    // scrolling needs no new layer.
+    if (!visible.Empty() && pixels(region) > pixels(visible)) {
         region.left = std::max(region.left, visible.left);
         region.top = std::max(region.top, visible.top);
         region.right = std::min(region.right, visible.right);

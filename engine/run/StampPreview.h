@@ -34,9 +34,9 @@ public:
     // the run draws it and averaged down, and the added stamps are laid at
     // the display's scale, so that a stamp repeated across the whole photo
     // costs what the display holds. Otherwise, or without a size, the layer
-    // holds the run's very pixels; where visible is not empty, those of the
-    // part of the picture in it alone, the part the display shows at its own
-    // size.
+    // holds the run's very pixels; where visible (the part the display shows
+    // at its own size) is not empty and smaller than the stamp's reach, those
+    // of the part in it alone.
     StampOverlay Render(StampOptions& options, StampHost& host, const StampEngine& engine, int shownWidth = 0,
         int shownHeight = 0, const PixelBounds& visible = {});
 

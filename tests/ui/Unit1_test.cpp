@@ -977,8 +977,9 @@ void Unit1Test::previewShowsTheStampTheRunDraws()
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
 }
 
-// At full size a large photo shows a part at a time: the layer covers that
-// part, and scrolling to the stamp shows it, as the run draws it.
+// At full size a large photo shows a part at a time: a stamp larger than
+// that part is drawn where it shows, and scrolling to it shows it, as the run
+// draws it.
 void Unit1Test::fullSizeLayerCoversWhatTheViewportShows()
 {
     TempDir dir;
@@ -986,12 +987,15 @@ void Unit1Test::fullSizeLayerCoversWhatTheViewportShows()
     DialogRecorder dialogs;
     ShownForm shown(Native(dir.Path()));
     TForm1& form = *shown.form;
-    form.Edit1->setText(QStringLiteral("Lake Geneva"));
-    form.Edit3->setText(QStringLiteral("40"));
+    form.Edit1->setText(QStringLiteral("Lake Geneva, Switzerland"));
+    form.Edit3->setText(QStringLiteral("150"));
+    form.RxSpinEdit2->setText(QStringLiteral("45"));
     ClickListItem(form, "a.jpg");
-    // The stamp lies near the bottom left; the viewport shows the top left.
+    // The stamp lies below the middle, far wider than the viewport, which
+    // shows the top left.
     const vellumark::StampOverlay& layer = form.Image1->stampOverlay();
-    QVERIFY(layer.inkTop > 800);
+    QVERIFY(layer.inkTop > 500);
+    QVERIFY(layer.inkRight - layer.inkLeft > 1000);
     QVERIFY(form.Image1->stampRect().isEmpty());
     form.ScrollBox1->verticalScrollBar()->setValue(form.ScrollBox1->verticalScrollBar()->maximum());
     QTRY_VERIFY(!form.Image1->stampRect().isEmpty());
