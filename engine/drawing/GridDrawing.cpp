@@ -161,11 +161,9 @@ void LayLayerOnGrid(std::vector<uint32_t>& target, int left, int top, int target
     // The layer's premultiplied samples at a layer point, bilinearly
     // between its pixels; false where it is clear.
     const double inversePeriodX = 1.0 / periodX, inversePeriodY = 1.0 / periodY;
+    // The layer's premultiplied samples at a layer point, repeats folded
+    // into the one cell, bilinearly between its pixels; false where clear.
     const auto sampleAt = [&](double lx, double ly, float* sum) {
-        if (tiled) {
-            lx -= periodX * Floor((lx - cellX) * inversePeriodX);
-            ly -= periodY * Floor((ly - cellY) * inversePeriodY);
-        }
         const double qx = lx * fx - 0.5, qy = ly * fy - 0.5;
         const double fx0 = Floor(qx), fy0 = Floor(qy);
         if (fx0 < -1 || fy0 < -1 || fx0 >= taps.Width() || fy0 >= taps.Height())
@@ -183,10 +181,24 @@ void LayLayerOnGrid(std::vector<uint32_t>& target, int left, int top, int target
         }
         return true;
     };
+    // Repeated, a point folded into [cell, cell + period); most steps leave
+    // it there or move it one period.
+    const auto fold = [](double& at, double cell, double period, double inversePeriod) {
+        if (at >= cell + period) {
+            at -= period;
+            if (at >= cell + period)
+                at -= period * Floor((at - cell) * inversePeriod);
+        } else if (at < cell) {
+            at += period;
+            if (at < cell)
+                at -= period * Floor((at - cell) * inversePeriod);
+        }
+    };
     // A few points spread over each cell, so that it takes what lies over
-    // all of it rather than at its centre alone: their layer points from the
-    // cell's corner's, which moves by (stepX, stepY) a cell along a row.
-    double offsetX[kSamples * kSamples], offsetY[kSamples * kSamples];
+    // all of it rather than at its centre alone; each moves by (stepX,
+    // stepY) a cell along a row.
+    constexpr int kPoints = kSamples * kSamples;
+    double offsetX[kPoints], offsetY[kPoints];
     for (int j = 0; j < kSamples; ++j)
         for (int i = 0; i < kSamples; ++i) {
             const double ox = (i + 0.5) / kSamples / kx, oy = (j + 0.5) / kSamples / ky;
@@ -194,19 +206,35 @@ void LayLayerOnGrid(std::vector<uint32_t>& target, int left, int top, int target
             offsetY[j * kSamples + i] = ox * s + oy * c;
         }
     const double stepX = c / kx, stepY = s / kx;
-    const float share = strength / (kSamples * kSamples);
+    const float share = strength / kPoints;
     const auto lay = [&](int64_t firstRow, int64_t endRow) {
         for (int64_t gy = firstRow; gy < endRow; ++gy) {
             uint32_t* out = target.data() + static_cast<size_t>(gy - top) * targetWidth + (reach.left - left);
             const double dx = static_cast<double>(reach.left) / kx - placement.anchorX;
             const double dy = static_cast<double>(gy) / ky - placement.anchorY;
-            double cornerX = placement.layerAnchorX + dx * c - dy * s;
-            double cornerY = placement.layerAnchorY + dx * s + dy * c;
-            for (int64_t gx = reach.left; gx < reach.right; ++gx, ++out, cornerX += stepX, cornerY += stepY) {
+            const double cornerX = placement.layerAnchorX + dx * c - dy * s;
+            const double cornerY = placement.layerAnchorY + dx * s + dy * c;
+            double pointX[kPoints], pointY[kPoints];
+            for (int k = 0; k < kPoints; ++k) {
+                pointX[k] = cornerX + offsetX[k];
+                pointY[k] = cornerY + offsetY[k];
+                if (tiled) {
+                    pointX[k] -= periodX * Floor((pointX[k] - cellX) * inversePeriodX);
+                    pointY[k] -= periodY * Floor((pointY[k] - cellY) * inversePeriodY);
+                }
+            }
+            for (int64_t gx = reach.left; gx < reach.right; ++gx, ++out) {
                 float sample[4] = {0, 0, 0, 0};
                 bool any = false;
-                for (int k = 0; k < kSamples * kSamples; ++k)
-                    any |= sampleAt(cornerX + offsetX[k], cornerY + offsetY[k], sample);
+                for (int k = 0; k < kPoints; ++k) {
+                    any |= sampleAt(pointX[k], pointY[k], sample);
+                    pointX[k] += stepX;
+                    pointY[k] += stepY;
+                    if (tiled) {
+                        fold(pointX[k], cellX, periodX, inversePeriodX);
+                        fold(pointY[k], cellY, periodY, inversePeriodY);
+                    }
+                }
                 if (!any)
                     continue;
                 for (float& v : sample)
