@@ -219,6 +219,32 @@ inline void LayPixel(
     }
 }
 
+// The rows of a layer that lies upright on whole pixels: the very pixels
+// LayRows gives, whose taps then weigh the top-left pixel alone.
+void LayWholeRows(Bitmap& target, int64_t left, int64_t top, const StampLayer& layer, const FixedMapping& m, int scale,
+    const PixelBounds& reach, int64_t firstRow, int64_t endRow)
+{
+    for (int64_t py = firstRow; py < endRow; ++py) {
+        const int64_t y0 = (m.v0 >> kFraction) + py;
+        if (y0 < -1 || y0 >= layer.Height())
+            continue;
+        uint8_t* out = target.Row(static_cast<int>(py - top)) + (reach.left - left) * 3;
+        int64_t x0 = (m.u0 >> kFraction) + reach.left;
+        for (int64_t px = reach.left; px < reach.right; ++px, ++x0, out += 3) {
+            if (x0 < -1 || x0 >= layer.Width())
+                continue;
+            const uint8_t* sample = layer.Pixel(static_cast<int>(x0), static_cast<int>(y0));
+            if (sample[3] == 0)
+                continue;
+            const int alpha = sample[3] * scale >> 8;
+            for (int i = 0; i < 3; ++i) {
+                const int colour = sample[i] * scale >> 8;
+                out[i] = static_cast<uint8_t>(std::min(255, colour + (out[i] * (255 - alpha) + 127) / 255));
+            }
+        }
+    }
+}
+
 template <bool Tiled>
 void LayRows(Bitmap& target, int64_t left, int64_t top, const StampLayer& layer, const FixedMapping& m, int scale,
     const PixelBounds& reach, int64_t firstRow, int64_t endRow, const CoveredBlocks& covered)
@@ -324,8 +350,13 @@ void LayLayer(Bitmap& target, int64_t left, int64_t top, const StampLayer& layer
     const int threads =
         static_cast<int>(std::clamp<int64_t>(std::min<int64_t>(area >> 16, rows), 1, ThreadsForLayers()));
     const CoveredBlocks covered(layer);
+    // Upright and moved by whole pixels, each pixel takes one layer pixel
+    // whole: the smoothing's weights are 0 and 1.
+    const bool whole = !m.tiled && m.du == kOne && m.dv == 0 && (m.u0 & (kOne - 1)) == 0 && (m.v0 & (kOne - 1)) == 0;
     const auto lay = [&](int64_t first, int64_t end) {
-        if (m.tiled)
+        if (whole)
+            LayWholeRows(target, left, top, layer, m, scale, reach, first, end);
+        else if (m.tiled)
             LayRows<true>(target, left, top, layer, m, scale, reach, first, end, covered);
         else
             LayRows<false>(target, left, top, layer, m, scale, reach, first, end, covered);
