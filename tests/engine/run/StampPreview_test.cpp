@@ -588,3 +588,29 @@ TEST_F(StampPreviewTest, LayerAtTheDisplaysScaleShowsTheRunShrunk)
         EXPECT_LT(far, samples / 2000) << "largest " << largest;
     }
 }
+
+// The preview keeps an added text's layer between keystrokes; any change to
+// the stamp draws it anew, as a fresh preview would.
+TEST_F(StampPreviewTest, KeptLayersFollowEveryChangeOfAnAddedText)
+{
+    WriteJpeg("photo.jpg", Photo(300, 200));
+    Engine().LoadWorkingImage("photo.jpg");
+    options.extras.stamps.push_back(AddedText("First"));
+    StampPreview preview;
+    std::vector<uint32_t> before = preview.Render(options, host, Engine()).pixels;
+    const std::function<void(AddedStamp&)> changes[] = {
+        [](AddedStamp& s) { s.text = "Second"; },
+        [](AddedStamp& s) { s.textColor = 0x0000FF; },
+        [](AddedStamp& s) { s.size = 30; },
+        [](AddedStamp& s) { s.rotation = 15; },
+        [](AddedStamp& s) { s.place = StampCorner::TopLeft; },
+    };
+    for (const auto& change : changes) {
+        change(options.extras.stamps.front());
+        const std::vector<uint32_t> kept = preview.Render(options, host, Engine()).pixels;
+        StampPreview fresh;
+        EXPECT_EQ(kept, fresh.Render(options, host, Engine()).pixels);
+        EXPECT_NE(kept, before);
+        before = kept;
+    }
+}
