@@ -219,6 +219,13 @@ void TForm1::ConnectStampOverlay()
     connect(RadioButton1, &QRadioButton::toggled, this, update);
     connect(RadioButton2, &QRadioButton::toggled, this, update);
     connect(Image1->showStampAction(), &QAction::toggled, this, update);
+    // Shown at another size or scrolled, the layer is made anew for what
+    // shows; the picture stays.
+    connect(Image1, &vellumark::PreviewImage::shownChanged, this, [this] {
+        const vellumark::StampOverlay& shown = Image1->stampOverlay();
+        if (shown.inkLeft < shown.inkRight && shown.inkTop < shown.inkBottom)
+            RunHandler([this] { UpdateStampOverlay(); });
+    });
     // The run cuts a text that leaves the picture; the status bar says so
     // while the layer shows it.
     connect(Image1, &vellumark::PreviewImage::stampOverlayChanged, this, [this] {
@@ -238,7 +245,14 @@ void TForm1::UpdateStampOverlay()
         Image1->clearStampOverlay();
         return;
     }
-    Image1->setStampOverlay(stampPreview_.Render(*this, *this, engine_));
+    // Made for the size the picture is shown at and the part of it that
+    // shows, so that a stamp over the whole of a large photo costs what the
+    // screen shows of it.
+    const QSize shown = Image1->shownSize();
+    const QRect part = Image1->visiblePart();
+    const vellumark::PixelBounds visible {
+        part.left(), part.top(), part.left() + int64_t {part.width()}, part.top() + int64_t {part.height()}};
+    Image1->setStampOverlay(stampPreview_.Render(*this, *this, engine_, shown.width(), shown.height(), visible));
 }
 
 void TForm1::RefreshStampOverlay()
