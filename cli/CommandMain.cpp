@@ -80,7 +80,8 @@ int Stamp(const Command& command, const CommandChoices& choices, const Filing& f
 
     // Every path is resolved from the directory the command was started in,
     // before standard input's photo is stamped in a folder of its own.
-    const PhotoInputs inputs = ResolvePhotoInputs(paths, host);
+    const char* mask = PhotoMaskFor(choices.values.extras.allPhotos);
+    const PhotoInputs inputs = ResolvePhotoInputs(paths, host, mask);
     if (standardInput && !command.dryRun)
         StampStandardStreams(choices.values, host, report, signals, command.jobs);
     if (standardInput && command.dryRun)
@@ -88,7 +89,7 @@ int Stamp(const Command& command, const CommandChoices& choices, const Filing& f
     for (const InputProblem& problem : inputs.problems)
         report.Outcome(UnwrittenOutcome(problem.input, FileStatus::Failed, problem.message));
     for (const std::string& folder : inputs.emptyFolders)
-        report.Message(folder + ": no photos (" + kPhotoMask + ") in it");
+        report.Message(folder + ": no photos (" + mask + ") in it");
 
     if (command.dryRun) {
         PlanRun(inputs.batches, filing, outputGiven, choices.values.extras.stampOnce, report);

@@ -4,6 +4,7 @@
 #include "base/SafeFileWriter.h"
 #include "cli/OutputPolicy.h"
 #include "engine/listing/PathText.h"
+#include "engine/run/JpegOutputName.h"
 #include "engine/run/OutputNames.h"
 
 namespace vellumark::cli {
@@ -14,6 +15,8 @@ FileOutcome Plan(const PhotoBatch& batch, size_t index, const Filing& filing, co
 {
     const bool rename = !filing.replace && filing.outputFolder.empty();
     std::string path = OutputPathOf(batch.names[index], rename, filing.outputFolder);
+    if (HasOtherPhotoExtension(batch.names[index]))
+        path = WithJpegExtension(path);
     if (!path.starts_with('/'))
         path = JoinPath(batch.folder, path);
     FileOutcome outcome = PlannedOutcome(batch.inputs[index], ShownOutput(batch, index, path, outputFolderGiven));

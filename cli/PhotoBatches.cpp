@@ -27,7 +27,7 @@ std::string WithSlash(const std::string& folder) { return folder.ends_with('/') 
 
 class Resolver {
 public:
-    explicit Resolver(PointerHost& pointer) : pointer_(pointer), start_(CurrentFolder()) {}
+    Resolver(PointerHost& pointer, const char* mask) : pointer_(pointer), mask_(mask), start_(CurrentFolder()) {}
 
     PhotoInputs Resolve(const std::vector<std::string>& paths)
     {
@@ -60,7 +60,7 @@ private:
 
     void TakeFolder(const std::string& given, const std::string& path)
     {
-        FolderListing listing(pointer_, kPhotoMask);
+        FolderListing listing(pointer_, mask_);
         std::vector<std::string> names;
         try {
             listing.ListNamesIn(path, {});
@@ -97,6 +97,7 @@ private:
     }
 
     PointerHost& pointer_;
+    const char* mask_;
     std::string start_;
     PhotoInputs inputs_;
     std::set<std::string> seen_;
@@ -106,9 +107,9 @@ private:
 
 std::string GivenFolderOf(const std::string& input) { return input.substr(0, BareNameStart(input)); }
 
-PhotoInputs ResolvePhotoInputs(const std::vector<std::string>& paths, PointerHost& pointer)
+PhotoInputs ResolvePhotoInputs(const std::vector<std::string>& paths, PointerHost& pointer, const char* mask)
 {
-    return Resolver(pointer).Resolve(paths);
+    return Resolver(pointer, mask).Resolve(paths);
 }
 
 } // namespace vellumark::cli

@@ -5,6 +5,7 @@
 // as a selection of their folder, in the order given. Each group is one
 // folder; the same photo named twice is stamped once.
 
+#include "engine/listing/FolderListing.h"
 #include "engine/listing/PointerHost.h"
 
 #include <string>
@@ -38,7 +39,7 @@ struct PhotoInputs {
 
 // Resolves the paths ("-" excepted, which the caller takes) from the current
 // directory, which the listing of a folder changes.
-PhotoInputs ResolvePhotoInputs(const std::vector<std::string>& paths, PointerHost& pointer);
+PhotoInputs ResolvePhotoInputs(const std::vector<std::string>& paths, PointerHost& pointer, const char* mask = kPhotoMask);
 
 // The input's folder part as the user gave it, "" or ending in "/".
 std::string GivenFolderOf(const std::string& input);

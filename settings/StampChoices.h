@@ -277,6 +277,7 @@ inline constexpr StampChoice kStampChoices[] = {
     {kOptionsSection, "EffectWidth", ChoiceType::WholeNumber, Field<&ExtraOptions::effectWidth>, {1, 50}},
     {kOptionsSection, "BoxOpacity", ChoiceType::WholeNumber, Field<&ExtraOptions::boxOpacity>, {0, 100}},
     {kOptionsSection, "StampOnce", ChoiceType::Flag, Field<&ExtraOptions::stampOnce>},
+    {kOptionsSection, "AllPhotos", ChoiceType::Flag, Field<&ExtraOptions::allPhotos>},
     {kOptionsSection, "Reencode", ChoiceType::Named, Field<&ExtraOptions::reencode>},
     {kOptionsSection, "KeepProportions", ChoiceType::Flag, Field<&WindowChoices::keepProportions>, {}, OddValue::Kept, InChoicesFiles::LeftOut},
 };

@@ -1,6 +1,7 @@
 #include "ui/OptionsDialog.h"
 
 #include "settings/StampChoices.h"
+#include "ui/PhotoFormatsBox.h"
 #include "ui/StampsDialog.h"
 #include "ui/controls/ColorComboBox.h"
 
@@ -245,7 +246,10 @@ void OptionsDialog::buildTextSection(QWidget* section)
 void OptionsDialog::buildFilesSection(QWidget* section)
 {
     auto* layout = new QVBoxLayout(section);
-    stampOnce_ = AddCheckBox(layout, "stampOnce", QStringLiteral("Stamp each photo &once"),
+    // Side by side, so that the dialog keeps its height on small, dense screens.
+    auto* checks = new QHBoxLayout;
+    layout->addLayout(checks);
+    stampOnce_ = AddCheckBox(checks, "stampOnce", QStringLiteral("Stamp each photo &once"),
         QStringLiteral("\"All files\" passes over the files this program wrote (name_New.jpg), so that a "
                        "second run does not write name_New_New.jpg."));
 
@@ -270,6 +274,10 @@ void OptionsDialog::buildFilesSection(QWidget* section)
     row->addWidget(reencode_);
     row->addWidget(qualityNote_, 1);
     layout->addLayout(row);
+
+    photoFormats_ = new PhotoFormatsBox;
+    checks->addWidget(photoFormats_);
+    connect(photoFormats_, &PhotoFormatsBox::changed, this, &OptionsDialog::choiceChanged);
 }
 
 QDialogButtonBox* OptionsDialog::buildButtons()
@@ -321,6 +329,7 @@ ExtraOptions OptionsDialog::choices() const
     choices.boxOpacity = boxOpacity_->value();
     choices.stampOnce = stampOnce_->isChecked();
     choices.reencode = SelectedData<Reencode>(reencode_);
+    photoFormats_->takeChoices(choices);
     choices.stamps = stampsDialog_->stamps();
     return choices;
 }
@@ -340,6 +349,7 @@ void OptionsDialog::setChoices(const ExtraOptions& choices)
     boxOpacity_->setValue(choices.boxOpacity);
     stampOnce_->setChecked(choices.stampOnce);
     SelectData(reencode_, choices.reencode);
+    photoFormats_->setChoices(choices);
     stampsDialog_->setStamps(choices.stamps);
     showing_ = false;
     followChoices();

@@ -23,6 +23,7 @@ class QSpinBox;
 namespace vellumark {
 
 class ColorComboBox;
+class PhotoFormatsBox;
 class StampsDialog;
 
 class OptionsDialog : public QDialog {
@@ -84,6 +85,7 @@ private:
     QSpinBox* boxOpacity_ = nullptr;
     QCheckBox* stampOnce_ = nullptr;
     QComboBox* reencode_ = nullptr;
+    PhotoFormatsBox* photoFormats_ = nullptr;
     // Says whether the window's quality box is used.
     QLabel* qualityNote_ = nullptr;
     // The added stamps, edited in a dialog of their own.

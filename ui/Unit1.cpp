@@ -268,8 +268,9 @@ void TForm1::ShowFocusedFileAfresh()
 void TForm1::ListStartUpDirectory()
 {
     vellumark::FolderListing& listing = engine_.Listing();
-    if (listing.Mask() != vellumark::kPhotoMask)
-        listing.SetMask(vellumark::kPhotoMask);
+    const char* mask = vellumark::PhotoMaskFor(extras_.allPhotos);
+    if (listing.Mask() != mask)
+        listing.SetMask(mask);
     else
         listing.Reread();
 }

@@ -125,7 +125,23 @@ void TForm1::FollowExtras()
         Label5->setToolTip(tip);
         Edit3->setToolTip(tip);
     }
+    FollowPhotoFormats();
     RefreshStampOverlay();
+}
+
+void TForm1::FollowPhotoFormats()
+{
+    // A run keeps its listing and reads as it began; the choice then holds
+    // from the next change or run.
+    if (engine_.Running())
+        return;
+    engine_.SetReadsAllPhotos(extras_.allPhotos);
+    vellumark::FolderListing& listing = engine_.Listing();
+    // A mask the user typed in the folder box stays.
+    const std::string& mask = listing.Mask();
+    const char* wanted = vellumark::PhotoMaskFor(extras_.allPhotos);
+    if ((mask == vellumark::kPhotoMask || mask == vellumark::kAllPhotosMask) && mask != wanted)
+        vellumark::RunGuarded(this, [&] { listing.SetMask(wanted); });
 }
 
 void TForm1::ConvertSizeBox(bool toPercent)

@@ -9,6 +9,7 @@
 #include "engine/codec/JpegEncoding.h"
 #include "engine/codec/JpegErrorManager.h"
 #include "engine/codec/JpegLimits.h"
+#include "engine/codec/PhotoReading.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -77,9 +78,53 @@ void TJPEGImage::LoadJpegFile(const std::string& path)
     sourceTime_ = modified;
 }
 
+void TJPEGImage::LoadPhotoFile(const std::string& path)
+{
+    timespec modified {};
+    std::vector<uint8_t> bytes = ReadWholeFile(path, modified);
+    LoadPhotoBytes(std::move(bytes));
+    sourceTime_ = modified;
+}
+
+void TJPEGImage::LoadPhotoBytes(std::vector<uint8_t> bytes)
+{
+    const PhotoFormat format = PhotoFormatOf(bytes.data(), bytes.size());
+    if (format == PhotoFormat::Jpeg || bytes.empty()) {
+        LoadJpegBytes(std::move(bytes));
+        return;
+    }
+    DecodedPhoto photo = ReadOtherPhoto(format, bytes.data(), bytes.size());
+    LoadJpegBytes({});
+    sourceFormat_ = format;
+    metadata_ = std::move(photo.metadata);
+    image_ = std::move(photo.picture);
+    photoBytes_ = std::move(bytes);
+    hasStream_ = false;
+    hasImage_ = true;
+    imageWidth_ = image_.Width();
+    imageHeight_ = image_.Height();
+    decodedEightBit_ = false;
+    // A JPEG of the same picture is about a tenth of the 24-bit picture.
+    expectedStreamSize_ = static_cast<size_t>(imageWidth_) * static_cast<size_t>(imageHeight_) * 3 / 10;
+    state_ = JpegState::Decoded;
+}
+
+Bitmap TJPEGImage::DecodeSourceAgain(bool eightBit) const
+{
+    Bitmap again;
+    if (sourceFormat_ != PhotoFormat::Jpeg)
+        again = ReadOtherPhoto(sourceFormat_, photoBytes_.data(), photoBytes_.size()).picture;
+    else
+        (void)DecodeJpegBytes(stream_.data(), stream_.size(), eightBit, again);
+    return again;
+}
+
 void TJPEGImage::LoadJpegBytes(std::vector<uint8_t> bytes)
 {
     metadata_ = {};
+    sourceFormat_ = PhotoFormat::Jpeg;
+    photoBytes_.clear();
+    photoBytes_.shrink_to_fit();
     sourceTime_.reset();
     sourceStream_.clear();
     sourceStream_.shrink_to_fit();
@@ -128,6 +173,10 @@ void TJPEGImage::DecodeJpegInto(Bitmap& picture)
         imageElsewhere_ = true;
         return;
     }
+    if (sourceFormat_ != PhotoFormat::Jpeg) {
+        picture = DecodeSourceAgain(false);
+        return;
+    }
     // Decoded before with the options of then, or now with today's.
     const bool eightBit = hasImage_ ? decodedEightBit_ : pixelFormat_ == 1;
     const DecodedData data = DecodeJpegBytes(stream_.data(), stream_.size(), eightBit, picture);
@@ -145,9 +194,7 @@ const Bitmap& TJPEGImage::Image() const
 {
     if (imageElsewhere_) {
         // The same stream and the same settings decode to the same pixels.
-        Bitmap again;
-        (void)DecodeJpegBytes(stream_.data(), stream_.size(), decodedEightBit_, again);
-        image_ = std::move(again);
+        image_ = DecodeSourceAgain(decodedEightBit_);
         imageElsewhere_ = false;
     }
     return image_;
@@ -172,6 +219,9 @@ void TJPEGImage::ReplaceImage(const Bitmap& image)
     stream_.clear();
     stream_.shrink_to_fit();
     hasStream_ = false;
+    // Nothing asks for the source's own picture any more.
+    photoBytes_.clear();
+    photoBytes_.shrink_to_fit();
     state_ = JpegState::Replaced;
 }
 

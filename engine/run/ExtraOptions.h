@@ -41,6 +41,10 @@ struct ExtraOptions {
     // quality, every block at the photo's own quality, or only the blocks
     // under the stamp.
     Reencode reencode = Reencode::All;
+    // "All photos": PNG, TIFF, WebP and HEIF photos are listed beside the
+    // JPEGs and read, each file by its first bytes; their outputs are JPEGs
+    // named ….jpg.
+    bool allPhotos = false;
     // Drawn after the text, in this order; none unless the user adds them.
     std::vector<AddedStamp> stamps;
 

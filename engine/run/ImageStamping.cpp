@@ -33,7 +33,9 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
         workingJpeg_ = wasReadAhead ? std::move(readAhead) : std::make_unique<TJPEGImage>(defaultPixelFormat_);
         TJPEGImage& fresh = *workingJpeg_;
         NamingFile(path, [&] {
-            if (!wasReadAhead)
+            if (!wasReadAhead && readsAllPhotos_)
+                fresh.LoadPhotoFile(path);
+            else if (!wasReadAhead)
                 fresh.LoadJpegFile(path);
             hasHeldPicture_ = true;
             stampedArea_ = {};

@@ -4,6 +4,7 @@
 #include "base/PathParts.h"
 #include "base/SafeFileWriter.h"
 #include "engine/listing/PathText.h"
+#include "engine/run/JpegOutputName.h"
 #include "engine/run/OutputNames.h"
 #include "engine/run/StampEngine.h"
 
@@ -69,7 +70,10 @@ std::string OutputPathOf(const std::string& name, bool rename, const std::string
 void StampEngine::SaveStamped(const std::string& name)
 {
     const bool rename = options_.RenameOutput();
-    WriteJpeg(OutputPathOf(name, rename, options_.OutputFolder()));
+    std::string path = OutputPathOf(name, rename, options_.OutputFolder());
+    if (workingJpeg_ && workingJpeg_->SourceFormat() != PhotoFormat::Jpeg)
+        path = WithJpegExtension(path);
+    WriteJpeg(path);
     host_.ProcessEvents();
 }
 
@@ -92,7 +96,10 @@ void StampEngine::WriteJpeg(const std::string& path)
     if (reencode == Reencode::StampedBlocks) {
         // A source that cannot keep its blocks is saved as by default, and the run says so.
         const std::vector<uint8_t>& source = jpeg.Stream();
-        const std::string why = jpeg.HasStream() ? WhyBlocksCannotBeKept(source.data(), source.size()) : "no data";
+        const std::string why = jpeg.SourceFormat() != PhotoFormat::Jpeg
+            ? std::string("a ") + PhotoFormatName(jpeg.SourceFormat()) + " photo has no JPEG blocks to keep"
+            : jpeg.HasStream() ? WhyBlocksCannotBeKept(source.data(), source.size())
+                               : "no data";
         if (!why.empty()) {
             reencode = Reencode::All;
             runWholeReencoded_.push_back({shownName, why});

@@ -52,6 +52,12 @@ public:
     // computes the text anchor. A call from outside a run while a run is in
     // progress does nothing.
     void LoadWorkingImage(const std::string& path);
+    // Whether loads read PNG, TIFF, WebP and HEIF photos too, each file by
+    // its first bytes, or every file as a JPEG (the default). A run sets it
+    // from its options' allPhotos at its start; the window sets it for its
+    // previews when the choice changes.
+    void SetReadsAllPhotos(bool all) { readsAllPhotos_ = all; }
+    bool ReadsAllPhotos() const { return readsAllPhotos_; }
     // Draws the stamp at the anchor with the text attributes. An indexed
     // working image becomes 24-bit first when a colour to draw is not a gray.
     void DrawStampText();
@@ -190,6 +196,7 @@ private:
 
     // The run in progress or the last one.
     bool running_ = false;
+    bool readsAllPhotos_ = false;
     bool releasePending_ = false;
     bool stopRequested_ = false;
     bool runStopped_ = false;
