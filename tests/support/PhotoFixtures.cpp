@@ -111,18 +111,27 @@ std::vector<uint8_t> ExifTiff(int orientation, const std::string& make)
     Put32(out, 8);
     Put16(out, 2);
     // Make (ASCII, its text after the IFD), then Orientation (SHORT, inline).
+    // A text of up to four bytes, its terminator counted, is held in the entry.
+    std::vector<uint8_t> text(make.begin(), make.end());
+    text.push_back(0);
+    const bool inline_ = text.size() <= 4;
     Put16(out, 0x010F);
     Put16(out, 2);
-    Put32(out, static_cast<uint32_t>(make.size() + 1));
-    Put32(out, 8 + 2 + 2 * 12 + 4);
+    Put32(out, static_cast<uint32_t>(text.size()));
+    if (inline_) {
+        text.resize(4, 0);
+        out.insert(out.end(), text.begin(), text.end());
+    } else {
+        Put32(out, 8 + 2 + 2 * 12 + 4);
+    }
     Put16(out, 0x0112);
     Put16(out, 3);
     Put32(out, 1);
     Put16(out, static_cast<uint16_t>(orientation));
     Put16(out, 0);
     Put32(out, 0);
-    out.insert(out.end(), make.begin(), make.end());
-    out.push_back(0);
+    if (!inline_)
+        out.insert(out.end(), text.begin(), text.end());
     return out;
 }
 
