@@ -88,7 +88,7 @@ void ReadMetadata(const heif_image_handle* handle, JpegMetadata& metadata)
 
 } // namespace
 
-DecodedPhoto ReadHeifPhoto(const uint8_t* data, size_t size)
+DecodedPhoto ReadHeifPhoto(const uint8_t* data, size_t size, uint64_t maxPixels)
 {
     const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
     if (!context)
@@ -100,7 +100,7 @@ DecodedPhoto ReadHeifPhoto(const uint8_t* data, size_t size)
 
     // The stored size, before any turn, is what the decoder has to hold.
     CheckPhotoSize(PhotoFormat::Heif, heif_image_handle_get_ispe_width(handle.get()),
-        heif_image_handle_get_ispe_height(handle.get()));
+        heif_image_handle_get_ispe_height(handle.get()), maxPixels);
     DecodedPhoto photo;
     ReadMetadata(handle.get(), photo.metadata);
 

@@ -19,15 +19,15 @@ inline uint8_t OverWhite(uint8_t value, uint8_t alpha)
 
 } // namespace
 
-void CheckPhotoSize(PhotoFormat format, int64_t width, int64_t height)
+void CheckPhotoSize(PhotoFormat format, int64_t width, int64_t height, uint64_t maxPixels)
 {
     if (width <= 0 || height <= 0)
         throw EPhotoFile(format, "the picture has no pixels");
-    if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxJpegPixels) {
+    if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > maxPixels) {
         throw EPhotoFile(format,
             FormatMessage("the picture is too large: %lld x %lld pixels (the limit is %llu megapixels)",
                 static_cast<long long>(width), static_cast<long long>(height),
-                static_cast<unsigned long long>(kMaxJpegPixels / 1000000)));
+                static_cast<unsigned long long>(maxPixels / 1000000)));
     }
 }
 

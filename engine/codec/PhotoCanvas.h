@@ -4,6 +4,7 @@
 // transparency is laid over white, and a gray photo ends as the 236 dithered
 // gray levels a gray JPEG decodes to.
 
+#include "engine/codec/JpegLimits.h"
 #include "engine/codec/PhotoFormat.h"
 #include "engine/picture/Bitmap.h"
 
@@ -15,8 +16,8 @@ namespace vellumark {
 enum class Samples { Gray = 1, GrayAlpha = 2, Rgb = 3, Rgba = 4 };
 
 // Throws EPhotoFile when width x height is no picture (a side of 0 or less)
-// or more pixels than kMaxJpegPixels.
-void CheckPhotoSize(PhotoFormat format, int64_t width, int64_t height);
+// or more pixels than maxPixels.
+void CheckPhotoSize(PhotoFormat format, int64_t width, int64_t height, uint64_t maxPixels = kMaxJpegPixels);
 
 class PhotoCanvas {
 public:

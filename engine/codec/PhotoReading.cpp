@@ -7,17 +7,17 @@ EPhotoFile::EPhotoFile(PhotoFormat format, const std::string& reason)
 {
 }
 
-DecodedPhoto ReadOtherPhoto(PhotoFormat format, const uint8_t* data, size_t size)
+DecodedPhoto ReadOtherPhoto(PhotoFormat format, const uint8_t* data, size_t size, uint64_t maxPixels)
 {
     switch (format) {
     case PhotoFormat::Png:
-        return ReadPngPhoto(data, size);
+        return ReadPngPhoto(data, size, maxPixels);
     case PhotoFormat::Tiff:
-        return ReadTiffPhoto(data, size);
+        return ReadTiffPhoto(data, size, maxPixels);
     case PhotoFormat::Webp:
-        return ReadWebpPhoto(data, size);
+        return ReadWebpPhoto(data, size, maxPixels);
     case PhotoFormat::Heif:
-        return ReadHeifPhoto(data, size);
+        return ReadHeifPhoto(data, size, maxPixels);
     case PhotoFormat::Jpeg:
     case PhotoFormat::Unknown:
         break;

@@ -15,6 +15,7 @@
 // different threads.
 
 #include "base/Errors.h"
+#include "engine/codec/JpegLimits.h"
 #include "engine/codec/JpegMetadata.h"
 #include "engine/codec/PhotoFormat.h"
 #include "engine/picture/Bitmap.h"
@@ -40,13 +41,15 @@ struct DecodedPhoto {
 };
 
 // The photo in data, of the given format (not Jpeg). Throws EPhotoFile
-// (a picture above kMaxJpegPixels among them) or EOutOfMemory.
-DecodedPhoto ReadOtherPhoto(PhotoFormat format, const uint8_t* data, size_t size);
+// (a picture of more than maxPixels among them, refused before its pixels
+// are decoded) or EOutOfMemory. maxPixels is at most kMaxJpegPixels, the
+// JPEG's own limit; the fuzzers ask for fewer.
+DecodedPhoto ReadOtherPhoto(PhotoFormat format, const uint8_t* data, size_t size, uint64_t maxPixels = kMaxJpegPixels);
 
 // The readers ReadOtherPhoto picks from, one a format.
-DecodedPhoto ReadPngPhoto(const uint8_t* data, size_t size);
-DecodedPhoto ReadTiffPhoto(const uint8_t* data, size_t size);
-DecodedPhoto ReadWebpPhoto(const uint8_t* data, size_t size);
-DecodedPhoto ReadHeifPhoto(const uint8_t* data, size_t size);
+DecodedPhoto ReadPngPhoto(const uint8_t* data, size_t size, uint64_t maxPixels = kMaxJpegPixels);
+DecodedPhoto ReadTiffPhoto(const uint8_t* data, size_t size, uint64_t maxPixels = kMaxJpegPixels);
+DecodedPhoto ReadWebpPhoto(const uint8_t* data, size_t size, uint64_t maxPixels = kMaxJpegPixels);
+DecodedPhoto ReadHeifPhoto(const uint8_t* data, size_t size, uint64_t maxPixels = kMaxJpegPixels);
 
 } // namespace vellumark

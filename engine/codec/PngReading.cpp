@@ -134,7 +134,7 @@ struct PngImageFree {
 
 } // namespace
 
-DecodedPhoto ReadPngPhoto(const uint8_t* data, size_t size)
+DecodedPhoto ReadPngPhoto(const uint8_t* data, size_t size, uint64_t maxPixels)
 {
     png_image image {};
     image.version = PNG_IMAGE_VERSION;
@@ -144,7 +144,7 @@ DecodedPhoto ReadPngPhoto(const uint8_t* data, size_t size)
     // photo, as viewers show it; libpng would take it for linear light.
     image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     const std::unique_ptr<png_image, PngImageFree> freeing(&image);
-    CheckPhotoSize(PhotoFormat::Png, image.width, image.height);
+    CheckPhotoSize(PhotoFormat::Png, image.width, image.height, maxPixels);
 
     DecodedPhoto photo;
     photo.metadata = ReadPngChunks(data, size);

@@ -127,7 +127,7 @@ void ReadTags(TIFF* tiff, const uint8_t* data, size_t size, JpegMetadata& metada
 
 } // namespace
 
-DecodedPhoto ReadTiffPhoto(const uint8_t* data, size_t size)
+DecodedPhoto ReadTiffPhoto(const uint8_t* data, size_t size, uint64_t maxPixels)
 {
     MemoryFile file {data, size, 0, {}};
     const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
@@ -135,6 +135,9 @@ DecodedPhoto ReadTiffPhoto(const uint8_t* data, size_t size)
         throw EOutOfMemory("Out of memory while decoding a TIFF photo");
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepError, &file);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
+    // A strip or tile that a few header bytes declare huge is refused
+    // rather than allocated: none of a picture within the limit needs more.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(maxPixels * 8));
     // "m": no memory mapping, the bytes are in memory already.
     const std::unique_ptr<TIFF, TiffClose> tiff(TIFFClientOpenExt("photo", "rm", &file, ReadMemory, WriteNothing,
         SeekMemory, CloseNothing, SizeOfMemory, nullptr, nullptr, options.get()));
@@ -145,7 +148,7 @@ DecodedPhoto ReadTiffPhoto(const uint8_t* data, size_t size)
     uint32_t height = 0;
     TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-    CheckPhotoSize(PhotoFormat::Tiff, width, height);
+    CheckPhotoSize(PhotoFormat::Tiff, width, height, maxPixels);
 
     DecodedPhoto photo;
     ReadTags(tiff.get(), data, size, photo.metadata);

@@ -45,7 +45,7 @@ std::vector<uint8_t> Signed(std::string_view signature, std::vector<uint8_t> bod
 
 } // namespace
 
-DecodedPhoto ReadWebpPhoto(const uint8_t* data, size_t size)
+DecodedPhoto ReadWebpPhoto(const uint8_t* data, size_t size, uint64_t maxPixels)
 {
     const WebPData whole {data, size};
     const std::unique_ptr<WebPDemuxer, DemuxFree> demux(WebPDemux(&whole));
@@ -68,7 +68,7 @@ DecodedPhoto ReadWebpPhoto(const uint8_t* data, size_t size)
     WebPBitstreamFeatures features;
     if (WebPGetFeatures(bytes, length, &features) != VP8_STATUS_OK)
         throw EPhotoFile(PhotoFormat::Webp, "the picture data is damaged");
-    CheckPhotoSize(PhotoFormat::Webp, features.width, features.height);
+    CheckPhotoSize(PhotoFormat::Webp, features.width, features.height, maxPixels);
     const bool alpha = features.has_alpha != 0;
     const int channels = alpha ? 4 : 3;
     const size_t stride = static_cast<size_t>(features.width) * channels;
