@@ -28,7 +28,8 @@ namespace vellumark {
 class RunPipeline {
 public:
     // Starts the workers; none when threads cannot be had (Started() false).
-    RunPipeline(const RunWorkers& workers, uint8_t defaultPixelFormat);
+    // allPhotos: files are read as the run's loads read them (ReadFile).
+    RunPipeline(const RunWorkers& workers, uint8_t defaultPixelFormat, bool allPhotos = false);
     // Stop() if not done yet.
     ~RunPipeline();
     RunPipeline(const RunPipeline&) = delete;
@@ -95,6 +96,7 @@ private:
     uint64_t held_ = 0;
     size_t reach_;
     uint8_t defaultPixelFormat_;
+    bool allPhotos_;
     bool stopping_ = false;
     bool roomWanted_ = false; // a worker found no room in the budget
     bool failureShown_ = false;
