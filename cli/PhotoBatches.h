@@ -39,7 +39,8 @@ struct PhotoInputs {
 
 // Resolves the paths ("-" excepted, which the caller takes) from the current
 // directory, which the listing of a folder changes.
-PhotoInputs ResolvePhotoInputs(const std::vector<std::string>& paths, PointerHost& pointer, const char* mask = kPhotoMask);
+PhotoInputs ResolvePhotoInputs(
+    const std::vector<std::string>& paths, PointerHost& pointer, const char* mask = kPhotoMask);
 
 // The input's folder part as the user gave it, "" or ending in "/".
 std::string GivenFolderOf(const std::string& input);

@@ -17,8 +17,8 @@ constexpr size_t kLargestBlock = 65533;
 // IFD0's tags about the photo rather than its pixels.
 bool IsPhotoTag(uint16_t tag)
 {
-    static constexpr uint16_t kTags[] = {0x010D, 0x010E, 0x010F, 0x0110, 0x0112, 0x011A, 0x011B, 0x0128, 0x0131,
-        0x0132, 0x013B, 0x013C, 0x013E, 0x013F, 0x8298, tiff_tag::kExifIfd, tiff_tag::kGpsIfd};
+    static constexpr uint16_t kTags[] = {0x010D, 0x010E, 0x010F, 0x0110, 0x0112, 0x011A, 0x011B, 0x0128, 0x0131, 0x0132,
+        0x013B, 0x013C, 0x013E, 0x013F, 0x8298, tiff_tag::kExifIfd, tiff_tag::kGpsIfd};
     return std::find(std::begin(kTags), std::end(kTags), tag) != std::end(kTags);
 }
 
@@ -113,8 +113,9 @@ private:
 
 std::vector<uint8_t> ExifBlockOfTiff(const uint8_t* file, size_t size)
 {
-    if (size < 8 || !((file[0] == 'I' && file[1] == 'I' && file[2] == 42 && file[3] == 0) ||
-                        (file[0] == 'M' && file[1] == 'M' && file[2] == 0 && file[3] == 42)))
+    if (size < 8 ||
+        !((file[0] == 'I' && file[1] == 'I' && file[2] == 42 && file[3] == 0) ||
+            (file[0] == 'M' && file[1] == 'M' && file[2] == 0 && file[3] == 42)))
         return {};
     const TiffReader source(file, size, file[0] == 'I');
     const std::optional<Ifd> first = ReadIfd(source, source.FirstIfd());

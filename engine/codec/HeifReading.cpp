@@ -66,7 +66,8 @@ void ReadMetadata(const heif_image_handle* handle, JpegMetadata& metadata)
                 static_cast<size_t>(block[2]) << 8 | block[3];
             if (skip < block.size() - 4) {
                 metadata.exif.assign(kExifSignature.begin(), kExifSignature.end());
-                metadata.exif.insert(metadata.exif.end(), block.begin() + 4 + static_cast<ptrdiff_t>(skip), block.end());
+                metadata.exif.insert(
+                    metadata.exif.end(), block.begin() + 4 + static_cast<ptrdiff_t>(skip), block.end());
             }
         }
     }

@@ -32,15 +32,17 @@ void CheckPhotoSize(PhotoFormat format, int64_t width, int64_t height, uint64_t 
 }
 
 PhotoCanvas::PhotoCanvas(PhotoFormat format, int storedWidth, int storedHeight, Samples samples, int orientation)
-    : width_(storedWidth), height_(storedHeight), samples_(samples),
+    : width_(storedWidth),
+      height_(storedHeight),
+      samples_(samples),
       gray_(samples == Samples::Gray || samples == Samples::GrayAlpha),
       orientation_(orientation >= 2 && orientation <= 8 ? orientation : 1)
 {
     CheckPhotoSize(format, storedWidth, storedHeight);
     const bool swap = OrientationSwapsSides(orientation_);
     // A gray picture holds its gray values as indices until Finish dithers them.
-    picture_.ResetForOverwrite(swap ? height_ : width_, swap ? width_ : height_,
-        gray_ ? PixelLayout::Indexed8 : PixelLayout::Rgb24);
+    picture_.ResetForOverwrite(
+        swap ? height_ : width_, swap ? width_ : height_, gray_ ? PixelLayout::Indexed8 : PixelLayout::Rgb24);
 }
 
 void PhotoCanvas::PutRow(int y, const uint8_t* in)

@@ -96,8 +96,8 @@ void ReadXmp(const uint8_t* data, size_t size, JpegMetadata& metadata)
             return;
         at = nul + 1;
     }
-    std::vector<uint8_t> packet = compressed ? Inflate(data + at, size - at)
-                                             : std::vector<uint8_t>(data + at, data + size);
+    std::vector<uint8_t> packet =
+        compressed ? Inflate(data + at, size - at) : std::vector<uint8_t>(data + at, data + size);
     if (packet.empty())
         return;
     metadata.xmp.assign(kXmpSignature.begin(), kXmpSignature.end());

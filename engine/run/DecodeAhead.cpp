@@ -75,9 +75,9 @@ AheadState ReadFile(AheadFile& file, uint8_t defaultPixelFormat, bool allPhotos)
             jpeg->LoadPhotoFile(file.name);
         else
             jpeg->LoadJpegFile(file.name);
-        const std::optional<uint64_t> needs =
-            jpeg->HasImage() ? jpeg->Image().Stride() * static_cast<uint64_t>(jpeg->Image().Height())
-                             : DecodeFootprint(jpeg->Stream());
+        const std::optional<uint64_t> needs = jpeg->HasImage()
+            ? jpeg->Image().Stride() * static_cast<uint64_t>(jpeg->Image().Height())
+            : DecodeFootprint(jpeg->Stream());
         if (!needs || RegularFileIdentity(file.name) != file.identity)
             return AheadState::Skipped;
         file.decodeNeeds = *needs;

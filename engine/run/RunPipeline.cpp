@@ -14,7 +14,8 @@ uint64_t PictureBytes(const Bitmap& picture) { return picture.Stride() * static_
 RunPipeline::RunPipeline(const RunWorkers& workers, uint8_t defaultPixelFormat, bool allPhotos)
     : budget_(workers.memoryBudget),
       reach_(static_cast<size_t>(workers.count > 1 ? workers.count : 1)),
-      defaultPixelFormat_(defaultPixelFormat), allPhotos_(allPhotos)
+      defaultPixelFormat_(defaultPixelFormat),
+      allPhotos_(allPhotos)
 {
     try {
         for (int i = 0; i < workers.count; ++i)

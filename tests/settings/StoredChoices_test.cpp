@@ -181,7 +181,8 @@ TEST(StoredChoices, EveryChoiceRoundTrips)
     w.opaqueBackground = true;
     w.keepProportions = true;
     ExtraOptions& o = values.extras;
-    o.keepMetadata = o.dropLocation = o.keepModificationTime = o.relativeSize = o.textFields = o.stampOnce = o.allPhotos = true;
+    o.keepMetadata = o.dropLocation = o.keepModificationTime = o.relativeSize = o.textFields = o.stampOnce =
+        o.allPhotos = true;
     o.corner = StampCorner::BottomCenter;
     o.effect = TextEffect::Outline;
     o.effectColor = 65280;

@@ -257,8 +257,8 @@ std::vector<uint8_t> EncodeTiff(const PhotoSpec& spec)
             TIFFSetField(tiff, TIFFTAG_MAKE, spec.tiffMake.c_str());
         const size_t stride = rows.size() / static_cast<size_t>(spec.height);
         for (int y = 0; y < spec.height; ++y)
-            TIFFWriteScanline(tiff, const_cast<uint8_t*>(rows.data() + static_cast<size_t>(y) * stride),
-                static_cast<uint32_t>(y), 0);
+            TIFFWriteScanline(
+                tiff, const_cast<uint8_t*>(rows.data() + static_cast<size_t>(y) * stride), static_cast<uint32_t>(y), 0);
         TIFFWriteDirectory(tiff);
     }
     TIFFClose(tiff);

@@ -106,14 +106,20 @@ TEST(PhotoFormat, IsToldByTheFirstBytes)
         std::string bytes;
         PhotoFormat format;
     };
-    const std::string heic("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24);
-    const std::string compatible("\0\0\0\x18" "ftypmsf1\0\0\0\0heicmif1", 24);
-    const std::string video("\0\0\0\x18" "ftypisom\0\0\0\0isomavc1", 24);
+    const std::string heic("\0\0\0\x18"
+                           "ftypheic\0\0\0\0mif1heic",
+        24);
+    const std::string compatible("\0\0\0\x18"
+                                 "ftypmsf1\0\0\0\0heicmif1",
+        24);
+    const std::string video("\0\0\0\x18"
+                            "ftypisom\0\0\0\0isomavc1",
+        24);
     for (const Case& c : {Case {"\xFF\xD8\xFF\xE0", PhotoFormat::Jpeg}, Case {"\x89PNG\r\n\x1A\n", PhotoFormat::Png},
              Case {std::string("II*\0", 4), PhotoFormat::Tiff}, Case {std::string("MM\0*", 4), PhotoFormat::Tiff},
              Case {std::string("RIFF\x10\0\0\0WEBPVP8L", 16), PhotoFormat::Webp},
-             Case {std::string("RIFF\x10\0\0\0WAVEfmt ", 16), PhotoFormat::Unknown},
-             Case {heic, PhotoFormat::Heif}, Case {compatible, PhotoFormat::Heif}, Case {video, PhotoFormat::Unknown},
+             Case {std::string("RIFF\x10\0\0\0WAVEfmt ", 16), PhotoFormat::Unknown}, Case {heic, PhotoFormat::Heif},
+             Case {compatible, PhotoFormat::Heif}, Case {video, PhotoFormat::Unknown},
              Case {"\x89PN", PhotoFormat::Unknown}, Case {"", PhotoFormat::Unknown},
              Case {"GIF89a", PhotoFormat::Unknown}}) {
         const auto* data = reinterpret_cast<const uint8_t*>(c.bytes.data());

@@ -1,6 +1,6 @@
 #include "base/Errors.h"
-#include "tests/engine/StampEngineFixture.h"
 #include "engine/codec/ExifOrientation.h"
+#include "tests/engine/StampEngineFixture.h"
 #include "tests/support/ExpectThrowMessage.h"
 #include "tests/support/MetadataFixtures.h"
 #include "tests/support/PhotoFixtures.h"
