@@ -114,11 +114,11 @@ std::vector<uint8_t> ExifTiff(int orientation, const std::string& make)
     // A text of up to four bytes, its terminator counted, is held in the entry.
     std::vector<uint8_t> text(make.begin(), make.end());
     text.push_back(0);
-    const bool inline_ = text.size() <= 4;
+    const bool inEntry = text.size() <= 4;
     Put16(out, 0x010F);
     Put16(out, 2);
     Put32(out, static_cast<uint32_t>(text.size()));
-    if (inline_) {
+    if (inEntry) {
         text.resize(4, 0);
         out.insert(out.end(), text.begin(), text.end());
     } else {
@@ -130,7 +130,7 @@ std::vector<uint8_t> ExifTiff(int orientation, const std::string& make)
     Put16(out, static_cast<uint16_t>(orientation));
     Put16(out, 0);
     Put32(out, 0);
-    if (!inline_)
+    if (!inEntry)
         out.insert(out.end(), text.begin(), text.end());
     return out;
 }
