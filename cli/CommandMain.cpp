@@ -69,18 +69,18 @@ int Stamp(const Command& command, const CommandChoices& choices, const Filing& f
     std::vector<std::string> paths = command.inputs;
     const bool standardInput = std::erase(paths, "-") > 0;
     const std::string outputGiven = command.outputFolder.value_or("");
+    const char* mask = PhotoMaskFor(choices.values.extras.allPhotos);
 
     if (command.action == Command::Action::Watch) {
         CommandOptions options(choices.values, filing);
         BatchStamper stamper(options, host, report, &signals, command.jobs, outputGiven);
-        const int status = WatchFolder(command.watchFolder, stamper, report, signals);
+        const int status = WatchFolder(command.watchFolder, stamper, report, signals, mask);
         report.Finish(signals.Requested());
         return status;
     }
 
     // Every path is resolved from the directory the command was started in,
     // before standard input's photo is stamped in a folder of its own.
-    const char* mask = PhotoMaskFor(choices.values.extras.allPhotos);
     const PhotoInputs inputs = ResolvePhotoInputs(paths, host, mask);
     if (standardInput && !command.dryRun)
         StampStandardStreams(choices.values, host, report, signals, command.jobs);

@@ -87,7 +87,7 @@ void TForm1::OpenOptions()
                 return vellumark::TextFieldValues {};
             static const std::vector<uint8_t> kNoBytes;
             const vellumark::TJPEGImage* jpeg = engine_.WorkingJpeg();
-            const std::vector<uint8_t>& bytes = jpeg ? jpeg->Stream() : kNoBytes;
+            const std::vector<uint8_t>& bytes = jpeg ? jpeg->TagBytes() : kNoBytes;
             return vellumark::FieldValuesOf(
                 engine_.LoadedPath(), bytes.data(), bytes.size(), 1, engine_.KeptWidth(), engine_.KeptHeight());
         };

@@ -125,6 +125,10 @@ public:
     // Valid until the stream next changes (a load, ReplaceImage, EncodeJpeg,
     // SaveJpegFile) or the object ends.
     const std::vector<uint8_t>& Stream() const { return stream_; }
+    // What the photo's EXIF tags are read from (ReadPhotoTags): the stream,
+    // or for a photo of another format its EXIF block in a JPEG's APP1
+    // marker. Valid as Stream's.
+    const std::vector<uint8_t>& TagBytes() const { return sourceFormat_ == PhotoFormat::Jpeg ? stream_ : tagBytes_; }
     // The held image (empty without one); a picture that went out through
     // DecodeJpegInto is decoded anew here, which may throw as DecodeJpeg. The
     // reference is valid as DecodeJpeg's.
@@ -139,6 +143,7 @@ private:
     PhotoFormat sourceFormat_ = PhotoFormat::Jpeg;
     // The file of a photo of another format, kept until ReplaceImage.
     std::vector<uint8_t> photoBytes_;
+    std::vector<uint8_t> tagBytes_;
     MetadataChoices metadataChoices_;
     std::optional<timespec> sourceTime_;
     std::vector<uint8_t> stream_;

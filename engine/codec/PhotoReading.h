@@ -10,7 +10,8 @@
 // - of a file with several pictures (a multi-page TIFF, a HEIF collection,
 //   an animated WebP) the first, or the one the file marks as primary, is read;
 // - the colour profile and the EXIF and XMP blocks are kept in the JPEG's
-//   form (JpegMetadata), for MetadataForOutput to carry over by its rules.
+//   form (JpegMetadata), with a TIFF's IPTC record, for MetadataForOutput to
+//   carry over by its rules.
 // Each call touches nothing but its arguments, so calls may run on
 // different threads.
 

@@ -1,6 +1,6 @@
 // TIFF photos through libtiff: the first page's pixels in any of the forms
 // libtiff's RGBA reader knows (8 or 16 bits, palette, gray, YCbCr, CMYK,
-// transparency), with the colour profile and XMP tags and, for the EXIF
+// transparency), with the colour profile, XMP and Photoshop (IPTC) tags and, for the EXIF
 // block, the page's photo tags and its EXIF and GPS directories copied into
 // a TIFF structure of their own.
 
@@ -21,6 +21,7 @@ namespace vellumark {
 namespace {
 
 constexpr std::string_view kXmpSignature {"http://ns.adobe.com/xap/1.0/\0", 29};
+constexpr std::string_view kPhotoshopSignature {"Photoshop 3.0\0", 14};
 
 // A read-only file in memory for libtiff's client interface.
 struct MemoryFile {
@@ -121,6 +122,12 @@ void ReadTags(TIFF* tiff, const uint8_t* data, size_t size, JpegMetadata& metada
         const auto* packet = static_cast<const uint8_t*>(bytes);
         metadata.xmp.assign(kXmpSignature.begin(), kXmpSignature.end());
         metadata.xmp.insert(metadata.xmp.end(), packet, packet + length);
+    }
+    // Photoshop's image resources, the IPTC record among them, as a JPEG's APP13 holds them.
+    if (TIFFGetField(tiff, TIFFTAG_PHOTOSHOP, &length, &bytes) == 1 && bytes && length > 0) {
+        const auto* resources = static_cast<const uint8_t*>(bytes);
+        metadata.photoshop.assign(kPhotoshopSignature.begin(), kPhotoshopSignature.end());
+        metadata.photoshop.insert(metadata.photoshop.end(), resources, resources + length);
     }
     metadata.exif = ExifBlockOfTiff(data, size);
 }

@@ -253,6 +253,9 @@ std::vector<uint8_t> EncodeTiff(const PhotoSpec& spec)
             TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(spec.icc.size()), spec.icc.data());
         if (!spec.xmp.empty())
             TIFFSetField(tiff, TIFFTAG_XMLPACKET, static_cast<uint32_t>(spec.xmp.size()), spec.xmp.data());
+        if (!spec.tiffPhotoshop.empty())
+            TIFFSetField(tiff, TIFFTAG_PHOTOSHOP, static_cast<uint32_t>(spec.tiffPhotoshop.size()),
+                spec.tiffPhotoshop.data());
         if (!spec.tiffMake.empty())
             TIFFSetField(tiff, TIFFTAG_MAKE, spec.tiffMake.c_str());
         const size_t stride = rows.size() / static_cast<size_t>(spec.height);

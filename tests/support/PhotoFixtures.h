@@ -29,7 +29,9 @@ struct PhotoSpec {
     std::vector<uint8_t> icc;
     std::vector<uint8_t> exif;
     std::string xmp;
-    // TIFF: the Orientation and Make tags, and a second page of another colour.
+    // TIFF: Photoshop's image resources (the IPTC record among them), the
+    // Orientation and Make tags, and a second page of another colour.
+    std::vector<uint8_t> tiffPhotoshop;
     int tiffOrientation = 1;
     std::string tiffMake;
     bool secondPage = false;

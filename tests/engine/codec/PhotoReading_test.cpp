@@ -2,7 +2,9 @@
 
 #include "engine/codec/ExifOrientation.h"
 #include "engine/codec/JpegImage.h"
+#include "engine/codec/PhotoTags.h"
 #include "tests/support/ExpectThrowMessage.h"
+#include "tests/support/MetadataFixtures.h"
 #include "tests/support/PhotoFixtures.h"
 
 #include <gtest/gtest.h>
@@ -199,7 +201,10 @@ TEST(PhotoReading, TiffTagsBecomeAnExifBlock)
     spec.xmp = kPacket;
     spec.tiffMake = "TiffCam";
     spec.tiffOrientation = 6;
+    const std::vector<uint8_t> iptc = PhotoshopResource(0x0404, IptcRecord("Harbour"));
+    spec.tiffPhotoshop = iptc;
     const DecodedPhoto photo = Read(EncodeTiff(spec));
+    EXPECT_EQ(photo.metadata.photoshop, MakePhotoshopBlock({iptc}));
     EXPECT_EQ(photo.metadata.iccProfile, spec.icc);
     EXPECT_EQ(photo.metadata.xmp, Signed(kXmp, std::vector<uint8_t>(kPacket.begin(), kPacket.end())));
     const std::vector<uint8_t>& exif = photo.metadata.exif;
@@ -315,6 +320,8 @@ TEST(PhotoReading, LoadingTellsTheFormatAndKeepsNoStream)
     EXPECT_FALSE(jpeg.HasStream());
     EXPECT_EQ(jpeg.Width(), 4);
     EXPECT_EQ(jpeg.Height(), 8);
+    // The text's fields find the camera as in a JPEG.
+    EXPECT_EQ(ReadPhotoTags(jpeg.TagBytes().data(), jpeg.TagBytes().size()).make, "Cam");
     // Handed out and asked for again, the picture is read anew from the file.
     Bitmap picture;
     jpeg.DecodeJpegInto(picture);
