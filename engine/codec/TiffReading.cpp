@@ -23,6 +23,10 @@ namespace {
 constexpr std::string_view kXmpSignature {"http://ns.adobe.com/xap/1.0/\0", 29};
 constexpr std::string_view kPhotoshopSignature {"Photoshop 3.0\0", 14};
 
+// The name libtiff is given for the file, and puts before its messages.
+constexpr const char* kClient = "photo";
+constexpr std::string_view kClientName = "photo: ";
+
 // A read-only file in memory for libtiff's client interface.
 struct MemoryFile {
     const uint8_t* data;
@@ -67,7 +71,10 @@ int KeepError(TIFF*, void* user, const char*, const char* format, va_list argume
     if (file->error.empty()) {
         char text[512];
         std::vsnprintf(text, sizeof text, format, arguments);
-        file->error = text;
+        // libtiff puts the name it was given before its words; the message
+        // names the file itself.
+        const std::string_view words(text);
+        file->error = words.starts_with(kClientName) ? words.substr(kClientName.size()) : words;
     }
     return 1;
 }
@@ -146,7 +153,7 @@ DecodedPhoto ReadTiffPhoto(const uint8_t* data, size_t size, uint64_t maxPixels)
     // rather than allocated: none of a picture within the limit needs more.
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(maxPixels * 8));
     // "m": no memory mapping, the bytes are in memory already.
-    const std::unique_ptr<TIFF, TiffClose> tiff(TIFFClientOpenExt("photo", "rm", &file, ReadMemory, WriteNothing,
+    const std::unique_ptr<TIFF, TiffClose> tiff(TIFFClientOpenExt(kClient, "rm", &file, ReadMemory, WriteNothing,
         SeekMemory, CloseNothing, SizeOfMemory, nullptr, nullptr, options.get()));
     if (!tiff)
         Fail(file, "the file is damaged");
