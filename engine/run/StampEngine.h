@@ -56,7 +56,13 @@ public:
     // its first bytes, or every file as a JPEG (the default). A run sets it
     // from its options' allPhotos at its start; the window sets it for its
     // previews when the choice changes.
-    void SetReadsAllPhotos(bool all) { readsAllPhotos_ = all; }
+    void SetReadsAllPhotos(bool all)
+    {
+        // A photo held from before was read the other way.
+        if (all != readsAllPhotos_)
+            undrawnDecodeOf_.reset();
+        readsAllPhotos_ = all;
+    }
     bool ReadsAllPhotos() const { return readsAllPhotos_; }
     // Draws the stamp at the anchor with the text attributes. An indexed
     // working image becomes 24-bit first when a colour to draw is not a gray.

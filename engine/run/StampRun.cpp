@@ -69,7 +69,7 @@ void StampEngine::StampRun()
     renderer_.LoadFontsAhead();
     // The Options dialog's choices hold for the whole run.
     extras_ = options_.Extras();
-    readsAllPhotos_ = extras_.allPhotos;
+    SetReadsAllPhotos(extras_.allPhotos);
     // A missing or broken image stops the run before any photo is touched.
     stampImages_.ReadAll(extras_.stamps);
     filesStamped_ = 0;

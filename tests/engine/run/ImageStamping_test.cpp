@@ -1,6 +1,7 @@
 #include "base/Errors.h"
 #include "tests/engine/StampEngineFixture.h"
 #include "tests/support/ExpectThrowMessage.h"
+#include "tests/support/PhotoFixtures.h"
 
 #include <cstring>
 #include <filesystem>
@@ -221,4 +222,18 @@ TEST_F(ImageStamping, ColouredTextTurnsAGrayPictureInto24Bit)
             for (int x = 120; x < after.Width(); ++x)
                 ASSERT_EQ(after.PixelColor(x, y), before.PixelColor(x, y)) << x << "," << y;
     }
+}
+
+// "All photos" reads a file by what it holds; switched, a photo on show is
+// read afresh the new way rather than taken as it was held.
+TEST_F(ImageStamping, AllPhotosReadsByContentAndItsChangeReadsAfresh)
+{
+    WriteBytes("x.jpg", EncodePng(PhotoSpec {}));
+    EXPECT_THROW_MESSAGE(Engine().LoadWorkingImage("x.jpg"), EJPEG, "JPEG error #52");
+    Engine().SetReadsAllPhotos(true);
+    Engine().LoadWorkingImage("x.jpg");
+    EXPECT_EQ(Engine().WorkingJpeg()->SourceFormat(), PhotoFormat::Png);
+    EXPECT_EQ(Engine().KeptWidth(), 8);
+    Engine().SetReadsAllPhotos(false);
+    EXPECT_THROW_MESSAGE(Engine().LoadWorkingImage("x.jpg"), EJPEG, "JPEG error #52");
 }
