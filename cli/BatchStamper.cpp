@@ -1,11 +1,14 @@
 #include "cli/BatchStamper.h"
 
+#include "base/PathParts.h"
 #include "cli/StopSignals.h"
+#include "engine/listing/PathText.h"
 #include "engine/run/OutputNames.h"
 #include "engine/run/RunWorkers.h"
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 
 namespace vellumark::cli {
 
@@ -54,6 +57,23 @@ void BatchStamper::Stamp(const std::vector<PhotoBatch>& batches)
     }
 }
 
+void BatchStamper::MakeOutputSubfolders(const PhotoBatch& batch, size_t first)
+{
+    const std::string output = options_.OutputFolder();
+    if (output.empty())
+        return;
+    // A subfolder that cannot be made fails its photos' writes, which say so.
+    std::string made;
+    for (size_t i = first; i < batch.names.size(); ++i) {
+        const std::string& name = batch.names[i];
+        if (name.find('/') == std::string::npos || FolderOf(name) == made)
+            continue;
+        made = FolderOf(name);
+        std::error_code error;
+        std::filesystem::create_directories(JoinPath(output, made), error);
+    }
+}
+
 bool BatchStamper::StampBatch(const PhotoBatch& batch)
 {
     options_.SetAllFiles(batch.allFiles);
@@ -71,6 +91,7 @@ bool BatchStamper::StampBatch(const PhotoBatch& batch)
             tracker_.FailRest(first, failure.Message());
             return true;
         }
+        MakeOutputSubfolders(batch, first);
         // Named photos are a selection of their folder, stamped in the order given.
         if (!batch.allFiles) {
             for (int i = 0; i < listing.Count(); ++i)
@@ -79,6 +100,12 @@ bool BatchStamper::StampBatch(const PhotoBatch& batch)
         try {
             engine_.StampRun();
             tracker_.RunEnded(engine_.RunFilesWritten(), engine_.RunStopped());
+            return true;
+        } catch (const EOutputName& failure) {
+            // The folder's outputs would meet, or the pattern names none:
+            // nothing of it was stamped, and other folders may still be.
+            tracker_.RunFailed(engine_.RunFilesWritten(), failure);
+            tracker_.FailRest(first, failure.Message());
             return true;
         } catch (const Exception& failure) {
             const std::optional<size_t> next = tracker_.RunFailed(engine_.RunFilesWritten(), failure);

@@ -35,6 +35,8 @@ private:
     bool PassesOverOwnOutputs(const PhotoBatch& batch) const;
     // False when the failure ends every run alike.
     bool StampBatch(const PhotoBatch& batch);
+    // Under an output folder, the subfolders of the batch's names from first on.
+    void MakeOutputSubfolders(const PhotoBatch& batch, size_t first);
 
     CommandOptions& options_;
     const StopSignals* signals_;

@@ -49,6 +49,8 @@ constexpr ChoiceFlag kFlags[] = {
     {"keep-time", FlagValue::Switch, OptionsRow("KeepModificationTime"), true, true, {}, "give each output its original's modification time"},
     {"stamp-once", FlagValue::Switch, OptionsRow("StampOnce"), true, true, {}, "pass over a folder's files this program wrote (name_New.jpg)"},
     {"all-photos", FlagValue::Switch, OptionsRow("AllPhotos"), true, true, {}, "read PNG, TIFF, WebP and HEIC/HEIF photos too, each by its content, and list them in folders; each is stamped to a JPEG named NAME.jpg"},
+    {"include-subfolders", FlagValue::Switch, OptionsRow("IncludeSubfolders"), true, true, {}, "a folder's photos with those of every subfolder, each output in its photo's subfolder"},
+    {"name-pattern", FlagValue::Text, OptionsRow("NamePattern"), true, false, "PATTERN", "the outputs' names before the extension, with the fields {name}, {date}, {time}, {camera} and {n} (default {name}_New; with --output, a pattern other than that names the outputs there too)"},
     {"reencode", FlagValue::Reencode, OptionsRow("Reencode"), true, false, "MODE", "what is encoded anew: all (at the quality), original-quality, or stamped-blocks (only the blocks under the stamps)"},
     {"add-text", FlagValue::AddText, nullptr, true, false, "TEXT", "adds a text stamp after the window's text and the stamps of the choices; a line break in TEXT starts a line"},
     {"add-image", FlagValue::AddImage, nullptr, true, false, "FILE", "adds a PNG or SVG image stamp"},

@@ -81,7 +81,7 @@ int Stamp(const Command& command, const CommandChoices& choices, const Filing& f
 
     // Every path is resolved from the directory the command was started in,
     // before standard input's photo is stamped in a folder of its own.
-    const PhotoInputs inputs = ResolvePhotoInputs(paths, host, mask);
+    const PhotoInputs inputs = ResolvePhotoInputs(paths, host, choices.values.extras.includeSubfolders, mask);
     if (standardInput && !command.dryRun)
         StampStandardStreams(choices.values, host, report, signals, command.jobs);
     if (standardInput && command.dryRun)
@@ -125,7 +125,7 @@ int RunCommand(const std::vector<std::string>& arguments)
     } catch (const Exception& failure) {
         return UsageFailure("--choices: " + failure.Message());
     }
-    Filing filing {command.replace, {}, command.ifExists};
+    Filing filing {command.replace, {}, command.ifExists, choices.values.extras.namePattern};
     try {
         if (command.outputFolder)
             filing.outputFolder = OutputFolder(*command.outputFolder);

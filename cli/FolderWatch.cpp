@@ -45,8 +45,13 @@ class Watch {
 public:
     Watch(std::string folder, std::string given, BatchStamper& stamper, RunReport& report, const StopSignals& signals,
         const char* mask)
-        : folder_(std::move(folder)), given_(std::move(given)), stamper_(stamper), report_(report), signals_(signals),
-          mask_(mask), arrivals_(mask)
+        : folder_(std::move(folder)),
+          given_(std::move(given)),
+          stamper_(stamper),
+          report_(report),
+          signals_(signals),
+          mask_(mask),
+          arrivals_(mask)
     {
     }
 

@@ -27,7 +27,10 @@ std::string WithSlash(const std::string& folder) { return folder.ends_with('/') 
 
 class Resolver {
 public:
-    Resolver(PointerHost& pointer, const char* mask) : pointer_(pointer), mask_(mask), start_(CurrentFolder()) {}
+    Resolver(PointerHost& pointer, bool includeSubfolders, const char* mask)
+        : pointer_(pointer), includeSubfolders_(includeSubfolders), mask_(mask), start_(CurrentFolder())
+    {
+    }
 
     PhotoInputs Resolve(const std::vector<std::string>& paths)
     {
@@ -64,7 +67,11 @@ private:
         std::vector<std::string> names;
         try {
             listing.ListNamesIn(path, {});
-            listing.Reread();
+            // Either lists the folder by the mask.
+            if (includeSubfolders_)
+                listing.SetIncludeSubfolders(true);
+            else
+                listing.Reread();
         } catch (const Exception& failure) {
             inputs_.problems.push_back({given, failure.Message()});
             return;
@@ -97,6 +104,7 @@ private:
     }
 
     PointerHost& pointer_;
+    bool includeSubfolders_;
     const char* mask_;
     std::string start_;
     PhotoInputs inputs_;
@@ -107,9 +115,10 @@ private:
 
 std::string GivenFolderOf(const std::string& input) { return input.substr(0, BareNameStart(input)); }
 
-PhotoInputs ResolvePhotoInputs(const std::vector<std::string>& paths, PointerHost& pointer, const char* mask)
+PhotoInputs ResolvePhotoInputs(
+    const std::vector<std::string>& paths, PointerHost& pointer, bool includeSubfolders, const char* mask)
 {
-    return Resolver(pointer, mask).Resolve(paths);
+    return Resolver(pointer, includeSubfolders, mask).Resolve(paths);
 }
 
 } // namespace vellumark::cli

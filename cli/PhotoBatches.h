@@ -38,9 +38,11 @@ struct PhotoInputs {
 };
 
 // Resolves the paths ("-" excepted, which the caller takes) from the current
-// directory, which the listing of a folder changes.
+// directory, which the listing of a folder changes. With includeSubfolders a
+// folder's photos are those of its whole tree, named by their paths below it;
+// mask says which of a folder's files are its photos.
 PhotoInputs ResolvePhotoInputs(
-    const std::vector<std::string>& paths, PointerHost& pointer, const char* mask = kPhotoMask);
+    const std::vector<std::string>& paths, PointerHost& pointer, bool includeSubfolders, const char* mask = kPhotoMask);
 
 // The input's folder part as the user gave it, "" or ending in "/".
 std::string GivenFolderOf(const std::string& input);

@@ -43,7 +43,7 @@ _vellumark_cli()
             COMPREPLY=($(compgen -W "$(fc-list : family 2>/dev/null | sed 's/,.*//' | sort -u)" -- "$cur"))
             return
             ;;
-        --text | --size | --color | --box-color | --box-opacity | --x | --y | --effect-color | \
+        --text | --name-pattern | --size | --color | --box-color | --box-opacity | --x | --y | --effect-color | \
             --effect-width | --quality | --dpi | --jobs | -j)
             return
             ;;

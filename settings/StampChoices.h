@@ -163,6 +163,7 @@ inline constexpr std::string_view kCornerNames[] = {"BottomLeft", "BottomRight",
     "TopCenter", "MiddleLeft", "MiddleRight", "BottomCenter"};
 inline constexpr std::string_view kEffectNames[] = {"None", "Outline", "Shadow"};
 inline constexpr std::string_view kReencodeNames[] = {"All", "AllAtOriginalQuality", "StampedBlocks"};
+inline constexpr std::string_view kWhenFileExistsNames[] = {"Ask", "ReplaceAll", "KeepAll", "AddNumber"};
 
 // The fields behind the rows.
 namespace choice_fields {
@@ -171,6 +172,7 @@ template <class Enum> inline constexpr std::span<const std::string_view> kNamesO
 template <> inline constexpr std::span<const std::string_view> kNamesOf<StampCorner> = kCornerNames;
 template <> inline constexpr std::span<const std::string_view> kNamesOf<TextEffect> = kEffectNames;
 template <> inline constexpr std::span<const std::string_view> kNamesOf<Reencode> = kReencodeNames;
+template <> inline constexpr std::span<const std::string_view> kNamesOf<WhenFileExists> = kWhenFileExistsNames;
 
 template <class Member> struct MemberOf;
 template <class Class, class Type> struct MemberOf<Type Class::*> {
@@ -277,8 +279,12 @@ inline constexpr StampChoice kStampChoices[] = {
     {kOptionsSection, "EffectWidth", ChoiceType::WholeNumber, Field<&ExtraOptions::effectWidth>, {1, 50}},
     {kOptionsSection, "BoxOpacity", ChoiceType::WholeNumber, Field<&ExtraOptions::boxOpacity>, {0, 100}},
     {kOptionsSection, "StampOnce", ChoiceType::Flag, Field<&ExtraOptions::stampOnce>},
+    {kOptionsSection, "IncludeSubfolders", ChoiceType::Flag, Field<&ExtraOptions::includeSubfolders>},
     {kOptionsSection, "AllPhotos", ChoiceType::Flag, Field<&ExtraOptions::allPhotos>},
     {kOptionsSection, "Reencode", ChoiceType::Named, Field<&ExtraOptions::reencode>},
+    {kOptionsSection, "SaveInto", ChoiceType::Path, Field<&ExtraOptions::saveInto>},
+    {kOptionsSection, "NamePattern", ChoiceType::Text, Field<&ExtraOptions::namePattern>},
+    {kOptionsSection, "WhenFileExists", ChoiceType::Named, Field<&ExtraOptions::whenFileExists>},
     {kOptionsSection, "KeepProportions", ChoiceType::Flag, Field<&WindowChoices::keepProportions>, {}, OddValue::Kept, InChoicesFiles::LeftOut},
 };
 // clang-format on

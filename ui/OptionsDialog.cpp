@@ -1,8 +1,10 @@
 #include "ui/OptionsDialog.h"
 
 #include "settings/StampChoices.h"
+#include "ui/OutputChoicesBox.h"
 #include "ui/PhotoFormatsBox.h"
 #include "ui/StampsDialog.h"
+#include "ui/SubfolderChoiceBox.h"
 #include "ui/controls/ColorComboBox.h"
 
 #include <QCheckBox>
@@ -22,6 +24,9 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <iterator>
@@ -80,18 +85,42 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("OptionsDialog"));
     setWindowTitle(QStringLiteral("Options"));
     auto* layout = new QVBoxLayout(this);
-    const auto addSection = [&](const QString& title) {
-        auto* section = new QGroupBox(title, this);
-        layout->addWidget(section);
+    // Two pages, so that the dialog fits a small or dense screen whole.
+    auto* pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("pages"));
+    layout->addWidget(pages);
+    const auto addPage = [&](const QString& title) {
+        auto* page = new QWidget;
+        auto* pageLayout = new QVBoxLayout(page);
+        pages->addTab(page, title);
+        return pageLayout;
+    };
+    const auto addSection = [&](QVBoxLayout* page, const QString& title) {
+        auto* section = new QGroupBox(title);
+        page->addWidget(section);
         return section;
     };
-    buildPhotoSection(addSection(QStringLiteral("Photo information")));
-    buildTextSection(addSection(QStringLiteral("Text")));
-    buildFilesSection(addSection(QStringLiteral("Files")));
+    QVBoxLayout* photoAndText = addPage(QStringLiteral("Photo and text"));
+    QVBoxLayout* files = addPage(QStringLiteral("Files"));
+    buildPhotoSection(addSection(photoAndText, QStringLiteral("Photo information")));
+    buildTextSection(addSection(photoAndText, QStringLiteral("Text")));
+    buildFilesSection(addSection(files, QStringLiteral("Files")));
+    for (QVBoxLayout* page : {photoAndText, files})
+        page->addStretch(1);
+    pages->setTabToolTip(0, QStringLiteral("The photo's information and how the text reads"));
+    pages->setTabToolTip(1, QStringLiteral("Which files are stamped, how, where they go and under what name"));
+    // Two tabs always fit; the bar's scroll buttons, which it always has, say so too.
+    pages->setUsesScrollButtons(false);
+    for (QToolButton* scroll : pages->tabBar()->findChildren<QToolButton*>())
+        scroll->setToolTip(QStringLiteral("Shows the tabs out of sight"));
     layout->addWidget(buildButtons());
 
-    for (QCheckBox* box : findChildren<QCheckBox*>())
-        connect(box, &QCheckBox::toggled, this, &OptionsDialog::choiceChanged);
+    // The sections' own check boxes; a box of choices reports its own changes.
+    for (QCheckBox* box : findChildren<QCheckBox*>()) {
+        if (qobject_cast<QGroupBox*>(box->parentWidget()))
+            connect(box, &QCheckBox::toggled, this, &OptionsDialog::choiceChanged);
+    }
+    connect(subfolders_, &SubfolderChoiceBox::changed, this, &OptionsDialog::choiceChanged);
     for (QComboBox* box : {corner_, effect_, reencode_})
         connect(box, &QComboBox::currentIndexChanged, this, &OptionsDialog::choiceChanged);
     connect(effectColor_, &ColorComboBox::colorValueChanged, this, &OptionsDialog::choiceChanged);
@@ -247,11 +276,16 @@ void OptionsDialog::buildFilesSection(QWidget* section)
 {
     auto* layout = new QVBoxLayout(section);
     // Side by side, so that the dialog keeps its height on small, dense screens.
-    auto* checks = new QHBoxLayout;
-    layout->addLayout(checks);
-    stampOnce_ = AddCheckBox(checks, "stampOnce", QStringLiteral("Stamp each photo &once"),
+    auto* scope = new QHBoxLayout;
+    stampOnce_ = AddCheckBox(scope, "stampOnce", QStringLiteral("Stamp each photo &once"),
         QStringLiteral("\"All files\" passes over the files this program wrote (name_New.jpg), so that a "
                        "second run does not write name_New_New.jpg."));
+    subfolders_ = new SubfolderChoiceBox;
+    scope->addWidget(subfolders_);
+    photoFormats_ = new PhotoFormatsBox;
+    scope->addWidget(photoFormats_, 1);
+    connect(photoFormats_, &PhotoFormatsBox::changed, this, &OptionsDialog::choiceChanged);
+    layout->addLayout(scope);
 
     // One row, so that the dialog keeps its height on small, dense screens.
     auto* row = new QHBoxLayout;
@@ -275,9 +309,10 @@ void OptionsDialog::buildFilesSection(QWidget* section)
     row->addWidget(qualityNote_, 1);
     layout->addLayout(row);
 
-    photoFormats_ = new PhotoFormatsBox;
-    checks->addWidget(photoFormats_);
-    connect(photoFormats_, &PhotoFormatsBox::changed, this, &OptionsDialog::choiceChanged);
+    outputs_ = new OutputChoicesBox;
+    outputs_->setObjectName(QStringLiteral("outputs"));
+    layout->addWidget(outputs_);
+    connect(outputs_, &OutputChoicesBox::changed, this, &OptionsDialog::choiceChanged);
 }
 
 QDialogButtonBox* OptionsDialog::buildButtons()
@@ -328,9 +363,11 @@ ExtraOptions OptionsDialog::choices() const
     choices.effectWidth = effectWidth_->value();
     choices.boxOpacity = boxOpacity_->value();
     choices.stampOnce = stampOnce_->isChecked();
+    subfolders_->choicesInto(choices);
     choices.reencode = SelectedData<Reencode>(reencode_);
     photoFormats_->takeChoices(choices);
     choices.stamps = stampsDialog_->stamps();
+    outputs_->writeChoices(choices);
     return choices;
 }
 
@@ -348,9 +385,11 @@ void OptionsDialog::setChoices(const ExtraOptions& choices)
     effectWidth_->setValue(choices.effectWidth);
     boxOpacity_->setValue(choices.boxOpacity);
     stampOnce_->setChecked(choices.stampOnce);
+    subfolders_->showChoices(choices);
     SelectData(reencode_, choices.reencode);
     photoFormats_->setChoices(choices);
     stampsDialog_->setStamps(choices.stamps);
+    outputs_->setChoices(choices);
     showing_ = false;
     followChoices();
 }

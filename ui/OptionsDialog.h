@@ -1,6 +1,7 @@
 #pragma once
 // The Options dialog: the choices beyond the window's own controls, in three
-// sections ("Photo information", "Text", "Files"), each with a tooltip. It
+// sections ("Photo information", "Text", "Files") on two pages ("Photo and
+// text", "Files"), each with a tooltip. It
 // does not block the window: a change takes effect at once, as a change of
 // the window's own controls does, and the window's preview follows it.
 // "Restore defaults" sets every choice back; "Save choices as…" and "Load
@@ -23,8 +24,10 @@ class QSpinBox;
 namespace vellumark {
 
 class ColorComboBox;
+class OutputChoicesBox;
 class PhotoFormatsBox;
 class StampsDialog;
+class SubfolderChoiceBox;
 
 class OptionsDialog : public QDialog {
     Q_OBJECT
@@ -84,7 +87,9 @@ private:
     QSpinBox* effectWidth_ = nullptr;
     QSpinBox* boxOpacity_ = nullptr;
     QCheckBox* stampOnce_ = nullptr;
+    SubfolderChoiceBox* subfolders_ = nullptr;
     QComboBox* reencode_ = nullptr;
+    OutputChoicesBox* outputs_ = nullptr;
     PhotoFormatsBox* photoFormats_ = nullptr;
     // Says whether the window's quality box is used.
     QLabel* qualityNote_ = nullptr;

@@ -10,7 +10,7 @@ PhotoFormatsBox::PhotoFormatsBox(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    allPhotos_ = new QCheckBox(QStringLiteral("&All photos: PNG, TIFF, WebP and HEIC too"));
+    allPhotos_ = new QCheckBox(QStringLiteral("All p&hotos (PNG, TIFF, WebP, HEIC)"));
     allPhotos_->setObjectName(QStringLiteral("allPhotos"));
     allPhotos_->setToolTip(
         QStringLiteral("Lists PNG, TIFF, WebP and HEIC/HEIF photos beside the JPEGs, and reads each file by "

@@ -23,6 +23,8 @@ QString Kept(int kept)
     return kept == 1 ? QStringLiteral("1 existing file kept") : QStringLiteral("%1 existing files kept").arg(kept);
 }
 
+QString Renamed(int renamed) { return QStringLiteral("%1 written under a new name").arg(renamed); }
+
 QString WholeHeading(const RunTally& tally)
 {
     return QStringLiteral("%1 saved whole").arg(tally.wholeReencoded.size());
@@ -73,10 +75,13 @@ QString TimeLeftText(qint64 elapsedMs, int done, int count)
 
 QString RunEndText(RunEnd end, const RunTally& tally, qint64 milliseconds)
 {
-    const bool plain = tally.kept == 0 && tally.damaged.isEmpty() && tally.wholeReencoded.isEmpty();
+    const bool plain =
+        tally.kept == 0 && tally.renamed == 0 && tally.damaged.isEmpty() && tally.wholeReencoded.isEmpty();
     QStringList parts {Stamped(end, tally, plain ? Seconds(milliseconds) : QString())};
     if (tally.kept > 0)
         parts << Kept(tally.kept);
+    if (tally.renamed > 0)
+        parts << Renamed(tally.renamed);
     if (!tally.damaged.isEmpty())
         parts << DamagedHeading(tally) + QStringLiteral(": ") + tally.damaged.join(QStringLiteral(", "));
     if (!tally.wholeReencoded.isEmpty())
@@ -89,6 +94,8 @@ QString RunEndDetails(RunEnd end, const RunTally& tally, qint64 milliseconds)
     QStringList lines {Stamped(end, tally, end == RunEnd::Failed ? QString() : Seconds(milliseconds))};
     if (tally.kept > 0)
         lines << Kept(tally.kept);
+    if (tally.renamed > 0)
+        lines << Renamed(tally.renamed);
     if (!tally.damaged.isEmpty())
         lines << DamagedHeading(tally) + QLatin1Char(':') << tally.damaged;
     // Their blocks could not be kept, so the whole photo was encoded anew.

@@ -130,6 +130,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), pixelsPerInch_(PrimaryScreenP
     // are written once, at the close that follows the run.
     storage_->SetCloseQuery([this] { return !engine_.Running(); });
     ConnectOptions();
+    AcceptDrops();
     RunHandler([this] { FormCreate(); });
 }
 
@@ -275,7 +276,7 @@ void TForm1::ListStartUpDirectory()
         listing.Reread();
 }
 
-void TForm1::OpenStartPath(const vellumark::StartPath& start)
+void TForm1::OpenStartPath(const vellumark::StartPath& start, bool afresh)
 {
     // One box for them all: a file manager may pass thousands of paths.
     if (!start.failures.isEmpty())
@@ -290,7 +291,10 @@ void TForm1::OpenStartPath(const vellumark::StartPath& start)
         DirectoryEdit1->setText(start.folder);
     }
     RunHandlerShown([&] {
+        const std::string before = engine_.Listing().Folder();
         DirectoryEdit1Change();
+        if (afresh && engine_.Listing().Folder() == before)
+            engine_.Listing().Reread();
         listed = true;
     });
     if (!listed)
@@ -420,6 +424,7 @@ void TForm1::StampRunShowingProgress()
     using vellumark::RunEnd;
     const auto tally = [this] {
         vellumark::RunTally counted {engine_.RunFilesWritten(), engine_.RunFilesKept(), {}, {}};
+        counted.renamed = engine_.RunFilesRenamed();
         for (const std::string& name : engine_.RunDamagedNames())
             counted.damaged << QFile::decodeName(QByteArray::fromStdString(name));
         for (const auto& [name, reason] : engine_.RunWholeReencoded())

@@ -111,6 +111,11 @@ void TForm1::SetExtras(const vellumark::ExtraOptions& extras)
 
 void TForm1::FollowExtras()
 {
+    // The list follows the choice at once, as it follows the folder box; a
+    // run's held listing lists by it at the run's end.
+    vellumark::FolderListing& listing = engine_.Listing();
+    if (listing.IncludeSubfolders() != extras_.includeSubfolders)
+        vellumark::RunGuarded(this, [&] { listing.SetIncludeSubfolders(extras_.includeSubfolders); });
     // Changed only when the choice changes it, so that the designed label
     // stays as laid out for everyone who leaves the choice off.
     const QString sizeCaption = extras_.relativeSize ? QStringLiteral("Size %") : QStringLiteral("Size");

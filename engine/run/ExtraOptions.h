@@ -9,8 +9,10 @@
 #include "engine/drawing/TextEffectKind.h"
 #include "engine/run/AddedStamp.h"
 #include "engine/run/StampCorner.h"
+#include "engine/run/WhenFileExists.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vellumark {
@@ -37,10 +39,21 @@ struct ExtraOptions {
     int32_t boxOpacity = 100;
     // "All files" passes over names that this program wrote (name_New.jpg).
     bool stampOnce = false;
+    // The listing takes the photos of every subfolder too, each named by its
+    // path below the listed folder; a front end sets it on its listing.
+    bool includeSubfolders = false;
     // How much of each photo is encoded anew: every block at the chosen
     // quality, every block at the photo's own quality, or only the blocks
     // under the stamp.
     Reencode reencode = Reencode::All;
+    // Where "Rename"'s outputs go: a folder, absolute or relative to the
+    // listed folder, created when missing; empty, beside the originals. With
+    // "Rename" off the outputs go there under the originals' names.
+    std::string saveInto;
+    // The output's name without its extension, with the text fields
+    // expanded; the default gives the "_New" names.
+    std::string namePattern = "{name}_New";
+    WhenFileExists whenFileExists = WhenFileExists::Ask;
     // "All photos": PNG, TIFF, WebP and HEIF photos are listed beside the
     // JPEGs and read, each file by its first bytes; their outputs are JPEGs
     // named ….jpg.

@@ -19,6 +19,7 @@
 #include "engine/listing/FolderListing.h"
 #include "engine/picture/Bitmap.h"
 #include "engine/run/FileIdentity.h"
+#include "engine/run/OutputNames.h"
 #include "engine/run/RunWorkers.h"
 #include "engine/run/StampHost.h"
 #include "engine/run/StampImages.h"
@@ -27,6 +28,7 @@
 #include "engine/run/StampPlan.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,6 +90,9 @@ public:
     // of its scope unstamped.
     int RunFilesWritten() const { return runFilesWritten_; }
     int RunFilesKept() const { return runFilesKept_; }
+    // Of the files written, those written under a numbered name because
+    // their name was taken ("When a file exists": "Add a number").
+    int RunFilesRenamed() const { return runFilesRenamed_; }
     bool RunStopped() const { return runStopped_; }
     // The listed names of the latest run's written files whose photos were
     // damaged or cut short, gray where data was missing, in the run's order.
@@ -143,11 +148,25 @@ private:
     // Reads the run's drawing choices, giving the picture a surface first
     // when none was ever loaded.
     void SetTextAttributes();
+    // What killed saves left in the subfolders of a listed tree.
+    void RemoveStaleTemporariesOfSubfolders();
     void StampPasses();
     // StampFile for the ordinal-th of the count files of a pass, told to the host first.
     void StampScopeFile(int position, int ordinal, int count);
     // Checked before each file of a pass: true once a stop was asked for.
     bool StopBeforeNextFile();
+    // The positions the passes will stamp, in order, as the scope is now.
+    std::vector<int> ScopePositions();
+    // OutputSaving.cpp. With a folder or a name pattern of the user's, the
+    // outputs of the scope's files named before the run, where they meet
+    // stopping it before anything is written.
+    void PlanOutputs();
+    // The output path of the listed name for the file being saved.
+    std::string OutputPathFor(const std::string& name, bool rename, const ExtraOptions& extras);
+    OutputNaming NamingOf(const ExtraOptions& extras);
+    // Whether a name's output is a JPEG named ….jpg before its photo is read:
+    // a name of another format's under "All photos".
+    bool NamedAsJpeg(const std::string& name) const;
 
     // ParallelRun.cpp. The passes of a run that may use workers, and the
     // hooks that the passes, the load and the save call; without a pipeline
@@ -208,6 +227,12 @@ private:
     bool runStopped_ = false;
     int runFilesWritten_ = 0;
     int runFilesKept_ = 0;
+    int runFilesRenamed_ = 0;
+    // By listing position, the outputs PlanOutputs named, with the rename
+    // choice they were named for.
+    std::map<int, std::string> plannedOutputs_;
+    bool plannedRename_ = false;
+    int runFileIndex_ = -1; // the listing position of the file being stamped
     // Outputs are written in the order the run decided to write them, and
     // none after the first failure, so the written ones are the first
     // runFilesWritten_ of them: each damaged photo's place in that order,

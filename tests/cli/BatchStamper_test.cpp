@@ -192,5 +192,81 @@ TEST(BatchStamper, ExistingOutputsAsIfExistsSays)
     }
 }
 
+// A folder's tree keeps its shape under the output folder, whose missing
+// subfolders are made.
+TEST(BatchStamper, ATreeKeepsItsSubfoldersUnderTheOutputFolder)
+{
+    TempDir out;
+    const auto make = [](const fs::path& folder) {
+        fs::create_directories(folder / "Trip/Day 1");
+        for (const char* name : {"a.jpg", "Trip/b.jpg", "Trip/Day 1/c.jpg"})
+            test::WriteJpeg((folder / name).string(), Photo(64, 48));
+    };
+    const auto batches = [](const fs::path& folder) {
+        const std::vector<std::string> names = {"a.jpg", "Trip/b.jpg", "Trip/Day 1/c.jpg"};
+        return std::vector<PhotoBatch> {{folder.string(), names, names, true}};
+    };
+    for (const int jobs : {1, 3}) {
+        SCOPED_TRACE(jobs);
+        const Stamped stamped = Stamp(make, batches, jobs, {false, out.Path().string(), IfExists::Fail});
+        EXPECT_TRUE(stamped.allDone) << ::testing::PrintToString(stamped.lines);
+        for (const char* name : {"a.jpg", "Trip/b.jpg", "Trip/Day 1/c.jpg"})
+            EXPECT_TRUE(fs::is_regular_file(out.Path() / name)) << name;
+        for (const char* name : {"b.jpg", "c.jpg"})
+            EXPECT_FALSE(fs::exists(out.Path() / name)) << name;
+        fs::remove_all(out.Path() / "Trip");
+        fs::remove(out.Path() / "a.jpg");
+    }
+}
+
+// The choices' name pattern names the outputs, beside the photos or in
+// --output's folder, where --if-exists judges them; the window's folder and
+// policy do not apply. Outputs that would meet fail their folder's photos
+// before any is written, and the other folders' photos are stamped.
+TEST(BatchStamper, NamePatternNamesTheOutputsAndOutputsThatMeetFailTheirFolder)
+{
+    const auto make = [](const fs::path& folder) {
+        test::WriteJpeg((folder / "a.jpg").string(), Photo(64, 48));
+        test::WriteJpeg((folder / "b.jpg").string(), Photo(80, 60));
+        WriteBytes((folder / "b 2.jpg").string(), {'o', 'l', 'd'});
+        fs::create_directory(folder / "other");
+        test::WriteJpeg((folder / "other/c.jpg").string(), Photo(64, 48));
+    };
+    StampChoiceValues choices;
+    choices.extras.namePattern = "{name} {n}";
+    choices.extras.saveInto = "window";
+    choices.extras.whenFileExists = WhenFileExists::ReplaceAll;
+    for (const int jobs : {1, 3}) {
+        SCOPED_TRACE(jobs);
+        const Stamped beside = Stamp(
+            make,
+            [](const fs::path& folder) {
+                return std::vector<PhotoBatch> {Named(folder, {"a.jpg", "b.jpg"})};
+            },
+            jobs, {}, choices);
+        EXPECT_EQ(beside.lines,
+            (std::vector<std::string> {R"({"input":"a.jpg","output":"a 1.jpg","status":"written","message":null)",
+                R"j({"input":"b.jpg","output":null,"status":"failed","message":"File Exists: b 2.jpg is kept )j"
+                R"j((--if-exists=overwrite replaces it, =skip passes over the photo, =rename writes beside it)")j"}));
+        EXPECT_EQ(beside.files.at("b 2.jpg"), (std::vector<uint8_t> {'o', 'l', 'd'}));
+
+        choices.extras.namePattern = "same";
+        const Stamped meet = Stamp(
+            make,
+            [](const fs::path& folder) {
+                return std::vector<PhotoBatch> {Named(folder, {"a.jpg", "b.jpg"}), Named(folder / "other", {"c.jpg"})};
+            },
+            jobs, {false, {}, IfExists::Rename}, choices);
+        const std::string message = "a.jpg and b.jpg would both be saved as same.jpg; nothing was stamped";
+        EXPECT_EQ(meet.lines,
+            (std::vector<std::string> {
+                R"({"input":"a.jpg","output":null,"status":"failed","message":")" + message + "\"",
+                R"({"input":"b.jpg","output":null,"status":"failed","message":")" + message + "\"",
+                R"({"input":"c.jpg","output":"same.jpg","status":"written","message":null)"}));
+        EXPECT_FALSE(meet.files.contains("same.jpg"));
+        choices.extras.namePattern = "{name} {n}";
+    }
+}
+
 } // namespace
 } // namespace vellumark::cli

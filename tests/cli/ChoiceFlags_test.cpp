@@ -57,10 +57,11 @@ TEST(ChoiceFlags, SetTheirChoicesAsTheControlsDo)
     expected.extras.dropLocation = true;
     expected.extras.keepModificationTime = true;
     expected.extras.stampOnce = true;
+    expected.extras.includeSubfolders = true;
     EXPECT_EQ(After({"text=  Lake {n}  ", "size=$14", "font=dejavu serif", "color=#FF9933", "box-color=-5", "box",
                   "pixels", "x=6.5", "y=-40", "quality=150", "progressive", "grayscale", "corner=top-right",
                   "effect=SHADOW", "effect-color=255", "effect-width=99", "box-opacity=-5", "relative-size", "fields",
-                  "keep-information", "drop-location", "keep-time", "stamp-once"}),
+                  "keep-information", "drop-location", "keep-time", "stamp-once", "include-subfolders"}),
         expected);
 }
 

@@ -137,6 +137,18 @@ run 1 --dry-run photos photos/a.jpg
 holds out "photos/a_New.jpg -> photos/a_New_New.jpg"
 holds err "photos/a.jpg: File Exists: photos/a_New.jpg is kept"
 
+# A name pattern names the outputs, in the dry run as in the run, and one
+# that gives no name fails the photo.
+mkdir patterned && cp photos/a.jpg photos/b.jpg patterned/
+run 0 --dry-run --name-pattern '{n:1:2} {name}' patterned
+holds out "patterned/a.jpg -> patterned/01 a.jpg"
+holds out "patterned/b.jpg -> patterned/02 b.jpg"
+[ "$(ls patterned | wc -l)" -eq 2 ] || fail "the dry run with a pattern wrote: $(ls patterned)"
+run 0 --name-pattern '{n:1:2} {name}' -o patterned/out patterned
+[ -f "patterned/out/01 a.jpg" ] && [ -f "patterned/out/02 b.jpg" ] || fail "the pattern's names: $(ls patterned/out)"
+run 1 --name-pattern '{name}/x' patterned/a.jpg
+holds err 'The name pattern "{name}/x" gives a.jpg a name with "/" in it: a/x'
+
 # JSON lines, one a file, every field; a damaged photo fails, the others are
 # written, and the exit status says not every file was.
 mkdir mixed && cp photos/a.jpg mixed/1.jpg && printf 'not a photo' >mixed/2.jpg && cp photos/b.jpg mixed/3.jpg

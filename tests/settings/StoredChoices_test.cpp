@@ -182,13 +182,16 @@ TEST(StoredChoices, EveryChoiceRoundTrips)
     w.keepProportions = true;
     ExtraOptions& o = values.extras;
     o.keepMetadata = o.dropLocation = o.keepModificationTime = o.relativeSize = o.textFields = o.stampOnce =
-        o.allPhotos = true;
+        o.includeSubfolders = o.allPhotos = true;
     o.corner = StampCorner::BottomCenter;
     o.effect = TextEffect::Outline;
     o.effectColor = 65280;
     o.effectWidth = 7;
     o.boxOpacity = 40;
     o.reencode = Reencode::AllAtOriginalQuality;
+    o.saveInto = "stamped/";
+    o.namePattern = "{date} {name}";
+    o.whenFileExists = WhenFileExists::AddNumber;
     for (const StampChoice& choice : kStampChoices)
         EXPECT_NE(StoredText(choice, choice.field.get(values)), StoredText(choice, DefaultOf(choice))) << choice.key;
 

@@ -254,8 +254,8 @@ std::vector<uint8_t> EncodeTiff(const PhotoSpec& spec)
         if (!spec.xmp.empty())
             TIFFSetField(tiff, TIFFTAG_XMLPACKET, static_cast<uint32_t>(spec.xmp.size()), spec.xmp.data());
         if (!spec.tiffPhotoshop.empty())
-            TIFFSetField(tiff, TIFFTAG_PHOTOSHOP, static_cast<uint32_t>(spec.tiffPhotoshop.size()),
-                spec.tiffPhotoshop.data());
+            TIFFSetField(
+                tiff, TIFFTAG_PHOTOSHOP, static_cast<uint32_t>(spec.tiffPhotoshop.size()), spec.tiffPhotoshop.data());
         if (!spec.tiffMake.empty())
             TIFFSetField(tiff, TIFFTAG_MAKE, spec.tiffMake.c_str());
         const size_t stride = rows.size() / static_cast<size_t>(spec.height);

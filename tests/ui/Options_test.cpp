@@ -11,6 +11,7 @@
 #include "tests/ui/WindowTestMain.h"
 #include "ui/ErrorBox.h"
 #include "ui/OptionsDialog.h"
+#include "ui/OutputChoicesBox.h"
 #include "ui/StampsDialog.h"
 #include "ui/Unit1.h"
 
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -31,6 +33,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <unistd.h>
@@ -58,7 +61,11 @@ ExtraOptions AllChanged()
     o.effectWidth = 7;
     o.boxOpacity = 40;
     o.stampOnce = true;
+    o.includeSubfolders = true;
     o.reencode = Reencode::StampedBlocks;
+    o.saveInto = "/photos/stamped été";
+    o.namePattern = "{date} {name}";
+    o.whenFileExists = vellumark::WhenFileExists::AddNumber;
     return o;
 }
 
@@ -132,6 +139,7 @@ private slots:
     void opensFromThreePlaces_data();
     void opensFromThreePlaces();
     void dialogChoicesReachTheEngine();
+    void subfoldersChoiceRelistsTheWindowsList();
     void restoreDefaultsButton();
     void stampLayerFollowsTheCorner();
     void allPhotosListsAndPreviewsOtherFormats();
@@ -143,6 +151,7 @@ private slots:
 
     void untouchedOptionsLeaveTheFirstCloseFile();
     void choicesRememberedInOptionsSection();
+    void outputChoicesReachTheEngineAndAreRemembered();
     void hostileStoredValuesClampOrFallBack();
 
     void choicesFileRoundTrip();
@@ -196,6 +205,10 @@ void OptionsTest::readChoices_data()
                                    << "[Options]|Corner=BottomCenter|";
     QTest::newRow("middle left") << QByteArray("[Options]\r\nCorner=MiddleLeft\r\n") << "[Options]|Corner=MiddleLeft|";
     QTest::newRow("effect") << QByteArray("[Options]\r\nEffect=outline\r\n") << "[Options]|Effect=Outline|";
+    QTest::newRow("outputs") << QByteArray("[Options]\r\nwhenfileexists=keepall\r\nSaveInto=stamped\r\n"
+                                           "NamePattern={name} {n}\r\n")
+                             << "[Options]|SaveInto=stamped|NamePattern={name} {n}|WhenFileExists=KeepAll|";
+    QTest::newRow("unknown policy") << QByteArray("[Options]\r\nWhenFileExists=Overwrite\r\n") << none;
     QTest::newRow("width below") << QByteArray("[Options]\r\nEffectWidth=0\r\n") << "[Options]|EffectWidth=1|";
     QTest::newRow("width above") << QByteArray("[Options]\r\nEffectWidth=9999\r\n") << "[Options]|EffectWidth=50|";
     QTest::newRow("width in hexadecimal")
@@ -320,6 +333,26 @@ void OptionsTest::opensFromThreePlaces()
             QVERIFY2(!control->toolTip().isEmpty(), qPrintable(control->objectName()));
     }
     QVERIFY(errors.isEmpty());
+}
+
+// The list follows "Include subfolders" at once, each photo under its path.
+void OptionsTest::subfoldersChoiceRelistsTheWindowsList()
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.Path() / "Sub");
+    for (const char* name : {"a.jpg", "Sub/b.jpg"})
+        vellumark::test::WriteBytes(dir.File(name), {1});
+    auto form = ShowForm();
+    form->Engine().Listing().SetFolder(dir.Path().string());
+    const QAbstractItemModel* rows = form->FileListBox1->model();
+    QCOMPARE(rows->rowCount(), 1);
+    vellumark::OptionsDialog& dialog = OpenDialog(*form);
+    In<QCheckBox>(dialog, "includeSubfolders")->click();
+    QVERIFY(form->Extras().includeSubfolders);
+    QCOMPARE(rows->rowCount(), 2);
+    QCOMPARE(rows->index(1, 0).data().toString(), QStringLiteral("Sub/b.jpg"));
+    In<QCheckBox>(dialog, "includeSubfolders")->click();
+    QCOMPARE(rows->rowCount(), 1);
 }
 
 void OptionsTest::dialogChoicesReachTheEngine()
@@ -617,6 +650,48 @@ void OptionsTest::choicesRememberedInOptionsSection()
     expected.effectWidth = 5;
     QCOMPARE(form->Extras(), expected);
     QCOMPARE(OpenDialog(*form).choices(), expected);
+}
+
+// The output controls: typed, browsed and chosen, they reach the engine at
+// once, show the name a photo would get, and come back at the next start.
+void OptionsTest::outputChoicesReachTheEngineAndAreRemembered()
+{
+    const QString chosen = QDir::current().absoluteFilePath(QStringLiteral("web out"));
+    vellumark::OutputChoicesBox::folderInterceptor = [&] { return chosen; };
+    {
+        auto form = ShowForm();
+        vellumark::OptionsDialog& dialog = OpenDialog(*form);
+        auto* example = In<QLabel>(dialog, "nameExample");
+        QCOMPARE(example->text(), QStringLiteral("\u2192 IMG_0001_New.jpg"));
+        In<QPushButton>(dialog, "saveIntoBrowse")->click();
+        auto* pattern = In<QLineEdit>(dialog, "namePattern");
+        pattern->selectAll();
+        QTest::keyClicks(pattern, QStringLiteral("{date} {name}"));
+        In<QComboBox>(dialog, "whenFileExists")->setCurrentIndex(3);
+        ExtraOptions expected;
+        expected.saveInto = QFile::encodeName(chosen).toStdString();
+        expected.namePattern = "{date} {name}";
+        expected.whenFileExists = vellumark::WhenFileExists::AddNumber;
+        QCOMPARE(form->Extras(), expected);
+        QCOMPARE(example->text(), QStringLiteral("\u2192 ") + chosen + QStringLiteral("/2024-07-14 IMG_0001.jpg"));
+        // A pattern that gives no name says so at once.
+        pattern->setText(QStringLiteral("{camera}/"));
+        QCOMPARE(example->text(), QStringLiteral("gives no name"));
+        pattern->setText(QStringLiteral("{date} {name}"));
+        // Cancelling the folder dialog keeps the folder.
+        vellumark::OutputChoicesBox::folderInterceptor = [] { return QString(); };
+        In<QPushButton>(dialog, "saveIntoBrowse")->click();
+        QCOMPARE(form->Extras(), expected);
+        form->close();
+    }
+    vellumark::OutputChoicesBox::folderInterceptor = nullptr;
+    const QByteArray file = ReadFile(IniPath());
+    QVERIFY2(file.endsWith("[Options]\r\nSaveInto=" + QFile::encodeName(chosen) +
+                 "\r\nNamePattern={date} {name}\r\nWhenFileExists=AddNumber\r\n"),
+        file.constData());
+    auto form = ShowForm();
+    QCOMPARE(OpenDialog(*form).choices().namePattern, "{date} {name}");
+    QCOMPARE(form->Extras().whenFileExists, vellumark::WhenFileExists::AddNumber);
 }
 
 void OptionsTest::stampsAddedEditedAndRemembered()

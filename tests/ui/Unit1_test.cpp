@@ -252,6 +252,7 @@ private slots:
     void runEndText();
     void runEndTextNamesPhotosSavedWhole();
     void summaryNamesKeptAndDamagedFiles();
+    void summaryCountsEachOutcomeOfTheExistingFilesRule();
     void summaryTimeLeavesOutTheQuestions();
     void secondStartStampsThePhotoOnScreen();
     void errorBoxesNameTheFileAndTheReason();
@@ -1429,6 +1430,43 @@ void Unit1Test::summaryNamesKeptAndDamagedFiles()
     // A wider window shows more of it.
     form.resize(form.width() * 3, form.height());
     QTRY_VERIFY(status->shownText().size() > shownCut.size());
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+}
+
+// "Keep all" and "Add a number" answer for every existing file, and the
+// summary counts what each did.
+void Unit1Test::summaryCountsEachOutcomeOfTheExistingFilesRule()
+{
+    vellumark::RunTally tally {12, 3, {}, {}};
+    tally.renamed = 2;
+    QCOMPARE(vellumark::RunEndText(vellumark::RunEnd::Completed, tally, 7100),
+        QStringLiteral("12 files stamped; 3 existing files kept; 2 written under a new name"));
+    QCOMPARE(vellumark::RunEndDetails(vellumark::RunEnd::Completed, tally, 7100),
+        QStringLiteral("12 files stamped in 7.1 s\n3 existing files kept\n2 written under a new name"));
+
+    TempDir dir;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        WriteJpegFile(dir, name, 40, 30);
+    WriteBytes(dir.File("a_New.jpg"), {'o', 'l', 'd'});
+    WriteBytes(dir.File("b_New.jpg"), {'o', 'l', 'd'});
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    vellumark::ExtraOptions extras;
+    extras.stampOnce = true;
+    extras.whenFileExists = vellumark::WhenFileExists::AddNumber;
+    form.SetExtras(extras);
+    form.RadioButton4->setChecked(true);
+    form.Button5->click();
+    QVERIFY(dialogs.questions.isEmpty());
+    QCOMPARE(form.Progress()->label()->text(), QStringLiteral("3 files stamped; 2 written under a new name"));
+    QVERIFY(QFileInfo::exists(dir.File("b_New (2).jpg").c_str()));
+
+    extras.whenFileExists = vellumark::WhenFileExists::KeepAll;
+    form.SetExtras(extras);
+    form.Button5->click();
+    QVERIFY(dialogs.questions.isEmpty());
+    QCOMPARE(form.Progress()->label()->text(), QStringLiteral("0 files written; 3 existing files kept"));
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
 }
 

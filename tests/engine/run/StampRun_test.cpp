@@ -1,5 +1,6 @@
 #include "base/Errors.h"
 #include "engine/codec/ExifOrientation.h"
+#include "engine/run/OutputPlan.h"
 #include "tests/engine/StampEngineFixture.h"
 #include "tests/support/ExpectThrowMessage.h"
 #include "tests/support/MetadataFixtures.h"
@@ -293,6 +294,22 @@ TEST_F(StampRunTest, RunRemovesTheStaleTemporariesOfItsFolder)
     EXPECT_FALSE(fs::exists(dir.File(".a.jpg.vellumark-Stale1")));
     EXPECT_TRUE(fs::exists(dir.File(".b.jpg.vellumark-InUse2")));
     EXPECT_EQ(Outputs(), Strings {"a_New.jpg"});
+}
+
+// The same in each subfolder of a listed tree.
+TEST_F(StampRunTest, RunRemovesTheStaleTemporariesOfTheTreesSubfolders)
+{
+    fs::create_directories(dir.File("Trip/Day 1"));
+    WriteJpeg("Trip/Day 1/c.jpg", Photo());
+    WriteBytes(dir.File("Trip/Day 1/.c.jpg.vellumark-Stale1"), {1});
+    WriteBytes(dir.File("Trip/.b.jpg.vellumark-Stale2"), {2});
+    Engine().Listing().SetIncludeSubfolders(true);
+    List();
+    Engine().StampRun();
+    EXPECT_FALSE(fs::exists(dir.File("Trip/Day 1/.c.jpg.vellumark-Stale1")));
+    // No listed photo is written there.
+    EXPECT_TRUE(fs::exists(dir.File("Trip/.b.jpg.vellumark-Stale2")));
+    EXPECT_TRUE(fs::exists(dir.File("Trip/Day 1/c_New.jpg")));
 }
 
 TEST_F(StampRunTest, EachFileOfARunIsWrittenAsAFreshEngineWritesItAlone)
@@ -1040,4 +1057,30 @@ TEST_F(StampRunTest, AnOtherFormatIsEncodedWholeWhenOnlyStampedBlocksWereAskedFo
     Engine().StampRun();
     EXPECT_EQ(Engine().RunWholeReencoded(),
         (std::vector<StampEngine::WholeReencoded> {{"a.png", "a PNG photo has no JPEG blocks to keep"}}));
+}
+
+// a.png's output is a JPEG: it meets a.jpg's output, or with "Rename" off
+// a.jpg itself, and the run stops before anything is written.
+TEST_F(StampRunTest, AllPhotosFindsOutputsThatMeetAJpegBeforeTheRun)
+{
+    for (bool rename : {true, false}) {
+        SCOPED_TRACE(rename ? "renamed" : "over the sources");
+        WriteJpeg("a.jpg", Photo());
+        const std::vector<uint8_t> original = ReadBytes("a.jpg");
+        WriteBytes("a.png", SidewaysPng());
+        options.renameOutput = rename;
+        options.overwriteExisting = true;
+        options.selectedFiles = false;
+        options.allFiles = true;
+        options.extras.allPhotos = true;
+        Engine().Listing().SetMask(kAllPhotosMask);
+        try {
+            Engine().StampRun();
+            ADD_FAILURE() << "the run went on";
+        } catch (const EOutputClash& clash) {
+            EXPECT_NE(clash.Message().find("a.png"), std::string::npos) << clash.Message();
+        }
+        EXPECT_FALSE(Exists("a_New.jpg"));
+        EXPECT_EQ(ReadBytes("a.jpg"), original);
+    }
 }
