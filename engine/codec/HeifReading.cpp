@@ -89,6 +89,20 @@ void ReadMetadata(const heif_image_handle* handle, JpegMetadata& metadata)
 
 } // namespace
 
+std::vector<uint8_t> ReadHeifExif(const uint8_t* data, size_t size)
+{
+    const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
+    heif_image_handle* primary = nullptr;
+    if (!context ||
+        heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr).code != heif_error_Ok ||
+        heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok)
+        return {};
+    const std::unique_ptr<heif_image_handle, HandleFree> handle(primary);
+    JpegMetadata metadata;
+    ReadMetadata(handle.get(), metadata);
+    return metadata.exif;
+}
+
 DecodedPhoto ReadHeifPhoto(const uint8_t* data, size_t size, uint64_t maxPixels)
 {
     const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());

@@ -100,13 +100,7 @@ void TJPEGImage::LoadPhotoBytes(std::vector<uint8_t> bytes)
     image_ = std::move(photo.picture);
     photoBytes_ = std::move(bytes);
     // The text's fields read the tags as a JPEG carries them.
-    const std::vector<uint8_t>& exif = metadata_.exif;
-    if (!exif.empty() && exif.size() + 2 <= 0xFFFF) {
-        const size_t length = exif.size() + 2;
-        tagBytes_ = {0xFF, 0xD8, 0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
-        tagBytes_.insert(tagBytes_.end(), exif.begin(), exif.end());
-        tagBytes_.insert(tagBytes_.end(), {0xFF, 0xD9});
-    }
+    tagBytes_ = ExifAsJpegMarkers(metadata_.exif);
     hasStream_ = false;
     hasImage_ = true;
     imageWidth_ = image_.Width();

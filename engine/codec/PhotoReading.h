@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vellumark {
 
@@ -47,10 +48,23 @@ struct DecodedPhoto {
 // JPEG's own limit; the fuzzers ask for fewer.
 DecodedPhoto ReadOtherPhoto(PhotoFormat format, const uint8_t* data, size_t size, uint64_t maxPixels = kMaxJpegPixels);
 
-// The readers ReadOtherPhoto picks from, one a format.
+// The EXIF block of a photo of another format, read without its pixels
+// (for names made of the photo's date and camera before a run); empty when
+// it has none or cannot be read.
+std::vector<uint8_t> ReadOtherPhotoExif(PhotoFormat format, const uint8_t* data, size_t size);
+
+// An EXIF block as the markers of a JPEG's head (start of image, APP1, end of
+// image), for the readers of a JPEG's tags (ReadPhotoTags); empty for an
+// empty block or one too large for a marker.
+std::vector<uint8_t> ExifAsJpegMarkers(const std::vector<uint8_t>& exif);
+
+// The readers ReadOtherPhoto picks from, one a format, and their EXIF alone.
 DecodedPhoto ReadPngPhoto(const uint8_t* data, size_t size, uint64_t maxPixels = kMaxJpegPixels);
 DecodedPhoto ReadTiffPhoto(const uint8_t* data, size_t size, uint64_t maxPixels = kMaxJpegPixels);
 DecodedPhoto ReadWebpPhoto(const uint8_t* data, size_t size, uint64_t maxPixels = kMaxJpegPixels);
 DecodedPhoto ReadHeifPhoto(const uint8_t* data, size_t size, uint64_t maxPixels = kMaxJpegPixels);
+std::vector<uint8_t> ReadPngExif(const uint8_t* data, size_t size);
+std::vector<uint8_t> ReadWebpExif(const uint8_t* data, size_t size);
+std::vector<uint8_t> ReadHeifExif(const uint8_t* data, size_t size);
 
 } // namespace vellumark

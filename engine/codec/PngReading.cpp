@@ -134,6 +134,8 @@ struct PngImageFree {
 
 } // namespace
 
+std::vector<uint8_t> ReadPngExif(const uint8_t* data, size_t size) { return ReadPngChunks(data, size).exif; }
+
 DecodedPhoto ReadPngPhoto(const uint8_t* data, size_t size, uint64_t maxPixels)
 {
     png_image image {};

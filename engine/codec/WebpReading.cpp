@@ -45,6 +45,13 @@ std::vector<uint8_t> Signed(std::string_view signature, std::vector<uint8_t> bod
 
 } // namespace
 
+std::vector<uint8_t> ReadWebpExif(const uint8_t* data, size_t size)
+{
+    const WebPData whole {data, size};
+    const std::unique_ptr<WebPDemuxer, DemuxFree> demux(WebPDemux(&whole));
+    return demux ? Signed(kExifSignature, Chunk(demux.get(), "EXIF")) : std::vector<uint8_t> {};
+}
+
 DecodedPhoto ReadWebpPhoto(const uint8_t* data, size_t size, uint64_t maxPixels)
 {
     const WebPData whole {data, size};

@@ -99,8 +99,7 @@ std::string StampEngine::OutputPathFor(const std::string& name, bool rename, con
     fields.number = fileNumber_;
     if (rename && PatternReadsPhoto(extras.namePattern)) {
         static const std::vector<uint8_t> kNoBytes;
-        const std::vector<uint8_t>& bytes =
-            workingJpeg_ && workingJpeg_->HasStream() ? workingJpeg_->Stream() : kNoBytes;
+        const std::vector<uint8_t>& bytes = workingJpeg_ ? workingJpeg_->TagBytes() : kNoBytes;
         fields = FieldValuesOf(loadedPath_, bytes.data(), bytes.size(), fileNumber_, keptWidth_, keptHeight_);
     }
     return OutputPathOf(name, rename, NamingOf(extras), fields);

@@ -187,9 +187,12 @@ TEST(PhotoReading, ProfileExifAndXmpAreKeptInTheJpegForm)
         spec.icc = profile;
         spec.exif = exif;
         spec.xmp = kPacket;
-        const DecodedPhoto photo = Read(Encoded(*format, spec));
+        const std::vector<uint8_t> bytes = Encoded(*format, spec);
+        const DecodedPhoto photo = Read(bytes);
         EXPECT_EQ(photo.metadata.iccProfile, profile);
         EXPECT_EQ(photo.metadata.exif, Signed(kExif, exif));
+        // Read alone, without the pixels, for names made before a run.
+        EXPECT_EQ(ReadOtherPhotoExif(format->format, bytes.data(), bytes.size()), photo.metadata.exif);
         EXPECT_EQ(photo.metadata.xmp, Signed(kXmp, std::vector<uint8_t>(kPacket.begin(), kPacket.end())));
     }
 }
@@ -203,8 +206,10 @@ TEST(PhotoReading, TiffTagsBecomeAnExifBlock)
     spec.tiffOrientation = 6;
     const std::vector<uint8_t> iptc = PhotoshopResource(0x0404, IptcRecord("Harbour"));
     spec.tiffPhotoshop = iptc;
-    const DecodedPhoto photo = Read(EncodeTiff(spec));
+    const std::vector<uint8_t> bytes = EncodeTiff(spec);
+    const DecodedPhoto photo = Read(bytes);
     EXPECT_EQ(photo.metadata.photoshop, MakePhotoshopBlock({iptc}));
+    EXPECT_EQ(ReadOtherPhotoExif(PhotoFormat::Tiff, bytes.data(), bytes.size()), photo.metadata.exif);
     EXPECT_EQ(photo.metadata.iccProfile, spec.icc);
     EXPECT_EQ(photo.metadata.xmp, Signed(kXmp, std::vector<uint8_t>(kPacket.begin(), kPacket.end())));
     const std::vector<uint8_t>& exif = photo.metadata.exif;

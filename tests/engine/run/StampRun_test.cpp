@@ -1084,3 +1084,17 @@ TEST_F(StampRunTest, AllPhotosFindsOutputsThatMeetAJpegBeforeTheRun)
         EXPECT_EQ(ReadBytes("a.jpg"), original);
     }
 }
+
+// A name made of the photo's camera finds it in a PNG's EXIF as in a JPEG's,
+// before the run as at the save.
+TEST_F(StampRunTest, AllPhotosNamesOutputsFromTheInformationOfEveryFormat)
+{
+    WriteBytes("a.png", SidewaysPng());
+    options.selectedFiles = false;
+    options.allFiles = true;
+    options.extras.allPhotos = true;
+    options.extras.namePattern = "{camera} {name}";
+    Engine().Listing().SetMask(kAllPhotosMask);
+    Engine().StampRun();
+    EXPECT_TRUE(Exists("Cam a.jpg"));
+}
