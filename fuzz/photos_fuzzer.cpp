@@ -1,7 +1,7 @@
 // Arbitrary bytes as a PNG, TIFF, WebP or HEIF photo: the format is told by
 // the first bytes, as loading does, the photo is read, every pixel looked at,
 // and its profile and information made ready for a JPEG output with the
-// information kept. Any failure must be one of the engine's exceptions.
+// information kept; its EXIF is read alone too, as before a run. Any failure must be one of the engine's exceptions.
 //
 // Pictures above kMaxFuzzPixels are refused by the readers' own limit before
 // their pixels are decoded, so that a few header bytes cannot ask for
@@ -24,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const vellumark::PhotoFormat format = vellumark::PhotoFormatOf(data, size);
     if (format == vellumark::PhotoFormat::Jpeg || format == vellumark::PhotoFormat::Unknown)
         return 0;
+    // The EXIF alone, as names made before a run read it; it never throws.
+    (void)vellumark::ReadOtherPhotoExif(format, data, size);
     try {
         const vellumark::DecodedPhoto photo = vellumark::ReadOtherPhoto(format, data, size, kMaxFuzzPixels);
         const vellumark::Bitmap& picture = photo.picture;
