@@ -207,7 +207,7 @@ int main(int argc, char** argv)
         spec.width = 16;
         spec.height = 8;
         spec.kind = kind;
-        spec.icc = vellumark::test::FakeIccProfile();
+        spec.icc = vellumark::test::FakeIccProfile(kind == PhotoSpec::Kind::Gray ? "GRAY" : "RGB ");
         spec.exif = vellumark::test::ExifTiff(6, "Camera");
         spec.xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
         spec.tiffOrientation = 8;

@@ -128,6 +128,21 @@ JpegMetadata ReadPngChunks(const uint8_t* data, size_t size)
     return metadata;
 }
 
+// Up to the end of the last chunk the data holds whole. libpng takes a
+// chunk's length as it is written and asks for that much memory before it
+// finds the data ends: a few bytes could make it ask for gigabytes.
+size_t WholeChunksLength(const uint8_t* data, size_t size)
+{
+    size_t at = 8;
+    while (at + 12 <= size) {
+        const uint32_t length = BigEndian32(data + at);
+        if (length > size - at - 12)
+            break;
+        at += 12 + static_cast<size_t>(length);
+    }
+    return at < size ? at : size;
+}
+
 struct PngImageFree {
     void operator()(png_image* image) const { png_image_free(image); }
 };
@@ -140,7 +155,7 @@ DecodedPhoto ReadPngPhoto(const uint8_t* data, size_t size, uint64_t maxPixels)
 {
     png_image image {};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data, size))
+    if (!png_image_begin_read_from_memory(&image, data, WholeChunksLength(data, size)))
         throw EPhotoFile(PhotoFormat::Png, image.message);
     // A 16-bit photo that does not say its gamma is sRGB as every other
     // photo, as viewers show it; libpng would take it for linear light.
