@@ -51,6 +51,7 @@ constexpr ChoiceFlag kFlags[] = {
     {"copyright", FlagValue::Text, OptionsRow("Copyright"), true, false, "TEXT", "the copyright written there the same way, e.g. 'Copyright {date:%Y} Ann Smith'"},
     {"replace-credits", FlagValue::Switch, OptionsRow("ReplaceCredits"), true, true, {}, "the artist and copyright replace a photo's own"},
     {"stamp-once", FlagValue::Switch, OptionsRow("StampOnce"), true, true, {}, "pass over a folder's files this program wrote (name_New.jpg)"},
+    {"all-photos", FlagValue::Switch, OptionsRow("AllPhotos"), true, true, {}, "read PNG, TIFF, WebP and HEIC/HEIF photos too, each by its content, and list them in folders; each is stamped to a JPEG named NAME.jpg"},
     {"include-subfolders", FlagValue::Switch, OptionsRow("IncludeSubfolders"), true, true, {}, "a folder's photos with those of every subfolder, each output in its photo's subfolder"},
     {"name-pattern", FlagValue::Text, OptionsRow("NamePattern"), true, false, "PATTERN", "the outputs' names before the extension, with the fields {name}, {date}, {time}, {camera} and {n} (default {name}_New; with --output, a pattern other than that names the outputs there too)"},
     {"reencode", FlagValue::Reencode, OptionsRow("Reencode"), true, false, "MODE", "what is encoded anew: all (at the quality), original-quality, or stamped-blocks (only the blocks under the stamps)"},

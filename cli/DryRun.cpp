@@ -4,6 +4,7 @@
 #include "base/SafeFileWriter.h"
 #include "cli/OutputPolicy.h"
 #include "engine/listing/PathText.h"
+#include "engine/run/JpegOutputName.h"
 #include "engine/run/OutputNames.h"
 #include "engine/run/OutputPlan.h"
 
@@ -24,6 +25,8 @@ FileOutcome Plan(
     } catch (const EOutputName& failure) {
         return UnwrittenOutcome(batch.inputs[index], FileStatus::Failed, failure.Message());
     }
+    if (HasOtherPhotoExtension(batch.names[index]))
+        path = WithJpegExtension(path);
     if (!path.starts_with('/'))
         path = JoinPath(batch.folder, path);
     FileOutcome outcome = PlannedOutcome(batch.inputs[index], ShownOutput(batch, index, path, outputFolderGiven));

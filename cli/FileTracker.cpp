@@ -3,6 +3,7 @@
 #include "base/PathParts.h"
 #include "cli/OutputPolicy.h"
 #include "engine/listing/PathText.h"
+#include "engine/run/JpegOutputName.h"
 #include "engine/run/OutputNames.h"
 
 namespace vellumark::cli {
@@ -85,8 +86,10 @@ void FileTracker::FileBegins(const std::string& name, int writtenSoFar)
     if (index >= batch_->names.size())
         return; // not of the batch; the engine stamps only what it was given
     // The engine names the output when it saves it; until then the rule's name.
-    files_.push_back(
-        {index, Clock::now(), State::Stamping, OutputPathOf(name, filing_.Renames(), filing_.outputFolder), {}});
+    std::string output = OutputPathOf(name, filing_.Renames(), filing_.outputFolder);
+    if (HasOtherPhotoExtension(name))
+        output = WithJpegExtension(output);
+    files_.push_back({index, Clock::now(), State::Stamping, output, {}});
     report_.FileBegins(batch_->inputs[index]);
     CountWritten(writtenSoFar);
     Emit();

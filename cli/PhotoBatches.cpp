@@ -27,8 +27,8 @@ std::string WithSlash(const std::string& folder) { return folder.ends_with('/') 
 
 class Resolver {
 public:
-    Resolver(PointerHost& pointer, bool includeSubfolders, const std::string& outputFolder)
-        : pointer_(pointer), includeSubfolders_(includeSubfolders), start_(CurrentFolder())
+    Resolver(PointerHost& pointer, bool includeSubfolders, const char* mask, const std::string& outputFolder)
+        : pointer_(pointer), includeSubfolders_(includeSubfolders), mask_(mask), start_(CurrentFolder())
     {
         if (!outputFolder.empty())
             outputFolder_ = outputFolder.starts_with('/') ? outputFolder : JoinPath(start_, outputFolder);
@@ -65,7 +65,7 @@ private:
 
     void TakeFolder(const std::string& given, const std::string& path)
     {
-        FolderListing listing(pointer_, kPhotoMask);
+        FolderListing listing(pointer_, mask_);
         std::vector<std::string> names;
         try {
             listing.ListNamesIn(path, {});
@@ -109,6 +109,7 @@ private:
 
     PointerHost& pointer_;
     bool includeSubfolders_;
+    const char* mask_;
     std::string start_;
     std::string outputFolder_;
     PhotoInputs inputs_;
@@ -120,9 +121,9 @@ private:
 std::string GivenFolderOf(const std::string& input) { return input.substr(0, BareNameStart(input)); }
 
 PhotoInputs ResolvePhotoInputs(const std::vector<std::string>& paths, PointerHost& pointer, bool includeSubfolders,
-    const std::string& outputFolder)
+    const char* mask, const std::string& outputFolder)
 {
-    return Resolver(pointer, includeSubfolders, outputFolder).Resolve(paths);
+    return Resolver(pointer, includeSubfolders, mask, outputFolder).Resolve(paths);
 }
 
 } // namespace vellumark::cli

@@ -15,6 +15,8 @@ packages=(
   # engine
   libjpeg62-turbo-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev libfribidi-dev libicu-dev libexpat1-dev
   libpng-dev librsvg2-dev
+  # photos of other formats than JPEG
+  zlib1g-dev libtiff-dev libwebp-dev libheif-dev
   fonts-dejavu-core fontconfig
   # window
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-liberation2

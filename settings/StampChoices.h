@@ -285,6 +285,7 @@ inline constexpr StampChoice kStampChoices[] = {
     {kOptionsSection, "BoxOpacity", ChoiceType::WholeNumber, Field<&ExtraOptions::boxOpacity>, {0, 100}},
     {kOptionsSection, "StampOnce", ChoiceType::Flag, Field<&ExtraOptions::stampOnce>},
     {kOptionsSection, "IncludeSubfolders", ChoiceType::Flag, Field<&ExtraOptions::includeSubfolders>},
+    {kOptionsSection, "AllPhotos", ChoiceType::Flag, Field<&ExtraOptions::allPhotos>},
     {kOptionsSection, "Reencode", ChoiceType::Named, Field<&ExtraOptions::reencode>},
     {kOptionsSection, "SaveInto", ChoiceType::Path, Field<&ExtraOptions::saveInto>},
     {kOptionsSection, "NamePattern", ChoiceType::Text, Field<&ExtraOptions::namePattern>},

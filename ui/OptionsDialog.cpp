@@ -3,6 +3,7 @@
 #include "settings/StampChoices.h"
 #include "ui/CreditsBox.h"
 #include "ui/OutputChoicesBox.h"
+#include "ui/PhotoFormatsBox.h"
 #include "ui/ResizeChoicesBox.h"
 #include "ui/StampsDialog.h"
 #include "ui/SubfolderChoiceBox.h"
@@ -302,7 +303,10 @@ void OptionsDialog::buildFilesSection(QWidget* section)
         QStringLiteral("\"All files\" passes over the files this program wrote (name_New.jpg), so that a "
                        "second run does not write name_New_New.jpg."));
     subfolders_ = new SubfolderChoiceBox;
-    scope->addWidget(subfolders_, 1);
+    scope->addWidget(subfolders_);
+    photoFormats_ = new PhotoFormatsBox;
+    scope->addWidget(photoFormats_, 1);
+    connect(photoFormats_, &PhotoFormatsBox::changed, this, &OptionsDialog::choiceChanged);
     layout->addLayout(scope);
 
     // One row, so that the dialog keeps its height on small, dense screens.
@@ -387,6 +391,7 @@ ExtraOptions OptionsDialog::choices() const
     choices.stampOnce = stampOnce_->isChecked();
     subfolders_->choicesInto(choices);
     choices.reencode = SelectedData<Reencode>(reencode_);
+    photoFormats_->takeChoices(choices);
     choices.stamps = stampsDialog_->stamps();
     outputs_->writeChoices(choices);
     credits_->readInto(choices);
@@ -410,6 +415,7 @@ void OptionsDialog::setChoices(const ExtraOptions& choices)
     stampOnce_->setChecked(choices.stampOnce);
     subfolders_->showChoices(choices);
     SelectData(reencode_, choices.reencode);
+    photoFormats_->setChoices(choices);
     stampsDialog_->setStamps(choices.stamps);
     outputs_->setChoices(choices);
     credits_->showChoices(choices);

@@ -28,6 +28,7 @@ class OutputChoicesBox;
 class CreditsBox;
 class CreditsDialog;
 class ResizeChoicesBox;
+class PhotoFormatsBox;
 class StampsDialog;
 class SubfolderChoiceBox;
 
@@ -96,6 +97,7 @@ private:
     QComboBox* reencode_ = nullptr;
     OutputChoicesBox* outputs_ = nullptr;
     ResizeChoicesBox* resize_ = nullptr;
+    PhotoFormatsBox* photoFormats_ = nullptr;
     // Says whether the window's quality box is used.
     QLabel* qualityNote_ = nullptr;
     // The added stamps, edited in a dialog of their own.

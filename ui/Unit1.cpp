@@ -291,8 +291,9 @@ void TForm1::ShowFocusedFileResized()
 void TForm1::ListStartUpDirectory()
 {
     vellumark::FolderListing& listing = engine_.Listing();
-    if (listing.Mask() != vellumark::kPhotoMask)
-        listing.SetMask(vellumark::kPhotoMask);
+    const char* mask = vellumark::PhotoMaskFor(extras_.allPhotos);
+    if (listing.Mask() != mask)
+        listing.SetMask(mask);
     else
         listing.Reread();
 }

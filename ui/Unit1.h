@@ -175,6 +175,8 @@ private:
     // The window's controls that the dialog's choices change: the size
     // label and the stamp layer.
     void FollowExtras();
+    // Lists and reads the photos "All photos" asks for.
+    void FollowPhotoFormats();
     // The size box's number for the other unit when "Size relative to the
     // picture" is switched, the text's height on the previewed photo kept.
     void ConvertSizeBox(bool toPercent);

@@ -92,7 +92,7 @@ void TForm1::OpenOptions()
                 return vellumark::TextFieldValues {};
             static const std::vector<uint8_t> kNoBytes;
             const vellumark::TJPEGImage* jpeg = engine_.WorkingJpeg();
-            const std::vector<uint8_t>& bytes = jpeg ? jpeg->Stream() : kNoBytes;
+            const std::vector<uint8_t>& bytes = jpeg ? jpeg->TagBytes() : kNoBytes;
             return vellumark::FieldValuesOf(
                 engine_.LoadedPath(), bytes.data(), bytes.size(), 1, engine_.KeptWidth(), engine_.KeptHeight());
         };
@@ -138,7 +138,23 @@ void TForm1::FollowExtras()
         Label5->setToolTip(tip);
         Edit3->setToolTip(tip);
     }
+    FollowPhotoFormats();
     RefreshStampOverlay();
+}
+
+void TForm1::FollowPhotoFormats()
+{
+    // A run keeps its listing and reads as it began; the choice then holds
+    // from the next change or run.
+    if (engine_.Running())
+        return;
+    engine_.SetReadsAllPhotos(extras_.allPhotos);
+    vellumark::FolderListing& listing = engine_.Listing();
+    // A mask the user typed in the folder box stays.
+    const std::string& mask = listing.Mask();
+    const char* wanted = vellumark::PhotoMaskFor(extras_.allPhotos);
+    if ((mask == vellumark::kPhotoMask || mask == vellumark::kAllPhotosMask) && mask != wanted)
+        vellumark::RunGuarded(this, [&] { listing.SetMask(wanted); });
 }
 
 void TForm1::ConvertSizeBox(bool toPercent)

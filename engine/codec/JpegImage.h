@@ -8,6 +8,7 @@
 
 #include "engine/codec/JpegBlockStamping.h"
 #include "engine/codec/JpegMetadata.h"
+#include "engine/codec/PhotoFormat.h"
 #include "engine/codec/ReencodeMode.h"
 #include "engine/picture/Bitmap.h"
 #include "engine/picture/ResizeRule.h"
@@ -37,6 +38,16 @@ public:
     // The bytes become the stream; drops any image and parses the header (an
     // empty stream loads, and fails when decoded). Throws EJPEG or EOutOfMemory.
     void LoadJpegBytes(std::vector<uint8_t> bytes);
+    // Reads the whole file and loads it as LoadPhotoBytes does. Throws as
+    // LoadJpegFile, and EPhotoFile.
+    void LoadPhotoFile(const std::string& path);
+    // As LoadJpegBytes for a JPEG or an empty stream; a photo of another
+    // format (told by its first bytes, see PhotoFormat.h) is decoded at once
+    // (PhotoReading.h), the object then holding its picture and no stream,
+    // as after a decode. Bytes of no known format fail with EPhotoFile.
+    void LoadPhotoBytes(std::vector<uint8_t> bytes);
+    // The format of the loaded photo: Jpeg unless LoadPhotoBytes found another.
+    PhotoFormat SourceFormat() const { return sourceFormat_; }
 
     // The held image, or the stream decoded at full size. Throws EJPEG or
     // EOutOfMemory. The reference is valid until the object's image next
@@ -124,13 +135,26 @@ public:
     // Valid until the stream next changes (a load, ReplaceImage, EncodeJpeg,
     // SaveJpegFile) or the object ends.
     const std::vector<uint8_t>& Stream() const { return stream_; }
+    // What the photo's EXIF tags are read from (ReadPhotoTags): the stream,
+    // or for a photo of another format its EXIF block in a JPEG's APP1
+    // marker. Valid as Stream's.
+    const std::vector<uint8_t>& TagBytes() const { return sourceFormat_ == PhotoFormat::Jpeg ? stream_ : tagBytes_; }
     // The held image (empty without one); a picture that went out through
     // DecodeJpegInto is decoded anew here, which may throw as DecodeJpeg. The
     // reference is valid as DecodeJpeg's.
     const Bitmap& Image() const;
 
 private:
+    // The photo decoded again, from its JPEG stream or from the bytes of a
+    // photo of another format, at the size its first decode had: for a
+    // picture that went out through DecodeJpegInto and is asked for again.
+    Bitmap DecodeSourceAgain(bool eightBit) const;
+
     JpegMetadata metadata_;
+    PhotoFormat sourceFormat_ = PhotoFormat::Jpeg;
+    // The file of a photo of another format, kept until ReplaceImage.
+    std::vector<uint8_t> photoBytes_;
+    std::vector<uint8_t> tagBytes_;
     MetadataChoices metadataChoices_;
     std::optional<timespec> sourceTime_;
     std::vector<uint8_t> stream_;

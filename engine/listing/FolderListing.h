@@ -15,6 +15,9 @@ class PointerHost;
 
 // The window's mask: a folder's photos are its "*.jpg" files.
 inline constexpr const char* kPhotoMask = "*.jpg";
+// "All photos": the JPEGs and the other formats the codec reads.
+inline constexpr const char* kAllPhotosMask = "*.jpg;*.jpeg;*.jpe;*.png;*.tif;*.tiff;*.webp;*.heic;*.heif;*.hif";
+inline const char* PhotoMaskFor(bool allPhotos) { return allPhotos ? kAllPhotosMask : kPhotoMask; }
 
 class FolderListing {
 public:

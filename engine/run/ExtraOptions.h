@@ -67,6 +67,10 @@ struct ExtraOptions {
     // pixels) or its megapixels at most resizeLimit; never larger.
     ResizeMode resizeMode = ResizeMode::Off;
     int32_t resizeLimit = 2048;
+    // "All photos": PNG, TIFF, WebP and HEIF photos are listed beside the
+    // JPEGs and read, each file by its first bytes; their outputs are JPEGs
+    // named ….jpg.
+    bool allPhotos = false;
     // Drawn after the text, in this order; none unless the user adds them.
     std::vector<AddedStamp> stamps;
 

@@ -39,7 +39,9 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
         TJPEGImage& fresh = *workingJpeg_;
         fresh.SetResizing(resize);
         NamingFile(path, [&] {
-            if (!wasReadAhead)
+            if (!wasReadAhead && readsAllPhotos_)
+                fresh.LoadPhotoFile(path);
+            else if (!wasReadAhead)
                 fresh.LoadJpegFile(path);
             hasHeldPicture_ = true;
             stampedArea_ = {};
@@ -77,7 +79,7 @@ void StampEngine::DrawStampText()
     SettleTypedFontName(choices_, renderer_);
     // The run's choices with the Options dialog's, on this file.
     static const std::vector<uint8_t> kNoBytes;
-    const StampedFile photo {loadedPath_, workingJpeg_ ? workingJpeg_->Stream() : kNoBytes, keptWidth_, keptHeight_,
+    const StampedFile photo {loadedPath_, workingJpeg_ ? workingJpeg_->TagBytes() : kNoBytes, keptWidth_, keptHeight_,
         offsets_, anchor_, fileNumber_};
     const StampPlan plan(choices_, extras_, photo, std::move(text), host_, renderer_, &stampImages_);
     stampedArea_ = {};

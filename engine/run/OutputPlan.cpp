@@ -5,6 +5,7 @@
 #include "base/CaseFolding.h"
 #include "base/FileCloser.h"
 #include "base/PathParts.h"
+#include "engine/codec/PhotoReading.h"
 #include "engine/listing/PathText.h"
 
 #include <linux/fs.h>
@@ -164,6 +165,40 @@ bool FileSystemFoldsCase(const std::string& path)
     return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0;
 }
 
+namespace {
+
+// A photo of another format keeps its EXIF elsewhere: read whole (up to
+// kMaxOtherPhotoBytes), its EXIF as the markers a JPEG's would be.
+constexpr size_t kMaxOtherPhotoBytes = size_t {256} << 20;
+
+std::vector<uint8_t> OtherPhotoTags(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const FileCloser closer(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) > kMaxOtherPhotoBytes)
+        return {};
+    std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+    const PhotoFormat format = PhotoFormatOf(bytes.data(), bytes.size());
+    if (format == PhotoFormat::Jpeg || format == PhotoFormat::Unknown)
+        return {};
+    return ExifAsJpegMarkers(ReadOtherPhotoExif(format, bytes.data(), bytes.size()));
+}
+
+} // namespace
+
 TextFieldValues OutputFieldValues(const std::string& path, int number, bool readsPhoto)
 {
     if (!readsPhoto) {
@@ -171,7 +206,9 @@ TextFieldValues OutputFieldValues(const std::string& path, int number, bool read
         values.number = number;
         return values;
     }
-    const std::vector<uint8_t> markers = ReadMarkers(path);
+    std::vector<uint8_t> markers = ReadMarkers(path);
+    if (markers.size() >= 2 && (markers[0] != 0xFF || markers[1] != 0xD8))
+        markers = OtherPhotoTags(path);
     return FieldValuesOf(path, markers.data(), markers.size(), number);
 }
 

@@ -5,6 +5,7 @@
 #include "base/SafeFileWriter.h"
 #include "engine/listing/PathText.h"
 #include "engine/run/CreditFields.h"
+#include "engine/run/JpegOutputName.h"
 #include "engine/run/OutputNames.h"
 #include "engine/run/OutputPlan.h"
 #include "engine/run/StampEngine.h"
@@ -57,12 +58,14 @@ void MakeFolderOf(const std::string& path)
 
 void StampEngine::PlanOutputs()
 {
-    if (!NamesOutputsOwnWay(extras_))
+    // A photo of another format gives a JPEG name that another photo's
+    // output, or another photo, may have: a.png and a.jpg give a_New.jpg.
+    if (!NamesOutputsOwnWay(extras_) && !readsAllPhotos_)
         return;
     plannedRename_ = options_.RenameOutput();
     const OutputNaming naming = NamingOf(extras_);
     // Without rename and folder every output is its own source.
-    if (!plannedRename_ && naming.folder.empty())
+    if (!plannedRename_ && naming.folder.empty() && !readsAllPhotos_)
         return;
     const bool readsPhoto = plannedRename_ && PatternReadsPhoto(naming.pattern);
     std::vector<PlannedOutput> planned;
@@ -74,8 +77,10 @@ void StampEngine::PlanOutputs()
         if (position < 0 || position >= listing_.Count() || outputs.contains(position))
             continue;
         const std::string& name = listing_.Name(position);
-        const std::string output =
-            OutputPathOf(name, plannedRename_, naming, OutputFieldValues(name, number, readsPhoto));
+        std::string output = OutputPathOf(name, plannedRename_, naming, OutputFieldValues(name, number, readsPhoto));
+        // Told by the name alone: the photo is not read yet.
+        if (NamedAsJpeg(name))
+            output = WithJpegExtension(output);
         outputs.emplace(position, output);
         planned.push_back({name, output});
     }
@@ -95,12 +100,13 @@ std::string StampEngine::OutputPathFor(const std::string& name, bool rename, con
     fields.number = fileNumber_;
     if (rename && PatternReadsPhoto(extras.namePattern)) {
         static const std::vector<uint8_t> kNoBytes;
-        const std::vector<uint8_t>& bytes =
-            workingJpeg_ && workingJpeg_->HasStream() ? workingJpeg_->Stream() : kNoBytes;
+        const std::vector<uint8_t>& bytes = workingJpeg_ ? workingJpeg_->TagBytes() : kNoBytes;
         fields = FieldValuesOf(loadedPath_, bytes.data(), bytes.size(), fileNumber_, keptWidth_, keptHeight_);
     }
     return OutputPathOf(name, rename, NamingOf(extras), fields);
 }
+
+bool StampEngine::NamedAsJpeg(const std::string& name) const { return readsAllPhotos_ && HasOtherPhotoExtension(name); }
 
 OutputNaming StampEngine::NamingOf(const ExtraOptions& extras)
 {
@@ -116,7 +122,10 @@ void StampEngine::SaveStamped(const std::string& name)
     if (!running_)
         outside = options_.Extras();
     const ExtraOptions& extras = running_ ? extras_ : outside;
-    const std::string path = OutputPathFor(name, rename, extras);
+    std::string path = OutputPathFor(name, rename, extras);
+    // A photo of another format is written as a JPEG, and named as one.
+    if (NamedAsJpeg(name) || (workingJpeg_ && workingJpeg_->SourceFormat() != PhotoFormat::Jpeg))
+        path = WithJpegExtension(path);
     if (!extras.saveInto.empty())
         MakeFolderOf(path);
     host_.OutputNamed(path);
@@ -151,7 +160,10 @@ void StampEngine::WriteJpeg(const std::string& path)
     } else if (reencode == Reencode::StampedBlocks) {
         // A source that cannot keep its blocks is saved as by default, and the run says so.
         const std::vector<uint8_t>& source = jpeg.Stream();
-        const std::string why = jpeg.HasStream() ? WhyBlocksCannotBeKept(source.data(), source.size()) : "no data";
+        const std::string why = jpeg.SourceFormat() != PhotoFormat::Jpeg
+            ? std::string("a ") + PhotoFormatName(jpeg.SourceFormat()) + " photo has no JPEG blocks to keep"
+            : jpeg.HasStream() ? WhyBlocksCannotBeKept(source.data(), source.size())
+                               : "no data";
         if (!why.empty()) {
             reencode = Reencode::All;
             runWholeReencoded_.push_back({shownName, why});

@@ -54,6 +54,18 @@ public:
     // computes the text anchor. A call from outside a run while a run is in
     // progress does nothing.
     void LoadWorkingImage(const std::string& path);
+    // Whether loads read PNG, TIFF, WebP and HEIF photos too, each file by
+    // its first bytes, or every file as a JPEG (the default). A run sets it
+    // from its options' allPhotos at its start; the window sets it for its
+    // previews when the choice changes.
+    void SetReadsAllPhotos(bool all)
+    {
+        // A photo held from before was read the other way.
+        if (all != readsAllPhotos_)
+            undrawnDecodeOf_.reset();
+        readsAllPhotos_ = all;
+    }
+    bool ReadsAllPhotos() const { return readsAllPhotos_; }
     // Draws the stamp at the anchor with the text attributes. An indexed
     // working image becomes 24-bit first when a colour to draw is not a gray.
     void DrawStampText();
@@ -155,6 +167,9 @@ private:
     // The output path of the listed name for the file being saved.
     std::string OutputPathFor(const std::string& name, bool rename, const ExtraOptions& extras);
     OutputNaming NamingOf(const ExtraOptions& extras);
+    // Whether a name's output is a JPEG named ….jpg before its photo is read:
+    // a name of another format's under "All photos".
+    bool NamedAsJpeg(const std::string& name) const;
 
     // ParallelRun.cpp. The passes of a run that may use workers, and the
     // hooks that the passes, the load and the save call; without a pipeline
@@ -209,6 +224,7 @@ private:
 
     // The run in progress or the last one.
     bool running_ = false;
+    bool readsAllPhotos_ = false;
     bool releasePending_ = false;
     bool stopRequested_ = false;
     bool runStopped_ = false;

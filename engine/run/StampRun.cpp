@@ -76,6 +76,7 @@ void StampEngine::StampRun()
     renderer_.LoadFontsAhead();
     // The Options dialog's choices hold for the whole run.
     extras_ = options_.Extras();
+    SetReadsAllPhotos(extras_.allPhotos);
     // A missing or broken image stops the run before any photo is touched.
     stampImages_.ReadAll(extras_.stamps);
     // Outputs that would meet stop the run before any photo is touched too.

@@ -199,6 +199,29 @@ mkdir whole && cp "$work/big.jpg" whole/p001.jpg
 run 0 whole/p001.jpg
 same whole/p001_New.jpg "$work/signal-INT/p001_New.jpg"
 
+# --all-photos: PNG, TIFF, WebP and HEIC photos of a folder are listed and
+# stamped to JPEGs named .jpg; without it, every file is read as a JPEG.
+mkdir formats
+for ext in png tif webp heic; do
+  convert -size 64x48 gradient:navy-gold "formats/p-$ext.$ext" || fail "convert made no .$ext"
+done
+cp photos/b.jpg formats/j.jpg
+printf 'not a photo' >formats/notes.txt
+run 1 formats/p-png.png
+holds err "JPEG error #52"
+run 0 --all-photos --json formats
+python3 - "$work/out" <<'EOF' || fail "the JSON lines of --all-photos are not as told"
+import json, sys
+lines = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
+outputs = {l["input"]: l["output"] for l in lines if l["status"] == "written"}
+assert outputs == {"formats/j.jpg": "formats/j_New.jpg", "formats/p-heic.heic": "formats/p-heic_New.jpg",
+                   "formats/p-png.png": "formats/p-png_New.jpg", "formats/p-tif.tif": "formats/p-tif_New.jpg",
+                   "formats/p-webp.webp": "formats/p-webp_New.jpg"}, lines
+EOF
+for name in j p-heic p-png p-tif p-webp; do
+  djpeg "formats/${name}_New.jpg" >/dev/null || fail "formats/${name}_New.jpg is no JPEG"
+done
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1

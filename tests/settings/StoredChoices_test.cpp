@@ -182,7 +182,7 @@ TEST(StoredChoices, EveryChoiceRoundTrips)
     w.keepProportions = true;
     ExtraOptions& o = values.extras;
     o.keepMetadata = o.dropLocation = o.keepModificationTime = o.relativeSize = o.textFields = o.stampOnce =
-        o.includeSubfolders = true;
+        o.includeSubfolders = o.allPhotos = true;
     o.corner = StampCorner::BottomCenter;
     o.effect = TextEffect::Outline;
     o.effectColor = 65280;

@@ -6,6 +6,7 @@
 #include "settings/ExtraChoices.h"
 #include "settings/FormStorage.h"
 #include "settings/ProfileFile.h"
+#include "tests/support/PhotoFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/WindowTestMain.h"
 #include "ui/CreditsBox.h"
@@ -147,6 +148,7 @@ private slots:
     void subfoldersChoiceRelistsTheWindowsList();
     void restoreDefaultsButton();
     void stampLayerFollowsTheCorner();
+    void allPhotosListsAndPreviewsOtherFormats();
     void stampLayerInEachPlaceOfTheGrid_data();
     void stampLayerInEachPlaceOfTheGrid();
     void relativeSizeKeepsTheTextsHeight();
@@ -461,6 +463,39 @@ void OptionsTest::stampLayerFollowsTheCorner()
                        .arg(topRight.width())
                        .arg(topRight.height())));
     QVERIFY(errors.isEmpty());
+}
+
+// "All photos" lists the other formats beside the JPEGs at once, and the
+// preview shows them upright; off again, the folder lists its JPEGs alone.
+void OptionsTest::allPhotosListsAndPreviewsOtherFormats()
+{
+    TempDir dir;
+    vellumark::test::WriteJpeg(dir.File("a.jpg"), vellumark::test::JpegFixture {});
+    vellumark::test::PhotoSpec sideways;
+    sideways.exif = vellumark::test::ExifTiff(6, "Cam");
+    vellumark::test::WriteBytes(dir.File("b.png"), vellumark::test::EncodePng(sideways));
+    vellumark::test::WriteBytes(dir.File("c.txt"), {'h', 'i'});
+    ErrorTexts errors;
+    auto form = ShowForm();
+    form->DirectoryEdit1->setText(QFile::decodeName(QByteArray::fromStdString(dir.Path().string())));
+    vellumark::FolderListing& listing = form->Engine().Listing();
+    QCOMPARE(listing.Count(), 1);
+
+    auto* allPhotos = In<QCheckBox>(OpenDialog(*form), "allPhotos");
+    QVERIFY(!allPhotos->toolTip().isEmpty());
+    allPhotos->click();
+    QCOMPARE(listing.Count(), 2);
+    QCOMPARE(QString::fromStdString(listing.Name(1)), QStringLiteral("b.png"));
+    QCOMPARE(form->FileListBox1->model()->rowCount(), 2);
+    listing.SetSelected(1, true);
+    listing.SetFocusIndex(1);
+    form->FileListBox1Click();
+    QCOMPARE(form->Engine().WorkingImage().Width(), 4);
+    QCOMPARE(form->Engine().WorkingImage().Height(), 8);
+
+    allPhotos->click();
+    QCOMPARE(listing.Count(), 1);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
 }
 
 // Each of the nine places puts the layer in its third of the picture, across

@@ -2,6 +2,7 @@
 #include "engine/codec/JpegDecoding.h"
 #include "tests/engine/StampEngineFixture.h"
 #include "tests/support/ExpectThrowMessage.h"
+#include "tests/support/PhotoFixtures.h"
 
 #include <cstring>
 #include <filesystem>
@@ -325,5 +326,51 @@ TEST_F(ImageStamping, FilesReadAheadAreResizedToo)
         const DecodedJpeg out = DecodeJpegStream(ReadBytes(name));
         EXPECT_EQ(out.width, 75) << name;
         EXPECT_EQ(out.height, 100) << name;
+    }
+}
+
+// "All photos" reads a file by what it holds; switched, a photo on show is
+// read afresh the new way rather than taken as it was held.
+TEST_F(ImageStamping, AllPhotosReadsByContentAndItsChangeReadsAfresh)
+{
+    WriteBytes("x.jpg", EncodePng(PhotoSpec {}));
+    EXPECT_THROW_MESSAGE(Engine().LoadWorkingImage("x.jpg"), EJPEG, "JPEG error #52");
+    Engine().SetReadsAllPhotos(true);
+    Engine().LoadWorkingImage("x.jpg");
+    EXPECT_EQ(Engine().WorkingJpeg()->SourceFormat(), PhotoFormat::Png);
+    EXPECT_EQ(Engine().KeptWidth(), 8);
+    Engine().SetReadsAllPhotos(false);
+    EXPECT_THROW_MESSAGE(Engine().LoadWorkingImage("x.jpg"), EJPEG, "JPEG error #52");
+}
+
+// A photo of another format is resized as a JPEG is, in the preview, on the
+// window's thread and when workers read it ahead.
+TEST_F(ImageStamping, PhotosOfOtherFormatsAreResizedToo)
+{
+    PhotoSpec spec;
+    spec.width = 300;
+    spec.height = 400;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        WriteBytes(name, EncodePng(spec));
+    options.extras.allPhotos = true;
+    options.extras.resizeMode = ResizeMode::LongEdge;
+    options.extras.resizeLimit = 100;
+    Engine().SetReadsAllPhotos(true);
+    Engine().LoadWorkingImage("a.jpg");
+    EXPECT_EQ(Engine().WorkingImage().Width(), 75);
+    EXPECT_EQ(Engine().WorkingImage().Height(), 100);
+    options.selectedFiles = false;
+    options.allFiles = true;
+    for (const int workers : {1, 3}) {
+        SCOPED_TRACE(workers);
+        Engine().SetRunWorkers({workers, uint64_t {1} << 30});
+        List();
+        Engine().StampRun();
+        for (const char* name : {"a_New.jpg", "b_New.jpg", "c_New.jpg"}) {
+            const DecodedJpeg out = DecodeJpegStream(ReadBytes(name));
+            EXPECT_EQ(out.width, 75) << name;
+            EXPECT_EQ(out.height, 100) << name;
+            std::filesystem::remove(name);
+        }
     }
 }
