@@ -83,7 +83,7 @@ TEST(ResolvePhotoInputs, FoldersAsAllFilesNamedPhotosAsGivenEachOnce)
     // An output folder inside the tree is not entered: a second run would
     // stamp the first one's outputs.
     fs::current_path(root);
-    EXPECT_EQ(Describe(ResolvePhotoInputs({"photos"}, pointer, true, "photos/sub"), root),
+    EXPECT_EQ(Describe(ResolvePhotoInputs({"photos"}, pointer, true, kPhotoMask, "photos/sub"), root),
         "all of /photos: A.JPG=photos/A.JPG b.jpg=photos/b.jpg\n");
 }
 
