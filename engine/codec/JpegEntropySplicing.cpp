@@ -75,11 +75,25 @@ struct HuffmanCoder {
     }
 };
 
+// The stuffed bytes from a segment's start that hold its first whole bytes
+// of data, count of them.
+const uint8_t* AfterBytes(const uint8_t* p, size_t count)
+{
+    while (count > 0) {
+        const auto* ff = static_cast<const uint8_t*>(std::memchr(p, 0xFF, count));
+        if (!ff)
+            return p + count;
+        count -= static_cast<size_t>(ff - p) + 1;
+        p = ff + 2; // 0xFF and its stuffed zero
+    }
+    return p;
+}
+
 // The bits of an entropy-coded segment, its stuffed zero bytes dropped; it
 // stops at the first marker and reads zeros past it, which Take refuses.
 class BitReader {
 public:
-    BitReader(const uint8_t* data, size_t size) : p_(data), end_(data + size), segment_(data) {}
+    BitReader(const uint8_t* data, size_t size) : p_(data), end_(data + size), segment_(data), cursor_(data) {}
 
     uint32_t Peek16()
     {
@@ -119,8 +133,20 @@ public:
         bits_ = 0;
         stopped_ = false;
         segment_ = p_;
+        cursor_ = p_;
+        cursorBytes_ = 0;
         taken_ = 0;
         return true;
+    }
+
+    // The place of the next bit, from scan's first byte on.
+    void PlaceOf(const uint8_t* scan, ScanPlace& place)
+    {
+        const size_t whole = taken_ / 8;
+        cursor_ = AfterBytes(cursor_, whole - cursorBytes_);
+        cursorBytes_ = whole;
+        place.byte = static_cast<size_t>(cursor_ - scan);
+        place.bit = static_cast<int>(taken_ % 8);
     }
 
     // Where the next bit lies: the stuffed bytes of the scan up to the byte
@@ -159,21 +185,11 @@ private:
     bool stopped_ = false;
     const uint8_t* segment_; // the current segment's first byte
     size_t taken_ = 0; // bits of the current segment taken
+    // A byte of the current segment and the data bytes before it, so that
+    // finding the next places costs one walk over the segment in all.
+    const uint8_t* cursor_;
+    size_t cursorBytes_ = 0;
 };
-
-// The stuffed bytes from a segment's start that hold its first whole bytes
-// of data, count of them.
-const uint8_t* AfterBytes(const uint8_t* p, size_t count)
-{
-    while (count > 0) {
-        const auto* ff = static_cast<const uint8_t*>(std::memchr(p, 0xFF, count));
-        if (!ff)
-            return p + count;
-        count -= static_cast<size_t>(ff - p) + 1;
-        p = ff + 2; // 0xFF and its stuffed zero
-    }
-    return p;
-}
 
 // Bits into bytes, a zero byte stuffed after each 0xFF.
 class BitWriter {
@@ -191,6 +207,29 @@ public:
             if (byte == 0xFF)
                 out_.push_back(0);
         }
+    }
+    // The bits of stuffed source bytes from..end, as they are.
+    void PutStuffed(const uint8_t* from, const uint8_t* end)
+    {
+        if (bits_ == 0) {
+            out_.insert(out_.end(), from, end);
+            return;
+        }
+        // Shifted: each byte's bits go across two of the output's.
+        const int keep = bits_;
+        uint32_t acc = static_cast<uint32_t>(acc_ & ((1u << keep) - 1));
+        for (const uint8_t* p = from; p < end; ++p) {
+            const uint8_t byte = *p;
+            if (byte == 0xFF)
+                ++p; // its stuffed zero
+            acc = (acc << 8) | byte;
+            const auto outByte = static_cast<uint8_t>(acc >> keep);
+            out_.push_back(outByte);
+            if (outByte == 0xFF)
+                out_.push_back(0);
+            acc &= (1u << keep) - 1;
+        }
+        acc_ = acc;
     }
     // The last byte filled with ones, then a marker.
     void EndSegment(uint8_t marker)
@@ -365,20 +404,51 @@ void CopyPrefix(const uint8_t* scan, const BitReader& in, std::vector<uint8_t>& 
         writer.Put(static_cast<uint32_t>(*whole >> (8 - bits)), bits);
 }
 
-bool Splice(const SpliceRequest& request, std::vector<uint8_t>& out)
+bool BuildTables(const SpliceRequest& request, std::vector<Tables>& tables)
 {
     const size_t count = request.components.size();
     if (count == 0 || count > 4)
         return false;
-    std::vector<Tables> tables(count);
+    tables.resize(count);
     for (size_t c = 0; c < count; ++c) {
         const SplicedComponent& comp = request.components[c];
         if (!comp.dc || !comp.ac || !tables[c].dc.Build(*comp.dc) || !tables[c].ac.Build(*comp.ac))
             return false;
     }
-    BitReader in(request.scan, request.scanSize);
-    BitWriter writer(out);
-    Splicer splicer(in, writer);
+    return true;
+}
+
+// A reader that goes on from place; the predictions and the restarts passed
+// are the place's.
+BitReader ReaderAt(const SpliceRequest& request, const ScanPlace& place, std::array<int, 4>& srcPred)
+{
+    BitReader in(request.scan + place.byte, request.scanSize - place.byte);
+    if (place.bit > 0)
+        in.Take(place.bit);
+    std::copy(place.dc, place.dc + 4, srcPred.begin());
+    return in;
+}
+
+// Reads past one MCU of the source, the predictions following its blocks.
+bool SkipMcu(const SpliceRequest& request, const std::vector<Tables>& tables, Splicer& splicer,
+    std::array<int, 4>& srcPred, std::array<int, 4>& outPred, bool follow)
+{
+    for (size_t c = 0; c < tables.size(); ++c) {
+        const SplicedComponent& comp = request.components[c];
+        for (int b = comp.blocksDown * comp.blocksAcross; b > 0; --b) {
+            if (!splicer.SourceBlock(tables[c], srcPred[c], outPred[c], false, follow))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool Splice(const SpliceRequest& request, std::vector<uint8_t>& out, const ScanIndex* index)
+{
+    std::vector<Tables> tables;
+    if (!BuildTables(request, tables))
+        return false;
+    const size_t count = tables.size();
     std::array<int, 4> srcPred {};
     std::array<int, 4> outPred {};
     const int64_t interval = request.restartInterval;
@@ -387,14 +457,35 @@ bool Splice(const SpliceRequest& request, std::vector<uint8_t>& out)
     const bool none = request.left >= request.right || request.top >= request.bottom;
     const int64_t firstChanged = none ? int64_t {request.mcuRows} * request.mcuColumns
                                       : int64_t {request.top} * request.mcuColumns + request.left;
-    int64_t mcu = 0;
-    int restarts = 0;
-    for (int row = 0; row < request.mcuRows; ++row) {
+    const int64_t lastChanged = none ? -1 : int64_t {request.bottom - 1} * request.mcuColumns + request.right - 1;
+    const bool indexed = index && index->rows.size() == static_cast<size_t>(request.mcuRows);
+    int firstRow = 0;
+    ScanPlace start;
+    if (indexed && !none) {
+        firstRow = request.top;
+        start = index->rows[static_cast<size_t>(firstRow)];
+    }
+    if (indexed && none) {
+        // Nothing changes: the source's scan as it is.
+        const size_t end = index->end.byte + (index->end.bit > 0 ? 1 : 0);
+        out.insert(out.end(), request.scan, request.scan + end);
+        out.push_back(0xFF);
+        out.push_back(0xD9);
+        return true;
+    }
+    BitReader in = ReaderAt(request, start, srcPred);
+    BitWriter writer(out);
+    Splicer splicer(in, writer);
+    outPred = srcPred;
+    int64_t mcu = int64_t {firstRow} * request.mcuColumns;
+    int restarts = start.restarts;
+    for (int row = firstRow; row < request.mcuRows; ++row) {
         for (int column = 0; column < request.mcuColumns; ++column, ++mcu) {
             const bool before = mcu < firstChanged;
             if (mcu == firstChanged && mcu > 0)
                 CopyPrefix(request.scan, in, out, writer);
-            if (interval > 0 && mcu > 0 && mcu % interval == 0) {
+            const bool atRestart = interval > 0 && mcu > 0 && mcu % interval == 0;
+            if (atRestart) {
                 const auto marker = static_cast<uint8_t>(0xD0 + (restarts++ & 7));
                 if (!in.AtMarker(marker))
                     return false;
@@ -402,15 +493,20 @@ bool Splice(const SpliceRequest& request, std::vector<uint8_t>& out)
                     writer.EndSegment(marker);
                 srcPred.fill(0);
                 outPred.fill(0);
+                // Past the changed MCUs, the rest of the source goes as it is
+                // from a restart marker on.
+                if (indexed && mcu > lastChanged && !before) {
+                    const uint8_t* from = in.SegmentStart();
+                    const uint8_t* end = request.scan + index->end.byte + (index->end.bit > 0 ? 1 : 0);
+                    out.insert(out.end(), from, end);
+                    out.push_back(0xFF);
+                    out.push_back(0xD9);
+                    return true;
+                }
             }
             if (before) {
-                for (size_t c = 0; c < count; ++c) {
-                    const SplicedComponent& comp = request.components[c];
-                    for (int b = comp.blocksDown * comp.blocksAcross; b > 0; --b) {
-                        if (!splicer.SourceBlock(tables[c], srcPred[c], outPred[c], false, true))
-                            return false;
-                    }
-                }
+                if (!SkipMcu(request, tables, splicer, srcPred, outPred, true))
+                    return false;
                 continue;
             }
             const bool changed =
@@ -430,6 +526,29 @@ bool Splice(const SpliceRequest& request, std::vector<uint8_t>& out)
                     }
                 }
             }
+            // Once an untouched MCU past the changed ones has its DC coded
+            // again, every later code is the source's: without restart
+            // markers, the rest of its bits are copied as they are.
+            if (indexed && interval == 0 && !changed && mcu > lastChanged) {
+                ScanPlace here;
+                in.PlaceOf(request.scan, here);
+                const ScanPlace& end = index->end;
+                if (here.byte == end.byte) {
+                    if (end.bit > here.bit)
+                        writer.Put(static_cast<uint32_t>(request.scan[here.byte] >> (8 - end.bit)), end.bit - here.bit);
+                } else {
+                    const uint8_t* from = request.scan + here.byte;
+                    if (here.bit > 0) {
+                        writer.Put(*from, 8 - here.bit);
+                        from += *from == 0xFF ? 2 : 1;
+                    }
+                    writer.PutStuffed(from, request.scan + end.byte);
+                    if (end.bit > 0)
+                        writer.Put(static_cast<uint32_t>(request.scan[end.byte] >> (8 - end.bit)), end.bit);
+                }
+                writer.EndSegment(0xD9);
+                return true;
+            }
         }
     }
     if (firstChanged == mcu && mcu > 0)
@@ -440,14 +559,108 @@ bool Splice(const SpliceRequest& request, std::vector<uint8_t>& out)
     return true;
 }
 
+bool Index(const SpliceRequest& request, ScanIndex& index)
+{
+    std::vector<Tables> tables;
+    if (!BuildTables(request, tables))
+        return false;
+    std::vector<uint8_t> none;
+    BitReader in(request.scan, request.scanSize);
+    BitWriter writer(none);
+    Splicer splicer(in, writer);
+    std::array<int, 4> srcPred {};
+    std::array<int, 4> outPred {};
+    const int64_t interval = request.restartInterval;
+    index.rows.clear();
+    index.rows.reserve(static_cast<size_t>(std::max(request.mcuRows, 0)));
+    int64_t mcu = 0;
+    int restarts = 0;
+    const auto placeHere = [&](ScanPlace& place) {
+        in.PlaceOf(request.scan, place);
+        place.restarts = restarts;
+        std::copy(srcPred.begin(), srcPred.end(), place.dc);
+    };
+    for (int row = 0; row < request.mcuRows; ++row) {
+        placeHere(index.rows.emplace_back());
+        for (int column = 0; column < request.mcuColumns; ++column, ++mcu) {
+            if (interval > 0 && mcu > 0 && mcu % interval == 0) {
+                if (!in.AtMarker(static_cast<uint8_t>(0xD0 + (restarts++ & 7))))
+                    return false;
+                srcPred.fill(0);
+            }
+            if (!SkipMcu(request, tables, splicer, srcPred, outPred, false))
+                return false;
+        }
+    }
+    placeHere(index.end);
+    return in.AtMarker(0xD9);
+}
+
+bool Cut(const SpliceRequest& request, const ScanIndex& index, std::vector<uint8_t>& out)
+{
+    std::vector<Tables> tables;
+    if (!BuildTables(request, tables) || index.rows.size() != static_cast<size_t>(request.mcuRows) ||
+        request.left < 0 || request.top < 0 || request.right > request.mcuColumns ||
+        request.bottom > request.mcuRows || request.left >= request.right || request.top >= request.bottom)
+        return false;
+    const size_t count = tables.size();
+    BitWriter writer(out);
+    std::array<int, 4> outPred {};
+    const int64_t interval = request.restartInterval;
+    for (int row = request.top; row < request.bottom; ++row) {
+        // Each row from its own place: the MCUs right of the rectangle are not read.
+        const ScanPlace& place = index.rows[static_cast<size_t>(row)];
+        std::array<int, 4> srcPred {};
+        BitReader in = ReaderAt(request, place, srcPred);
+        Splicer splicer(in, writer);
+        int restarts = place.restarts;
+        int64_t mcu = int64_t {row} * request.mcuColumns;
+        for (int column = 0; column < request.right; ++column, ++mcu) {
+            if (interval > 0 && mcu > 0 && mcu % interval == 0) {
+                if (!in.AtMarker(static_cast<uint8_t>(0xD0 + (restarts++ & 7))))
+                    return false;
+                srcPred.fill(0);
+            }
+            const bool copy = column >= request.left;
+            for (size_t c = 0; c < count; ++c) {
+                const SplicedComponent& comp = request.components[c];
+                for (int b = comp.blocksDown * comp.blocksAcross; b > 0; --b) {
+                    if (!splicer.SourceBlock(tables[c], srcPred[c], outPred[c], copy))
+                        return false;
+                }
+            }
+        }
+    }
+    writer.EndSegment(0xD9);
+    return true;
+}
+
 } // namespace
 
-bool SpliceScan(const SpliceRequest& request, std::vector<uint8_t>& out)
+bool IndexScan(const SpliceRequest& request, ScanIndex& index)
+{
+    if (Index(request, index))
+        return true;
+    index = {};
+    return false;
+}
+
+bool CutScan(const SpliceRequest& request, const ScanIndex& index, std::vector<uint8_t>& out)
+{
+    const size_t start = out.size();
+    if (!Cut(request, index, out)) {
+        out.resize(start);
+        return false;
+    }
+    return true;
+}
+
+bool SpliceScan(const SpliceRequest& request, std::vector<uint8_t>& out, const ScanIndex* index)
 {
     const size_t start = out.size();
     // The output is about the source's size: one allocation, no copies as it grows.
     out.reserve(start + request.scanSize + request.scanSize / 16 + 64);
-    if (!Splice(request, out)) {
+    if (!Splice(request, out, index)) {
         out.resize(start);
         return false;
     }
