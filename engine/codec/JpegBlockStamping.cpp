@@ -664,6 +664,8 @@ std::vector<uint8_t> OrientationOnlyExif(int orientation)
 // destructor lives here, outside the frame a longjmp leaves.
 struct ShapeJob {
     Geometry geometry;
+    int component[3] = {};
+    int dcStep[3] = {};
     std::array<HuffmanTableBits, 2 * NUM_HUFF_TBLS> huffman;
     SpliceRequest request;
     bool fits = false;
@@ -679,6 +681,11 @@ void ReadShapeSteps(jpeg_decompress_struct& cinfo, const uint8_t* data, size_t s
         return;
     job.geometry = GeometryOf(cinfo);
     ShapeOf(cinfo, job.geometry, job.huffman, job.request);
+    for (int i = 0; i < 3; ++i) {
+        const jpeg_component_info& comp = *cinfo.cur_comp_info[i];
+        job.component[i] = comp.component_index;
+        job.dcStep[i] = cinfo.quant_tbl_ptrs[comp.quant_tbl_no]->quantval[0];
+    }
     job.fits = true;
 }
 
@@ -792,9 +799,67 @@ std::optional<BlockIndex> IndexJpegBlocks(const uint8_t* data, size_t size, int 
         index.mcuHeight = g.mcuHeight;
         index.mcuColumns = g.mcuColumns;
         index.mcuRows = g.mcuRows;
+        for (int i = 0; i < 3; ++i) {
+            index.component[i] = job.component[i];
+            index.blocksAcross[i] = job.request.components[static_cast<size_t>(i)].blocksAcross;
+            index.blocksDown[i] = job.request.components[static_cast<size_t>(i)].blocksDown;
+            index.dcStep[i] = job.dcStep[i];
+        }
         return index;
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory(kDecodeMemoryMessage);
+    }
+}
+
+void PreviewOfBlocks(const BlockIndex& index, Bitmap& preview)
+{
+    const int width = (index.width + 7) / 8;
+    const int height = (index.height + 7) / 8;
+    const bool swap = OrientationSwapsSides(index.orientation);
+    try {
+        preview.ResetForOverwrite(swap ? height : width, swap ? width : height, PixelLayout::Rgb24);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kDecodeMemoryMessage);
+    }
+    if (index.scan.dc.size() != 3)
+        return;
+    const UprightPlacement at = PlaceUpright(index.orientation, width, height, preview.Stride(), 3);
+    uint8_t* bits = preview.Bits();
+    // The MCU's size in blocks of the fullest component.
+    const int maxAcross = index.mcuWidth / 8;
+    const int maxDown = index.mcuHeight / 8;
+    const int16_t* planes[3] = {};
+    int across[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        planes[index.component[i]] = index.scan.dc[static_cast<size_t>(i)].data();
+        across[index.component[i]] = index.mcuColumns * index.blocksAcross[i];
+    }
+    int steps[3] = {};
+    int ratioX[3] = {};
+    int ratioY[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        steps[index.component[i]] = index.dcStep[i];
+        ratioX[index.component[i]] = index.blocksAcross[i];
+        ratioY[index.component[i]] = index.blocksDown[i];
+    }
+    // A block's DC is eight times its mean sample less 128.
+    const auto level = [&](int c, int x, int y) {
+        const int bx = x * ratioX[c] / maxAcross;
+        const int by = y * ratioY[c] / maxDown;
+        const int value = ((planes[c][static_cast<size_t>(by) * static_cast<size_t>(across[c]) + bx] * steps[c] + 4) >> 3) + 128;
+        return std::clamp(value, 0, 255);
+    };
+    for (int y = 0; y < height; ++y) {
+        uint8_t* out = bits + at.origin + static_cast<ptrdiff_t>(y) * at.stepY;
+        for (int x = 0; x < width; ++x, out += at.stepX) {
+            const double luma = level(0, x, y);
+            const double cb = level(1, x, y) - 128;
+            const double cr = level(2, x, y) - 128;
+            const auto sample = [](double v) { return static_cast<uint8_t>(std::clamp(static_cast<int>(v + 0.5), 0, 255)); };
+            out[0] = sample(luma + 1.402 * cr);
+            out[1] = sample(luma - 0.344136 * cb - 0.714136 * cr);
+            out[2] = sample(luma + 1.772 * cb);
+        }
     }
 }
 

@@ -81,6 +81,12 @@ struct BlockIndex {
     int mcuHeight = 8;
     int mcuColumns = 0;
     int mcuRows = 0;
+    // Of each component in the scan's order: the stored component it is,
+    // its blocks in one MCU and its quantization step for the DC.
+    int component[3] = {0, 1, 2};
+    int blocksAcross[3] = {1, 1, 1};
+    int blocksDown[3] = {1, 1, 1};
+    int dcStep[3] = {1, 1, 1};
 };
 
 // The index of a source whose full decode is a plain 24-bit picture (one
@@ -88,6 +94,11 @@ struct BlockIndex {
 // kept; nothing for any other, or one whose scan does not read cleanly.
 // orientation is the source's EXIF orientation. Throws EOutOfMemory.
 std::optional<BlockIndex> IndexJpegBlocks(const uint8_t* data, size_t size, int orientation);
+
+// The indexed picture upright at an eighth of its size (each side rounded
+// up), from its blocks' DC coefficients alone, for a preview: no block is
+// decoded. Throws EOutOfMemory.
+void PreviewOfBlocks(const BlockIndex& index, Bitmap& preview);
 
 // The upright pixels of the MCUs a stamp over area changes (ChangedMcus), as
 // the full decode gives them, and where they lie in the upright picture.

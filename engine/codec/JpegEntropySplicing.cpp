@@ -573,6 +573,12 @@ bool Index(const SpliceRequest& request, ScanIndex& index)
     const int64_t interval = request.restartInterval;
     index.rows.clear();
     index.rows.reserve(static_cast<size_t>(std::max(request.mcuRows, 0)));
+    index.dc.assign(tables.size(), {});
+    for (size_t c = 0; c < tables.size(); ++c) {
+        const SplicedComponent& comp = request.components[c];
+        index.dc[c].resize(static_cast<size_t>(request.mcuColumns) * static_cast<size_t>(comp.blocksAcross) *
+            static_cast<size_t>(request.mcuRows) * static_cast<size_t>(comp.blocksDown));
+    }
     int64_t mcu = 0;
     int restarts = 0;
     const auto placeHere = [&](ScanPlace& place) {
@@ -588,8 +594,19 @@ bool Index(const SpliceRequest& request, ScanIndex& index)
                     return false;
                 srcPred.fill(0);
             }
-            if (!SkipMcu(request, tables, splicer, srcPred, outPred, false))
-                return false;
+            for (size_t c = 0; c < tables.size(); ++c) {
+                const SplicedComponent& comp = request.components[c];
+                const size_t across = static_cast<size_t>(request.mcuColumns) * static_cast<size_t>(comp.blocksAcross);
+                int16_t* dc = index.dc[c].data() + static_cast<size_t>(row * comp.blocksDown) * across +
+                    static_cast<size_t>(column * comp.blocksAcross);
+                for (int by = 0; by < comp.blocksDown; ++by, dc += across) {
+                    for (int bx = 0; bx < comp.blocksAcross; ++bx) {
+                        if (!splicer.SourceBlock(tables[c], srcPred[c], outPred[c], false))
+                            return false;
+                        dc[bx] = static_cast<int16_t>(srcPred[c]);
+                    }
+                }
+            }
         }
     }
     placeHere(index.end);

@@ -58,6 +58,10 @@ struct ScanPlace {
 struct ScanIndex {
     std::vector<ScanPlace> rows;
     ScanPlace end;
+    // Each component's DC coefficients (quantized), in the scan's order of
+    // components: the blocks of the MCU rows, mcuColumns x blocksAcross of
+    // them in a row, which picture the scan at an eighth of its size.
+    std::vector<std::vector<int16_t>> dc;
 };
 
 // Reads the whole scan of request (its rectangle and blocks unused) into

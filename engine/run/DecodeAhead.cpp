@@ -83,9 +83,11 @@ AheadState ReadFile(AheadFile& file, uint8_t defaultPixelFormat)
     }
 }
 
-AheadState DecodeFile(AheadFile& file)
+AheadState DecodeFile(AheadFile& file, bool indexBlocks)
 {
     try {
+        if (indexBlocks && file.jpeg->IndexBlocks())
+            return AheadState::Decoded;
         file.jpeg->DecodeJpeg();
         return AheadState::Decoded;
     } catch (...) {

@@ -67,6 +67,8 @@ private:
 // window's thread meets it at its turn with its own message.
 AheadState LookAtFile(AheadFile& file);
 AheadState ReadFile(AheadFile& file, uint8_t defaultPixelFormat);
-AheadState DecodeFile(AheadFile& file);
+// With indexBlocks, a source that allows it has its scan indexed rather than
+// its picture decoded (TJPEGImage::IndexBlocks).
+AheadState DecodeFile(AheadFile& file, bool indexBlocks = false);
 
 } // namespace vellumark

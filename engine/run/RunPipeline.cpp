@@ -11,10 +11,11 @@ uint64_t PictureBytes(const Bitmap& picture) { return picture.Stride() * static_
 
 } // namespace
 
-RunPipeline::RunPipeline(const RunWorkers& workers, uint8_t defaultPixelFormat)
+RunPipeline::RunPipeline(const RunWorkers& workers, uint8_t defaultPixelFormat, bool indexBlocks)
     : budget_(workers.memoryBudget),
       reach_(static_cast<size_t>(workers.count > 1 ? workers.count : 1)),
-      defaultPixelFormat_(defaultPixelFormat)
+      defaultPixelFormat_(defaultPixelFormat),
+      indexBlocks_(indexBlocks)
 {
     try {
         for (int i = 0; i < workers.count; ++i)
@@ -121,7 +122,7 @@ void RunPipeline::WorkAhead(std::unique_lock<std::mutex>& lock, AheadFile& file)
         if (next == AheadState::Loaded && !file.passed && FitsDecode(file)) {
             Charge(file, file.decodeNeeds);
             lock.unlock();
-            next = DecodeFile(file);
+            next = DecodeFile(file, indexBlocks_);
             lock.lock();
         }
         if (next == AheadState::Decoded) {

@@ -28,7 +28,10 @@ namespace vellumark {
 class RunPipeline {
 public:
     // Starts the workers; none when threads cannot be had (Started() false).
-    RunPipeline(const RunWorkers& workers, uint8_t defaultPixelFormat);
+    // With indexBlocks (a run that encodes only the blocks under the stamp),
+    // the files ahead have their scans indexed where they allow it, rather
+    // than their pictures decoded.
+    RunPipeline(const RunWorkers& workers, uint8_t defaultPixelFormat, bool indexBlocks = false);
     // Stop() if not done yet.
     ~RunPipeline();
     RunPipeline(const RunPipeline&) = delete;
@@ -95,6 +98,7 @@ private:
     uint64_t held_ = 0;
     size_t reach_;
     uint8_t defaultPixelFormat_;
+    bool indexBlocks_;
     bool stopping_ = false;
     bool roomWanted_ = false; // a worker found no room in the budget
     bool failureShown_ = false;
