@@ -842,23 +842,35 @@ void PreviewOfBlocks(const BlockIndex& index, Bitmap& preview)
         ratioX[index.component[i]] = index.blocksAcross[i];
         ratioY[index.component[i]] = index.blocksDown[i];
     }
-    // A block's DC is eight times its mean sample less 128.
-    const auto level = [&](int c, int x, int y) {
-        const int bx = x * ratioX[c] / maxAcross;
-        const int by = y * ratioY[c] / maxDown;
-        const int value = ((planes[c][static_cast<size_t>(by) * static_cast<size_t>(across[c]) + bx] * steps[c] + 4) >> 3) + 128;
-        return std::clamp(value, 0, 255);
-    };
+    // A block's DC is eight times its mean sample less 128: each
+    // component's level for every preview pixel, a row at a time.
+    std::vector<uint8_t> levels(static_cast<size_t>(3 * width));
+    // The colour conversion in 16-bit fixed point, as the library's.
+    constexpr int kShift = 16;
+    constexpr int kHalf = 1 << (kShift - 1);
+    constexpr int kCrToR = 91881; // 1.40200
+    constexpr int kCbToG = 22554; // 0.34414
+    constexpr int kCrToG = 46802; // 0.71414
+    constexpr int kCbToB = 116130; // 1.77200
     for (int y = 0; y < height; ++y) {
+        for (int c = 0; c < 3; ++c) {
+            const int16_t* row =
+                planes[c] + static_cast<size_t>(y * ratioY[c] / maxDown) * static_cast<size_t>(across[c]);
+            uint8_t* out = levels.data() + static_cast<size_t>(c * width);
+            for (int x = 0; x < width; ++x)
+                out[x] = static_cast<uint8_t>(std::clamp(((row[x * ratioX[c] / maxAcross] * steps[c] + 4) >> 3) + 128, 0, 255));
+        }
+        const uint8_t* luma = levels.data();
+        const uint8_t* cbs = luma + width;
+        const uint8_t* crs = cbs + width;
         uint8_t* out = bits + at.origin + static_cast<ptrdiff_t>(y) * at.stepY;
         for (int x = 0; x < width; ++x, out += at.stepX) {
-            const double luma = level(0, x, y);
-            const double cb = level(1, x, y) - 128;
-            const double cr = level(2, x, y) - 128;
-            const auto sample = [](double v) { return static_cast<uint8_t>(std::clamp(static_cast<int>(v + 0.5), 0, 255)); };
-            out[0] = sample(luma + 1.402 * cr);
-            out[1] = sample(luma - 0.344136 * cb - 0.714136 * cr);
-            out[2] = sample(luma + 1.772 * cb);
+            const int l = luma[x];
+            const int cb = cbs[x] - 128;
+            const int cr = crs[x] - 128;
+            out[0] = static_cast<uint8_t>(std::clamp(l + ((kCrToR * cr + kHalf) >> kShift), 0, 255));
+            out[1] = static_cast<uint8_t>(std::clamp(l + ((-kCbToG * cb - kCrToG * cr + kHalf) >> kShift), 0, 255));
+            out[2] = static_cast<uint8_t>(std::clamp(l + ((kCbToB * cb + kHalf) >> kShift), 0, 255));
         }
     }
 }

@@ -19,9 +19,19 @@ constexpr std::array<uint8_t, 64> kZigzag = {0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 3
 // Codes of up to kFastBits bits are looked up at once (each entry: the
 // code's length times 256 plus its symbol, 0 for a longer code or none).
 constexpr int kFastBits = 10;
+// Reading past AC codes: for the next kSkipBits bits, an entry of the code
+// with its value bits together (kSkipLength bits: code and value's length;
+// the coefficients it moves on by; whether it is the end of the block, and
+// whether the move is checked), 0 for a longer one or none.
+constexpr int kSkipBits = 12;
+constexpr uint16_t kSkipLength = 31;
+constexpr int kSkipAdvanceShift = 5;
+constexpr uint16_t kSkipEnd = 1u << 11;
+constexpr uint16_t kSkipChecked = 1u << 12;
 
 struct HuffmanCoder {
     std::array<uint16_t, 1 << kFastBits> fast {};
+    std::array<uint16_t, 1 << kSkipBits> skip {};
     std::array<int32_t, 17> maxCode {}; // the largest code of each length, -1 for none
     std::array<int32_t, 17> offset {}; // symbol index of a code of each length, less the code
     std::vector<uint8_t> symbols;
@@ -47,6 +57,22 @@ struct HuffmanCoder {
                     const uint32_t first = next << (kFastBits - len);
                     std::fill_n(
                         fast.begin() + first, 1u << (kFastBits - len), static_cast<uint16_t>(len << 8 | symbol));
+                }
+                const int run = symbol >> 4;
+                const int size = symbol & 15;
+                uint16_t entry = 0;
+                if (len + size <= kSkipBits) {
+                    if (size > 0)
+                        entry = static_cast<uint16_t>((len + size) | (run + 1) << kSkipAdvanceShift | kSkipChecked);
+                    else if (run == 15)
+                        entry = static_cast<uint16_t>(len | 16 << kSkipAdvanceShift);
+                    else if (run == 0)
+                        entry = static_cast<uint16_t>(len | kSkipEnd);
+                }
+                // Every value of the value bits gives the same entry.
+                if (entry != 0) {
+                    const uint32_t first = next << (kSkipBits - len);
+                    std::fill_n(skip.begin() + first, 1u << (kSkipBits - len), entry);
                 }
             }
             next <<= 1;
@@ -110,7 +136,6 @@ public:
         }
         acc_ <<= n;
         bits_ -= n;
-        taken_ += static_cast<size_t>(n);
         return true;
     }
     // n from 1 to 16 bits.
@@ -135,29 +160,142 @@ public:
         segment_ = p_;
         cursor_ = p_;
         cursorBytes_ = 0;
-        taken_ = 0;
+        loaded_ = 0;
         return true;
     }
 
     // The place of the next bit, from scan's first byte on.
     void PlaceOf(const uint8_t* scan, ScanPlace& place)
     {
-        const size_t whole = taken_ / 8;
+        const size_t taken = BitsTaken();
+        const size_t whole = taken / 8;
         cursor_ = AfterBytes(cursor_, whole - cursorBytes_);
         cursorBytes_ = whole;
         place.byte = static_cast<size_t>(cursor_ - scan);
-        place.bit = static_cast<int>(taken_ % 8);
+        place.bit = static_cast<int>(taken % 8);
     }
 
     // Where the next bit lies: the stuffed bytes of the scan up to the byte
     // that holds it (whole segments with their markers, then the whole
     // bytes of this one), and how many bits of that byte are taken.
     const uint8_t* SegmentStart() const { return segment_; }
-    size_t BitsTaken() const { return taken_; }
+    size_t BitsTaken() const { return 8 * loaded_ - static_cast<size_t>(bits_); }
+
+    // At least n (up to 57) bits ahead, unless the segment ends first.
+    void Ensure(int n)
+    {
+        if (bits_ < n)
+            Fill();
+    }
+    // The next n (1 to 32) bits, taken or not.
+    uint32_t Show(int n) const { return static_cast<uint32_t>(acc_ >> (64 - n)); }
+    // Takes n bits known to be there.
+    void Drop(int n)
+    {
+        acc_ <<= n;
+        bits_ -= n;
+    }
+    int Available() const { return bits_; }
+
+    // Reads past one block: its DC difference is added to pred, its AC
+    // codes are read past, each with its value bits at once. The reader's
+    // state stays in registers for the block.
+    bool SkipBlock(const HuffmanCoder& dc, const HuffmanCoder& ac, int& pred)
+    {
+        if (bits_ < 32)
+            Fill();
+        int len = 0;
+        const int s = dc.Decode(static_cast<uint32_t>(acc_ >> 48), len);
+        if (s < 0 || s > 11 || len + s > bits_)
+            return false;
+        if (s > 0) {
+            const auto value = static_cast<uint32_t>((acc_ << len) >> (64 - s));
+            pred += value < (1u << (s - 1)) ? static_cast<int>(value) - (1 << s) + 1 : static_cast<int>(value);
+        }
+        uint64_t acc = acc_ << (len + s);
+        int bits = bits_ - (len + s);
+        bool ok = true;
+        for (int k = 1; k < 64;) {
+            if (bits < 32) {
+                // Most often eight bytes without a 0xFF among them: at once.
+                uint64_t word = 0;
+                if (end_ - p_ >= 8 && (std::memcpy(&word, p_, 8),
+                                          ((~word - 0x0101010101010101ull) & word & 0x8080808080808080ull) == 0)) {
+                    const int bytes = (64 - bits) / 8;
+                    acc |= __builtin_bswap64(word) >> bits;
+                    bits += 8 * bytes;
+                    p_ += bytes;
+                    loaded_ += static_cast<size_t>(bytes);
+                } else {
+                    acc_ = acc, bits_ = bits;
+                    Fill();
+                    acc = acc_, bits = bits_;
+                }
+            }
+            const uint16_t entry = ac.skip[acc >> (64 - kSkipBits)];
+            int total = entry & kSkipLength;
+            if (entry == 0) {
+                // A code, or a code and its value, longer than the table's reach.
+                const int rs = ac.Decode(static_cast<uint32_t>(acc >> 48), len);
+                if (rs < 0) {
+                    ok = false;
+                    break;
+                }
+                const int run = rs >> 4;
+                const int size = rs & 15;
+                total = len + size;
+                if (total > bits) {
+                    ok = false;
+                    break;
+                }
+                acc <<= total, bits -= total;
+                if (size == 0) {
+                    if (run != 15)
+                        break;
+                    k += 16;
+                } else {
+                    k += run + 1;
+                    if (k > 64) {
+                        ok = false;
+                        break;
+                    }
+                }
+                continue;
+            }
+            if (total > bits) {
+                ok = false;
+                break;
+            }
+            acc <<= total, bits -= total;
+            if (entry & kSkipEnd)
+                break;
+            k += entry >> kSkipAdvanceShift & 31;
+            if ((entry & kSkipChecked) && k > 64) {
+                ok = false;
+                break;
+            }
+        }
+        acc_ = acc, bits_ = bits;
+        return ok;
+    }
 
 private:
     void Fill()
     {
+        // Eight bytes at once while none of them is 0xFF: the bytes beyond
+        // the whole ones that fit are the next bytes' own bits, which the
+        // next fill puts in the same place.
+        while (bits_ <= 56 && end_ - p_ >= 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, p_, 8);
+            if (((~word - 0x0101010101010101ull) & word & 0x8080808080808080ull) != 0)
+                break; // a 0xFF byte among them
+            const int bytes = (64 - bits_) / 8;
+            acc_ |= __builtin_bswap64(word) >> bits_;
+            bits_ += 8 * bytes;
+            p_ += bytes;
+            loaded_ += static_cast<size_t>(bytes);
+        }
         while (bits_ <= 56 && !stopped_) {
             if (p_ >= end_) {
                 stopped_ = true;
@@ -175,6 +313,7 @@ private:
             }
             acc_ |= static_cast<uint64_t>(byte) << (56 - bits_);
             bits_ += 8;
+            ++loaded_;
         }
     }
 
@@ -184,7 +323,7 @@ private:
     int bits_ = 0;
     bool stopped_ = false;
     const uint8_t* segment_; // the current segment's first byte
-    size_t taken_ = 0; // bits of the current segment taken
+    size_t loaded_ = 0; // data bytes of the current segment put into acc_
     // A byte of the current segment and the data bytes before it, so that
     // finding the next places costs one walk over the segment in all.
     const uint8_t* cursor_;
@@ -285,6 +424,13 @@ public:
     // else only read past. Both predictions end at the block's DC.
     bool SourceBlock(const Tables& t, int& srcPred, int& outPred, bool copy, bool follow = false)
     {
+        if (!copy) {
+            if (!in_.SkipBlock(t.dc, t.ac, srcPred))
+                return false;
+            if (follow)
+                outPred = srcPred;
+            return true;
+        }
         int s = 0;
         uint32_t bits = 0;
         const bool sameDc = copy && srcPred == outPred;
@@ -295,10 +441,7 @@ public:
             out_.Put(bits, s);
         else if (copy && !sameDc && !PutDc(t.dc, srcPred - outPred))
             return false;
-        if (copy || follow)
-            outPred = srcPred;
-        if (!copy)
-            return SkipAc(t.ac);
+        outPred = srcPred;
         for (int k = 1; k < 64;) {
             int rs = 0;
             if (!Symbol(t.ac, rs, copy))
@@ -348,31 +491,6 @@ public:
     }
 
 private:
-    // Reads past a block's AC codes, each code with its bits at once.
-    bool SkipAc(const HuffmanCoder& coder)
-    {
-        for (int k = 1; k < 64;) {
-            int len = 0;
-            const int rs = coder.Decode(in_.Peek16(), len);
-            if (rs < 0)
-                return false;
-            const int r = rs >> 4;
-            const int size = rs & 15;
-            if (!in_.Take(len + size))
-                return false;
-            if (size == 0) {
-                if (r != 15)
-                    break;
-                k += 16;
-            } else {
-                k += r + 1;
-                if (k > 64)
-                    return false;
-            }
-        }
-        return true;
-    }
-
     bool PutCode(const HuffmanCoder& coder, int symbol)
     {
         if (coder.length[symbol] == 0)
