@@ -98,6 +98,9 @@ public:
     // copies the rest. Image() is then the whole picture decoded with the
     // part put in.
     void ReplaceBlocksPart(BlocksPart part);
+    // The picture the object holds now, without decoding: the stamped part
+    // after ReplaceBlocksPart, else what Image() gives.
+    const Bitmap& HeldPicture() const { return imageFromPart_ ? blocksPart_.picture : Image(); }
     // Why the last EncodeJpeg encoded every block although StampedBlocks was
     // chosen (WhyBlocksCannotBeKept's words); empty when it kept them.
     const std::string& BlocksNotKeptReason() const { return blocksNotKept_; }

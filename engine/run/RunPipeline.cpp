@@ -210,7 +210,7 @@ void RunPipeline::AwaitAllOutputs()
 void RunPipeline::HandOver(std::shared_ptr<TJPEGImage> jpeg, const std::string& path, std::function<void()> restore)
 {
     // The copy to encode, and as much again for the encoder's work.
-    const uint64_t bytes = 2 * PictureBytes(jpeg->Image());
+    const uint64_t bytes = 2 * PictureBytes(jpeg->HeldPicture());
     std::unique_lock lock(mutex_);
     behind_.Add(std::move(jpeg), path, std::move(restore), bytes);
     held_ += bytes;
