@@ -394,8 +394,8 @@ HuffmanTableBits BitsOf(const JHUFF_TBL& table)
 
 // The scan of the source as the splicing reads it, its rectangle empty: the
 // Huffman tables go into huffman (DC, then AC), which must outlive request.
-void ShapeOf(jpeg_decompress_struct& src, const Geometry& g,
-    std::array<HuffmanTableBits, 2 * NUM_HUFF_TBLS>& huffman, SpliceRequest& request)
+void ShapeOf(jpeg_decompress_struct& src, const Geometry& g, std::array<HuffmanTableBits, 2 * NUM_HUFF_TBLS>& huffman,
+    SpliceRequest& request)
 {
     request.scan = src.src->next_input_byte;
     request.scanSize = src.src->bytes_in_buffer;
@@ -858,7 +858,8 @@ void PreviewOfBlocks(const BlockIndex& index, Bitmap& preview)
                 planes[c] + static_cast<size_t>(y * ratioY[c] / maxDown) * static_cast<size_t>(across[c]);
             uint8_t* out = levels.data() + static_cast<size_t>(c * width);
             for (int x = 0; x < width; ++x)
-                out[x] = static_cast<uint8_t>(std::clamp(((row[x * ratioX[c] / maxAcross] * steps[c] + 4) >> 3) + 128, 0, 255));
+                out[x] = static_cast<uint8_t>(
+                    std::clamp(((row[x * ratioX[c] / maxAcross] * steps[c] + 4) >> 3) + 128, 0, 255));
         }
         const uint8_t* luma = levels.data();
         const uint8_t* cbs = luma + width;
@@ -931,8 +932,8 @@ bool DecodeBlocksPart(
     }
 }
 
-std::vector<uint8_t> StampJpegBlocks(const uint8_t* data, size_t size, const PictureArea& area,
-    const BlocksPart& part, const BlockIndex& index, const BlockStampSettings& settings)
+std::vector<uint8_t> StampJpegBlocks(const uint8_t* data, size_t size, const PictureArea& area, const BlocksPart& part,
+    const BlockIndex& index, const BlockStampSettings& settings)
 {
     const std::string refusal = WhyBlocksCannotBeKept(data, size);
     if (!refusal.empty())

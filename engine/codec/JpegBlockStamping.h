@@ -117,8 +117,8 @@ bool DecodeBlocksPart(
 
 // As StampJpegBlocks for the upright picture, with the stamped part alone
 // (DecodeBlocksPart, drawn on) in place of the picture, and the scan's index.
-std::vector<uint8_t> StampJpegBlocks(const uint8_t* data, size_t size, const PictureArea& area,
-    const BlocksPart& part, const BlockIndex& index, const BlockStampSettings& settings);
+std::vector<uint8_t> StampJpegBlocks(const uint8_t* data, size_t size, const PictureArea& area, const BlocksPart& part,
+    const BlockIndex& index, const BlockStampSettings& settings);
 
 // The output's metadata with the source's orientation kept: the kept EXIF
 // block says it, or a small EXIF block holding only the Orientation goes

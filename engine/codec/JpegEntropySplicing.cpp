@@ -219,8 +219,9 @@ public:
             if (bits < 32) {
                 // Most often eight bytes without a 0xFF among them: at once.
                 uint64_t word = 0;
-                if (end_ - p_ >= 8 && (std::memcpy(&word, p_, 8),
-                                          ((~word - 0x0101010101010101ull) & word & 0x8080808080808080ull) == 0)) {
+                if (end_ - p_ >= 8 &&
+                    (std::memcpy(&word, p_, 8),
+                        ((~word - 0x0101010101010101ull) & word & 0x8080808080808080ull) == 0)) {
                     const int bytes = (64 - bits) / 8;
                     acc |= __builtin_bswap64(word) >> bits;
                     bits += 8 * bytes;
@@ -735,8 +736,8 @@ bool Cut(const SpliceRequest& request, const ScanIndex& index, std::vector<uint8
 {
     std::vector<Tables> tables;
     if (!BuildTables(request, tables) || index.rows.size() != static_cast<size_t>(request.mcuRows) ||
-        request.left < 0 || request.top < 0 || request.right > request.mcuColumns ||
-        request.bottom > request.mcuRows || request.left >= request.right || request.top >= request.bottom)
+        request.left < 0 || request.top < 0 || request.right > request.mcuColumns || request.bottom > request.mcuRows ||
+        request.left >= request.right || request.top >= request.bottom)
         return false;
     const size_t count = tables.size();
     BitWriter writer(out);

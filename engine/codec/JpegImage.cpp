@@ -152,8 +152,8 @@ const Bitmap& TJPEGImage::Image() const
         Bitmap whole;
         (void)DecodeJpegBytes(sourceStream_.data(), sourceStream_.size(), false, whole);
         const Bitmap& part = blocksPart_.picture;
-        if (!part.Empty() && whole.Layout() == PixelLayout::Rgb24 &&
-            blocksPart_.left + part.Width() <= whole.Width() && blocksPart_.top + part.Height() <= whole.Height()) {
+        if (!part.Empty() && whole.Layout() == PixelLayout::Rgb24 && blocksPart_.left + part.Width() <= whole.Width() &&
+            blocksPart_.top + part.Height() <= whole.Height()) {
             for (int y = 0; y < part.Height(); ++y)
                 std::memcpy(whole.Row(static_cast<int>(blocksPart_.top) + y) + 3 * blocksPart_.left, part.Row(y),
                     static_cast<size_t>(3 * part.Width()));

@@ -267,8 +267,8 @@ TEST(JpegBlockStamping, StampedPartWritesWhatTheWholePictureWrites)
     };
     // Inside, across the right and bottom edges, over one block alone, at the
     // top left, the whole picture, and nothing at all.
-    const PictureArea areas[] = {{37, 29, 101, 61}, {150, 100, 260, 180}, {64, 32, 65, 33}, {0, 0, 40, 20},
-        {0, 0, 300, 300}, {0, 0, 0, 0}};
+    const PictureArea areas[] = {
+        {37, 29, 101, 61}, {150, 100, 260, 180}, {64, 32, 65, 33}, {0, 0, 40, 20}, {0, 0, 300, 300}, {0, 0, 0, 0}};
     for (const int orientation : {1, 3, 6, 8}) {
         ExifFixture exif;
         exif.orientation = orientation;
@@ -284,14 +284,15 @@ TEST(JpegBlockStamping, StampedPartWritesWhatTheWholePictureWrites)
             DecodeJpegBytes(source.data(), source.size(), false, whole);
             for (const PictureArea& area : areas) {
                 for (const bool progressive : {false, true}) {
-                    SCOPED_TRACE(std::string(s.name) + ", orientation " + std::to_string(orientation) +
-                        ", area at " + std::to_string(area.left) + "," + std::to_string(area.top) +
+                    SCOPED_TRACE(std::string(s.name) + ", orientation " + std::to_string(orientation) + ", area at " +
+                        std::to_string(area.left) + "," + std::to_string(area.top) +
                         (progressive ? ", progressive" : ""));
                     BlocksPart part;
                     ASSERT_TRUE(DecodeBlocksPart(source.data(), source.size(), *index, area, part));
                     for (int y = 0; y < part.picture.Height(); ++y) {
-                        ASSERT_EQ(std::memcmp(part.picture.Row(y), whole.Row(static_cast<int>(part.top) + y) + 3 * part.left,
-                                      static_cast<size_t>(3 * part.picture.Width())),
+                        ASSERT_EQ(
+                            std::memcmp(part.picture.Row(y), whole.Row(static_cast<int>(part.top) + y) + 3 * part.left,
+                                static_cast<size_t>(3 * part.picture.Width())),
                             0)
                             << "row " << y;
                     }
@@ -323,7 +324,8 @@ TEST(JpegBlockStamping, StampedPartWritesWhatTheWholePictureWrites)
 TEST(JpegBlockStamping, OnlySequentialColourSourcesAreIndexed)
 {
     EXPECT_FALSE(IndexJpegBlocks(nullptr, 0, 1));
-    EXPECT_FALSE(IndexJpegBlocks(MakeSource({"gray", 64, 48, 0, 0}).data(), MakeSource({"gray", 64, 48, 0, 0}).size(), 1));
+    EXPECT_FALSE(
+        IndexJpegBlocks(MakeSource({"gray", 64, 48, 0, 0}).data(), MakeSource({"gray", 64, 48, 0, 0}).size(), 1));
     const std::vector<uint8_t> progressive = MakeSource({"progressive", 64, 48, 2, 2, 0, true});
     EXPECT_FALSE(IndexJpegBlocks(progressive.data(), progressive.size(), 1));
     std::vector<uint8_t> cut = MakeSource({"4:2:0", 64, 48, 2, 2});
