@@ -852,14 +852,21 @@ void PreviewOfBlocks(const BlockIndex& index, Bitmap& preview)
     constexpr int kCbToG = 22554; // 0.34414
     constexpr int kCrToG = 46802; // 0.71414
     constexpr int kCbToB = 116130; // 1.77200
+    // The block of each component under each preview column.
+    std::vector<int> columns(static_cast<size_t>(3 * width));
+    for (int c = 0; c < 3; ++c) {
+        for (int x = 0; x < width; ++x)
+            columns[static_cast<size_t>(c * width + x)] = x * ratioX[c] / maxAcross;
+    }
     for (int y = 0; y < height; ++y) {
         for (int c = 0; c < 3; ++c) {
             const int16_t* row =
                 planes[c] + static_cast<size_t>(y * ratioY[c] / maxDown) * static_cast<size_t>(across[c]);
+            const int* column = columns.data() + static_cast<size_t>(c * width);
             uint8_t* out = levels.data() + static_cast<size_t>(c * width);
+            const int step = steps[c];
             for (int x = 0; x < width; ++x)
-                out[x] = static_cast<uint8_t>(
-                    std::clamp(((row[x * ratioX[c] / maxAcross] * steps[c] + 4) >> 3) + 128, 0, 255));
+                out[x] = static_cast<uint8_t>(std::clamp(((row[column[x]] * step + 4) >> 3) + 128, 0, 255));
         }
         const uint8_t* luma = levels.data();
         const uint8_t* cbs = luma + width;
