@@ -562,6 +562,24 @@ bool SkipMcu(const SpliceRequest& request, const std::vector<Tables>& tables, Sp
     return true;
 }
 
+// The source's bits from one place to a later one, as they are.
+void CopyBits(const uint8_t* scan, const ScanPlace& from, const ScanPlace& to, BitWriter& writer)
+{
+    if (from.byte == to.byte) {
+        if (to.bit > from.bit)
+            writer.Put(static_cast<uint32_t>(scan[from.byte] >> (8 - to.bit)), to.bit - from.bit);
+        return;
+    }
+    const uint8_t* p = scan + from.byte;
+    if (from.bit > 0) {
+        writer.Put(*p, 8 - from.bit);
+        p += *p == 0xFF ? 2 : 1;
+    }
+    writer.PutStuffed(p, scan + to.byte);
+    if (to.bit > 0)
+        writer.Put(static_cast<uint32_t>(scan[to.byte] >> (8 - to.bit)), to.bit);
+}
+
 bool Splice(const SpliceRequest& request, std::vector<uint8_t>& out, const ScanIndex* index)
 {
     std::vector<Tables> tables;
@@ -598,8 +616,16 @@ bool Splice(const SpliceRequest& request, std::vector<uint8_t>& out, const ScanI
     outPred = srcPred;
     int64_t mcu = int64_t {firstRow} * request.mcuColumns;
     int restarts = start.restarts;
-    for (int row = firstRow; row < request.mcuRows; ++row) {
-        for (int column = 0; column < request.mcuColumns; ++column, ++mcu) {
+    int row = firstRow;
+    int column = 0;
+    // To the next MCU, or past untouched ones (see below) to the one given.
+    const auto advance = [&] {
+        ++mcu;
+        if (++column == request.mcuColumns)
+            column = 0, ++row;
+    };
+    for (; row < request.mcuRows; advance()) {
+        {
             const bool before = mcu < firstChanged;
             if (mcu == firstChanged && mcu > 0)
                 CopyPrefix(request.scan, in, out, writer);
@@ -651,22 +677,40 @@ bool Splice(const SpliceRequest& request, std::vector<uint8_t>& out, const ScanI
             if (indexed && interval == 0 && !changed && mcu > lastChanged) {
                 ScanPlace here;
                 in.PlaceOf(request.scan, here);
-                const ScanPlace& end = index->end;
-                if (here.byte == end.byte) {
-                    if (end.bit > here.bit)
-                        writer.Put(static_cast<uint32_t>(request.scan[here.byte] >> (8 - end.bit)), end.bit - here.bit);
-                } else {
-                    const uint8_t* from = request.scan + here.byte;
-                    if (here.bit > 0) {
-                        writer.Put(*from, 8 - here.bit);
-                        from += *from == 0xFF ? 2 : 1;
-                    }
-                    writer.PutStuffed(from, request.scan + end.byte);
-                    if (end.bit > 0)
-                        writer.Put(static_cast<uint32_t>(request.scan[end.byte] >> (8 - end.bit)), end.bit);
-                }
+                CopyBits(request.scan, here, index->end, writer);
                 writer.EndSegment(0xD9);
                 return true;
+            }
+            // Between changed MCUs too, after an untouched one the untouched
+            // MCUs up to the next changed one are copied as they are: read
+            // past, from the next row's place in the index when they reach
+            // it.
+            const bool rightOf = column >= request.right;
+            const int nextRow = rightOf ? row + 1 : row;
+            const int64_t nextChanged = int64_t {nextRow} * request.mcuColumns + request.left;
+            if (indexed && interval == 0 && !changed && row >= request.top && nextRow < request.bottom &&
+                (rightOf || column < request.left) && nextChanged > mcu + 1) {
+                ScanPlace here;
+                in.PlaceOf(request.scan, here);
+                int skip = request.left - column - 1;
+                if (rightOf) {
+                    in = ReaderAt(request, index->rows[static_cast<size_t>(nextRow)], srcPred);
+                    skip = request.left;
+                }
+                for (; skip > 0; --skip) {
+                    if (!SkipMcu(request, tables, splicer, srcPred, outPred, true))
+                        return false;
+                }
+                ScanPlace there;
+                in.PlaceOf(request.scan, there);
+                CopyBits(request.scan, here, there, writer);
+                outPred = srcPred;
+                // The loop's step then lands on the next changed MCU.
+                mcu = nextChanged - 1;
+                row = nextRow;
+                column = request.left - 1;
+                if (column < 0)
+                    column = request.mcuColumns - 1, --row;
             }
         }
     }

@@ -89,6 +89,7 @@ void TJPEGImage::LoadJpegBytes(std::vector<uint8_t> bytes)
     blockIndex_.reset();
     blocksPart_ = {};
     imageFromPart_ = false;
+    blocksPreview_.Clear();
     image_.Clear();
     imageElsewhere_ = false;
     hasImage_ = false;
@@ -192,12 +193,22 @@ bool TJPEGImage::IndexBlocks()
     return true;
 }
 
-void TJPEGImage::BlocksPreviewInto(Bitmap& preview) const
+void TJPEGImage::BlocksPreviewInto(Bitmap& preview)
 {
-    if (blockIndex_)
+    if (!blocksPreview_.Empty()) {
+        preview = std::move(blocksPreview_);
+        blocksPreview_.Clear();
+    } else if (blockIndex_) {
         PreviewOfBlocks(*blockIndex_, preview);
-    else
+    } else {
         preview.Clear();
+    }
+}
+
+void TJPEGImage::MakeBlocksPreview()
+{
+    if (blockIndex_ && blocksPreview_.Empty())
+        PreviewOfBlocks(*blockIndex_, blocksPreview_);
 }
 
 bool TJPEGImage::DecodeBlocksPartOf(const PictureArea& area, BlocksPart& part) const
@@ -229,6 +240,7 @@ void TJPEGImage::ReplaceImage(const Bitmap& image)
     imageFromPart_ = false;
     blockIndex_.reset();
     blocksPart_ = {};
+    blocksPreview_.Clear();
     hasImage_ = true;
     decodedDamaged_ = false;
     imageWidth_ = image_.Width();

@@ -88,8 +88,12 @@ public:
     bool IndexBlocks();
     bool BlocksIndexed() const { return blockIndex_.has_value(); }
     // The indexed picture at an eighth of its size, for a preview
-    // (PreviewOfBlocks); empty without an index.
-    void BlocksPreviewInto(Bitmap& preview) const;
+    // (PreviewOfBlocks); empty without an index. One made ahead by
+    // MakeBlocksPreview is handed over rather than made again.
+    void BlocksPreviewInto(Bitmap& preview);
+    // Makes that preview now, so that a worker reading ahead spares the
+    // window's thread the work.
+    void MakeBlocksPreview();
     // The upright pixels of the MCUs under area, as the full decode gives
     // them (DecodeBlocksPart); false when they cannot be had so.
     bool DecodeBlocksPartOf(const PictureArea& area, BlocksPart& part) const;
@@ -155,6 +159,7 @@ private:
     // The stamped part that ReplaceBlocksPart gave, which Image() puts in.
     BlocksPart blocksPart_;
     mutable bool imageFromPart_ = false;
+    Bitmap blocksPreview_;
     // Decoded anew on demand while the decoded picture lives elsewhere.
     mutable Bitmap image_;
     mutable bool imageElsewhere_ = false;

@@ -86,8 +86,10 @@ AheadState ReadFile(AheadFile& file, uint8_t defaultPixelFormat)
 AheadState DecodeFile(AheadFile& file, bool indexBlocks)
 {
     try {
-        if (indexBlocks && file.jpeg->IndexBlocks())
+        if (indexBlocks && file.jpeg->IndexBlocks()) {
+            file.jpeg->MakeBlocksPreview();
             return AheadState::Decoded;
+        }
         file.jpeg->DecodeJpeg();
         return AheadState::Decoded;
     } catch (...) {
