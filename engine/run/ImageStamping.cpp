@@ -60,8 +60,9 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
     keptHeight_ = height;
     keptWidth_ = width;
     loadedPath_ = path;
-    // Only what was read is the file's when the name still has it after.
-    if (identity && RegularFileIdentity(path) == identity)
+    // Only what was read is the file's when the name still has it after; a
+    // reduced preview is no decode of the file to take again.
+    if (!partOnly_ && identity && RegularFileIdentity(path) == identity)
         undrawnDecodeOf_ = identity;
 
     host_.RepaintPreview();
