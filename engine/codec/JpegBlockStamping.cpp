@@ -361,6 +361,11 @@ bool SpliceFits(const jpeg_decompress_struct& src, const BlockStampSettings& set
         return false;
     for (int i = 0; i < src.comps_in_scan; ++i) {
         const jpeg_component_info& comp = *src.cur_comp_info[i];
+        // The scan header's table numbers are checked by the library only
+        // when it decodes.
+        if (comp.dc_tbl_no < 0 || comp.dc_tbl_no >= NUM_HUFF_TBLS || comp.ac_tbl_no < 0 ||
+            comp.ac_tbl_no >= NUM_HUFF_TBLS)
+            return false;
         const JHUFF_TBL* dc = src.dc_huff_tbl_ptrs[comp.dc_tbl_no];
         const JHUFF_TBL* ac = src.ac_huff_tbl_ptrs[comp.ac_tbl_no];
         if (!dc || !ac)

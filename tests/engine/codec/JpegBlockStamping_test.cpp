@@ -330,8 +330,17 @@ TEST(JpegBlockStamping, OnlySequentialColourSourcesAreIndexed)
     EXPECT_FALSE(IndexJpegBlocks(progressive.data(), progressive.size(), 1));
     std::vector<uint8_t> cut = MakeSource({"4:2:0", 64, 48, 2, 2});
     ASSERT_TRUE(IndexJpegBlocks(cut.data(), cut.size(), 1));
+    std::vector<uint8_t> badTable = cut;
     cut.resize(cut.size() - 40);
     EXPECT_FALSE(IndexJpegBlocks(cut.data(), cut.size(), 1));
+    // A scan header naming Huffman tables beyond the four there are.
+    for (size_t i = 2; i + 6 < badTable.size(); ++i) {
+        if (badTable[i] == 0xFF && badTable[i + 1] == 0xDA) {
+            badTable[i + 6] = 0x99;
+            break;
+        }
+    }
+    EXPECT_FALSE(IndexJpegBlocks(badTable.data(), badTable.size(), 1));
 }
 
 TEST(JpegBlockStamping, KeepsEveryBlockOutsideTheStampsMcus)
