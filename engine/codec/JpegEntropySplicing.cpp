@@ -727,12 +727,8 @@ bool Index(const SpliceRequest& request, ScanIndex& index)
     std::vector<Tables> tables;
     if (!BuildTables(request, tables))
         return false;
-    std::vector<uint8_t> none;
     BitReader in(request.scan, request.scanSize);
-    BitWriter writer(none);
-    Splicer splicer(in, writer);
     std::array<int, 4> srcPred {};
-    std::array<int, 4> outPred {};
     const int64_t interval = request.restartInterval;
     index.rows.clear();
     index.rows.reserve(static_cast<size_t>(std::max(request.mcuRows, 0)));
@@ -764,7 +760,7 @@ bool Index(const SpliceRequest& request, ScanIndex& index)
                     static_cast<size_t>(column * comp.blocksAcross);
                 for (int by = 0; by < comp.blocksDown; ++by, dc += across) {
                     for (int bx = 0; bx < comp.blocksAcross; ++bx) {
-                        if (!splicer.SourceBlock(tables[c], srcPred[c], outPred[c], false))
+                        if (!in.SkipBlock(tables[c].dc, tables[c].ac, srcPred[c]))
                             return false;
                         dc[bx] = static_cast<int16_t>(srcPred[c]);
                     }
