@@ -177,7 +177,13 @@ void StampEngine::WriteJpeg(const std::string& path)
     }
     jpeg.SetReencoding(reencode);
     jpeg.SetStampedArea(stampedArea_);
-    jpeg.ReplaceImage(workingImage_);
+    if (partOnly_) {
+        jpeg.ReplaceBlocksPart(std::move(stampedPart_));
+        stampedPart_ = {};
+        partOnly_ = false;
+    } else {
+        jpeg.ReplaceImage(workingImage_);
+    }
 
     bool write = true;
     bool numbered = false;

@@ -143,6 +143,13 @@ public:
 private:
     // ImageStamping.cpp.
     void LoadWorkingImageNow(const std::string& path);
+    // For a run that encodes only the blocks under the stamp: indexes the
+    // fresh codec object's scan and decodes the preview reduced; false, and
+    // nothing decoded, when the source needs its whole decode.
+    bool LoadPartOnly(TJPEGImage& fresh);
+    // The part under the stamp decoded and drawn on; false when the whole
+    // picture has to be decoded after all.
+    bool DrawOnStampedPart(const StampPlan& plan);
 
     // StampRun.cpp. Marks a run in progress, holds the listing, and performs
     // a release that was asked for meanwhile once the run has ended, also on
@@ -209,6 +216,12 @@ private:
     // What the last drawing may have changed of the upright picture, for an
     // output that encodes only the blocks under the stamp anew.
     PictureArea stampedArea_;
+    // A run that encodes only the blocks under the stamp, on a source whose
+    // scan the codec object has indexed: the working image is a reduced
+    // preview, and the stamp is drawn on the part it covers alone.
+    bool partOnly_ = false;
+    BlocksPart stampedPart_;
+    unsigned previewReduction_ = 1;
     // The file whose decode the working image and the codec object hold as
     // loaded, nothing drawn on it yet, while the file was unchanged.
     std::optional<FileIdentity> undrawnDecodeOf_;
