@@ -2,6 +2,7 @@
 // event loop. Closing the main window writes the settings, releases the codec
 // object and ends the loop.
 
+#include "engine/run/StartPhotoDecode.h"
 #include "ui/ApplicationTitle.h"
 #include "ui/CommandLine.h"
 #include "ui/ErrorBox.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace {
@@ -36,6 +38,13 @@ public:
 
 int main(int argc, char** argv)
 {
+    // `vellumark PHOTO`: the photo is read and decoded while the toolkit and
+    // the window start; the preview takes the picture if the file is still
+    // the one listed. A display of 256 colours or fewer decodes it anew.
+    std::unique_ptr<vellumark::StartPhotoDecode> startPhoto;
+    if (argc == 2 && argv[1][0] != '-')
+        startPhoto = std::make_unique<vellumark::StartPhotoDecode>(
+            argv[1], vellumark::TJPEGImage::DefaultPixelFormatForDepth(24));
     const bool withoutDisplay = vellumark::StartWithoutDisplay(argc, argv);
     VellumarkApplication application(argc, argv);
     vellumark::SetApplicationTitle(
@@ -58,6 +67,7 @@ int main(int argc, char** argv)
     // The settings storage attaches itself while the window is created; the
     // first show restores the stored choices, then opens the start path.
     TForm1 form;
+    form.Engine().OfferStartPhoto(std::move(startPhoto));
     form.OpenAtFirstShow(start);
     form.show();
     application.exec();

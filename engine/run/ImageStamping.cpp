@@ -28,7 +28,19 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
     // ones held are taken as they are, and no second picture is made.
     const bool alreadyHeld = identity && identity == undrawnDecodeOf_ && workingJpeg_;
     undrawnDecodeOf_.reset();
-    if (!alreadyHeld) {
+    std::optional<DecodedPhoto> atStart;
+    if (startPhoto_) {
+        if (!alreadyHeld && !readAhead)
+            atStart = startPhoto_->Take(identity, defaultPixelFormat_);
+        startPhoto_.reset();
+    }
+    if (atStart) {
+        workingJpeg_ = std::move(atStart->jpeg);
+        hasHeldPicture_ = true;
+        stampedArea_ = {};
+        spareImage_ = std::move(atStart->picture);
+        std::swap(workingImage_, spareImage_);
+    } else if (!alreadyHeld) {
         const bool wasReadAhead = readAhead != nullptr;
         workingJpeg_ = wasReadAhead ? std::move(readAhead) : std::make_unique<TJPEGImage>(defaultPixelFormat_);
         TJPEGImage& fresh = *workingJpeg_;

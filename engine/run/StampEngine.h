@@ -25,6 +25,7 @@
 #include "engine/run/StampOptions.h"
 #include "engine/run/StampPlacement.h"
 #include "engine/run/StampPlan.h"
+#include "engine/run/StartPhotoDecode.h"
 
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,10 @@ public:
     // computes the text anchor. A call from outside a run while a run is in
     // progress does nothing.
     void LoadWorkingImage(const std::string& path);
+    // The photo the program was started with, decoding since then: the next
+    // load takes its picture when it loads that unchanged file, and drops it
+    // otherwise. Null drops one offered before.
+    void OfferStartPhoto(std::unique_ptr<StartPhotoDecode> decode) { startPhoto_ = std::move(decode); }
     // Draws the stamp at the anchor with the text attributes. An indexed
     // working image becomes 24-bit first when a colour to draw is not a gray.
     void DrawStampText();
@@ -167,6 +172,7 @@ private:
     bool hasHeldPicture_ = false;
     // Shared with the worker that encodes it, for a file whose save is under way.
     std::shared_ptr<TJPEGImage> workingJpeg_;
+    std::unique_ptr<StartPhotoDecode> startPhoto_;
     TextAnchorPoint anchor_;
     int32_t keptWidth_ = 0;
     int32_t keptHeight_ = 0;
