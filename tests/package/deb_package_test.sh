@@ -35,8 +35,8 @@ field() { dpkg-deb --field "$deb" "$1"; }
 for library in libqt6widgets6 libjpeg62-turbo libfreetype6 libharfbuzz0b libfontconfig1 libexpat1 libc6 libpng16-16; do
   field Depends | grep -q "\b$library\b" || fail "Depends lacks $library: $(field Depends)"
 done
-# Loaded at the first SVG stamp, named by hand.
-for library in librsvg2-2 libcairo2; do
+# Loaded at the first SVG stamp or the first name that needs ICU, named by hand.
+for library in librsvg2-2 libcairo2 "libicu$(pkg-config --modversion icu-uc | cut -d. -f1)"; do
   field Depends | grep -q "\b$library\b" || fail "Depends lacks $library: $(field Depends)"
 done
 
