@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace {
@@ -38,11 +39,16 @@ public:
 
 int main(int argc, char** argv)
 {
-    // `vellumark PHOTO`: the photo is read and decoded while the toolkit and
-    // the window start; the preview takes the picture if the file is still
-    // the one listed. A display of 256 colours or fewer decodes it anew.
+    // `vellumark PHOTO`: a large photo is read and decoded while the toolkit
+    // and the window start; the preview takes the picture if the file is
+    // still the one listed. A display of 256 colours or fewer decodes it
+    // anew. A small photo decodes in a few milliseconds once the window
+    // shows, and decoding it ahead would only compete with the start.
+    constexpr off_t kDecodeAheadFromBytes = 1 << 20;
     std::unique_ptr<vellumark::StartPhotoDecode> startPhoto;
-    if (argc == 2 && argv[1][0] != '-')
+    struct stat photo {};
+    if (argc == 2 && argv[1][0] != '-' && stat(argv[1], &photo) == 0 && S_ISREG(photo.st_mode) &&
+        photo.st_size >= kDecodeAheadFromBytes)
         startPhoto = std::make_unique<vellumark::StartPhotoDecode>(
             argv[1], vellumark::TJPEGImage::DefaultPixelFormatForDepth(24));
     const bool withoutDisplay = vellumark::StartWithoutDisplay(argc, argv);
