@@ -59,7 +59,7 @@ test-thread: deps
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLUMARK_FUZZ=ON -DVELLUMARK_BUILD_UI=OFF
-	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target codec_fuzzer settings_fuzzer tags_fuzzer metadata_fuzzer make_seeds
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target codec_fuzzer settings_fuzzer tags_fuzzer metadata_fuzzer photos_fuzzer make_seeds
 	bash fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_RUNS)
 
 bench: build

@@ -3,13 +3,15 @@
 // 1,000 (linear ⇒ ≈ 1), and each listing against a bare readdir pass over the
 // same folder. Camera names ("IMG_…") and names in four scripts ("Фото_…",
 // "Été_…", "Ωραία_…", "写真_…"), which take the slower, non-ASCII way through
-// folding and collation.
+// folding and collation. And 10,000 photos in a fresh tree of subfolders,
+// listed with them.
 
 #include "bench/QuietHost.h"
 #include "engine/listing/FolderListing.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <dirent.h>
@@ -160,6 +162,55 @@ void BM_ListingScaling(benchmark::State& state)
     state.counters["vs_readdir_scripts_10k"] = tScripts10k / readdirScripts10k;
 }
 BENCHMARK(BM_ListingScaling)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// 10,000 camera photos in a tree of 110 folders below the listed one (ten
+// folders of ten subfolders, a hundred photos each), listed with subfolders
+// right after the tree is made: milliseconds for that first listing alone,
+// the making and removing of the tree left out; each repetition a fresh
+// tree, so the median and the spread come from the repetitions. Beside it
+// the same tree listed again.
+void BM_SubfolderListing(benchmark::State& state)
+{
+    std::string pattern = (fs::temp_directory_path() / "vellumark-tree-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        state.SkipWithError("mkdtemp failed");
+        return;
+    }
+    const fs::path root = pattern;
+    int made = 0;
+    double again = 0;
+    for (auto _ : state) {
+        const fs::path tree = root / std::to_string(made++);
+        for (int top = 0; top < 10; ++top) {
+            for (int sub = 0; sub < 10; ++sub) {
+                const fs::path folder = tree / ("Trip " + std::to_string(top)) / ("Day " + std::to_string(sub));
+                fs::create_directories(folder);
+                for (int i = 0; i < 100; ++i)
+                    std::ofstream(folder / NameOf(Names::Camera, top * 1000 + sub * 100 + i, 10000));
+            }
+        }
+        FolderListing listing = ListingIn(tree.string());
+        const auto start = std::chrono::steady_clock::now();
+        listing.SetIncludeSubfolders(true);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (listing.Count() != 10000)
+            state.SkipWithError("wrong entry count");
+        again += SecondsToList(listing);
+        fs::current_path(root);
+        fs::remove_all(tree);
+    }
+    fs::remove_all(root);
+    state.counters["ms_listed_again"] = again * 1e3 / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_SubfolderListing)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

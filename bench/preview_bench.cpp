@@ -5,8 +5,9 @@
 // copy of the whole picture (the least a layer made from a full copy would
 // cost). Each keystroke types one more character, so the line is laid out anew.
 //
-// Counters: layer_ms, draw_ms, copy_ms (medians), and the ratios of the
-// layer's median to each reference's median.
+// Counters: layer_ms, draw_ms, copy_ms (medians), the layer's lowest and
+// highest (layer_min_ms, layer_max_ms), and the ratios of the layer's median
+// to each reference's median.
 
 #include "bench/PhotoLike.h"
 #include "engine/run/StampEngine.h"
@@ -41,7 +42,11 @@ double Millis(Clock::duration d) { return std::chrono::duration<double, std::mil
 
 // Arg 0: the real photograph or the 24-megapixel picture; arg 1: the font
 // size in points; arg 2, when given: an added stamp as well, 1 a proof mark
-// turned and repeated across the picture, 2 a PNG logo a fifth of its width.
+// turned and repeated across the picture, 2 a PNG logo a fifth of its width;
+// arg 3, when given: the width the picture is shown at, in the display's
+// pixels, its proportions kept (the preview's designed area is 471 wide, a
+// window filling a full-HD screen shows about 1600); -1, its own size with
+// the designed area's part of it shown; none, its own size, all of it.
 void BM_LayerPerKeystroke(benchmark::State& state)
 {
     TempDir dir;
@@ -87,6 +92,13 @@ void BM_LayerPerKeystroke(benchmark::State& state)
     StampEngine engine(options, host);
     engine.LoadWorkingImage("photo.jpg");
     StampPreview preview;
+    const int shownWidth = state.range(3) > 0 ? static_cast<int>(state.range(3)) : 0;
+    const int shownHeight = static_cast<int>(int64_t {shownWidth} * engine.KeptHeight() / engine.KeptWidth());
+    // At its own size, the designed area shows 471 x 387 of it, here its
+    // bottom right, where the logo is.
+    const PixelBounds visible = state.range(3) < 0
+        ? PixelBounds {engine.KeptWidth() - 471, engine.KeptHeight() - 387, engine.KeptWidth(), engine.KeptHeight()}
+        : PixelBounds {};
     TextRenderer renderer;
     Bitmap stamped = engine.WorkingImage();
     Bitmap copy;
@@ -107,7 +119,7 @@ void BM_LayerPerKeystroke(benchmark::State& state)
         options.stampText = typed.substr(0, length);
 
         const auto t0 = Clock::now();
-        const StampOverlay overlay = preview.Render(options, host, engine);
+        const StampOverlay overlay = preview.Render(options, host, engine, shownWidth, shownHeight, visible);
         const auto t1 = Clock::now();
         renderer.Draw(stamped, attributes, anchor.X, anchor.Y, options.stampText);
         const auto t2 = Clock::now();
@@ -123,6 +135,8 @@ void BM_LayerPerKeystroke(benchmark::State& state)
     benchmark::DoNotOptimize(inked);
     benchmark::DoNotOptimize(copy.Bits());
     state.counters["layer_ms"] = Median(layer);
+    state.counters["layer_min_ms"] = *std::min_element(layer.begin(), layer.end());
+    state.counters["layer_max_ms"] = *std::max_element(layer.begin(), layer.end());
     state.counters["draw_ms"] = Median(draw);
     state.counters["copy_ms"] = Median(full);
     state.counters["layer_per_draw"] = Median(draw) > 0 ? Median(layer) / Median(draw) : 0;
@@ -130,9 +144,8 @@ void BM_LayerPerKeystroke(benchmark::State& state)
     state.counters["megapixels"] = engine.KeptWidth() * static_cast<double>(engine.KeptHeight()) / 1e6;
 }
 BENCHMARK(BM_LayerPerKeystroke)
-    ->ArgsProduct({{0, 1}, {12, 72}, {0}})
-    ->Args({1, 12, 1})
-    ->Args({1, 12, 2})
+    ->ArgsProduct({{0, 1}, {12, 72}, {0}, {0}})
+    ->ArgsProduct({{1}, {12}, {1, 2}, {0, -1, 471, 1600}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(60);

@@ -1,11 +1,14 @@
 #include "cli/BatchStamper.h"
 
+#include "base/PathParts.h"
 #include "cli/StopSignals.h"
+#include "engine/listing/PathText.h"
 #include "engine/run/OutputNames.h"
 #include "engine/run/RunWorkers.h"
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 
 namespace vellumark::cli {
 
@@ -29,6 +32,7 @@ private:
 BatchStamper::BatchStamper(CommandOptions& options, CommandHost& host, RunReport& report, const StopSignals* signals,
     std::optional<int> jobs, std::string outputFolderGiven)
     : options_(options),
+      report_(report),
       signals_(signals),
       tracker_(report, options.Filings(), std::move(outputFolderGiven)),
       engine_(options, host)
@@ -38,6 +42,15 @@ BatchStamper::BatchStamper(CommandOptions& options, CommandHost& host, RunReport
     if (jobs)
         workers.count = *jobs;
     engine_.SetRunWorkers(workers);
+}
+
+void BatchStamper::NoteResizedWhole()
+{
+    if (resizedWholeNoted_ || engine_.RunResizedWhole() == 0)
+        return;
+    resizedWholeNoted_ = true;
+    report_.Message(
+        "note: resized photos are encoded whole, as their blocks cannot be kept (--reencode stamped-blocks)");
 }
 
 bool BatchStamper::StopRequested() const { return signals_ && signals_->Requested(); }
@@ -71,6 +84,23 @@ void BatchStamper::Stamp(const std::vector<PhotoBatch>& batches)
     }
 }
 
+void BatchStamper::MakeOutputSubfolders(const PhotoBatch& batch, size_t first)
+{
+    const std::string output = options_.OutputFolder();
+    if (output.empty())
+        return;
+    // A subfolder that cannot be made fails its photos' writes, which say so.
+    std::string made;
+    for (size_t i = first; i < batch.names.size(); ++i) {
+        const std::string& name = batch.names[i];
+        if (name.find('/') == std::string::npos || FolderOf(name) == made)
+            continue;
+        made = FolderOf(name);
+        std::error_code error;
+        std::filesystem::create_directories(JoinPath(output, made), error);
+    }
+}
+
 bool BatchStamper::StampBatch(const PhotoBatch& batch)
 {
     options_.SetAllFiles(batch.allFiles);
@@ -88,6 +118,7 @@ bool BatchStamper::StampBatch(const PhotoBatch& batch)
             tracker_.FailRest(first, failure.Message());
             return true;
         }
+        MakeOutputSubfolders(batch, first);
         // Named photos are a selection of their folder, stamped in the order given.
         if (!batch.allFiles) {
             for (int i = 0; i < listing.Count(); ++i)
@@ -96,9 +127,17 @@ bool BatchStamper::StampBatch(const PhotoBatch& batch)
         try {
             const HeldListing held(listing);
             engine_.StampRun();
+            NoteResizedWhole();
             tracker_.RunEnded(engine_.RunFilesWritten(), engine_.RunStopped());
             return true;
+        } catch (const EOutputName& failure) {
+            // The folder's outputs would meet, or the pattern names none:
+            // nothing of it was stamped, and other folders may still be.
+            tracker_.RunFailed(engine_.RunFilesWritten(), failure);
+            tracker_.FailRest(first, failure.Message());
+            return true;
         } catch (const Exception& failure) {
+            NoteResizedWhole();
             const std::optional<size_t> next = tracker_.RunFailed(engine_.RunFilesWritten(), failure);
             if (!next) {
                 lastRunFailure_ = failure.Message();

@@ -35,13 +35,19 @@ private:
     bool PassesOverOwnOutputs(const PhotoBatch& batch) const;
     // False when the failure ends every run alike.
     bool StampBatch(const PhotoBatch& batch);
+    // Under an output folder, the subfolders of the batch's names from first on.
+    void MakeOutputSubfolders(const PhotoBatch& batch, size_t first);
+    // Once for the command: resized photos could not keep their blocks.
+    void NoteResizedWhole();
 
     CommandOptions& options_;
+    RunReport& report_;
     const StopSignals* signals_;
     FileTracker tracker_;
     StampEngine engine_;
     // The message of a failure that concerns no file, which fails the rest.
     std::string lastRunFailure_;
+    bool resizedWholeNoted_ = false;
 };
 
 } // namespace vellumark::cli

@@ -73,6 +73,12 @@ std::string CommandHost::OutputPathInstead(const std::string& path)
     return tracker_ ? tracker_->PathInstead(path) : std::string();
 }
 
+void CommandHost::OutputNamed(const std::string& path)
+{
+    if (tracker_)
+        tracker_->OutputNamed(path);
+}
+
 void CommandHost::SetCaption(const std::string& caption)
 {
     if (tracker_)

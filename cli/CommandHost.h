@@ -31,6 +31,7 @@ public:
     bool Confirm(const std::string& message) override;
     bool ConfirmWithDetail(const std::string& message, const std::string& detail) override;
     std::string OutputPathInstead(const std::string& path) override;
+    void OutputNamed(const std::string& path) override;
     void SetCaption(const std::string& caption) override;
     PointerShape Pointer() override { return pointer_; }
     void SetPointer(PointerShape shape) override { pointer_ = shape; }

@@ -69,18 +69,20 @@ int Stamp(const Command& command, const CommandChoices& choices, const Filing& f
     std::vector<std::string> paths = command.inputs;
     const bool standardInput = std::erase(paths, "-") > 0;
     const std::string outputGiven = command.outputFolder.value_or("");
+    const char* mask = PhotoMaskFor(choices.values.extras.allPhotos);
 
     if (command.action == Command::Action::Watch) {
         CommandOptions options(choices.values, filing);
         BatchStamper stamper(options, host, report, &signals, command.jobs, outputGiven);
-        const int status = WatchFolder(command.watchFolder, stamper, report, signals);
+        const int status = WatchFolder(command.watchFolder, stamper, report, signals, mask);
         report.Finish(signals.Requested());
         return status;
     }
 
     // Every path is resolved from the directory the command was started in,
     // before standard input's photo is stamped in a folder of its own.
-    const PhotoInputs inputs = ResolvePhotoInputs(paths, host);
+    const PhotoInputs inputs =
+        ResolvePhotoInputs(paths, host, choices.values.extras.includeSubfolders, mask, outputGiven);
     if (standardInput && !command.dryRun)
         StampStandardStreams(choices.values, host, report, signals, command.jobs);
     if (standardInput && command.dryRun)
@@ -88,7 +90,7 @@ int Stamp(const Command& command, const CommandChoices& choices, const Filing& f
     for (const InputProblem& problem : inputs.problems)
         report.Outcome(UnwrittenOutcome(problem.input, FileStatus::Failed, problem.message));
     for (const std::string& folder : inputs.emptyFolders)
-        report.Message(folder + ": no photos (" + kPhotoMask + ") in it");
+        report.Message(folder + ": no photos (" + mask + ") in it");
 
     if (command.dryRun) {
         PlanRun(inputs.batches, filing, outputGiven, choices.values.extras.stampOnce, report);
@@ -124,7 +126,7 @@ int RunCommand(const std::vector<std::string>& arguments)
     } catch (const Exception& failure) {
         return UsageFailure("--choices: " + failure.Message());
     }
-    Filing filing {command.replace, {}, command.ifExists};
+    Filing filing {command.replace, {}, command.ifExists, choices.values.extras.namePattern};
     try {
         if (command.outputFolder)
             filing.outputFolder = OutputFolder(*command.outputFolder);

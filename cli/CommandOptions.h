@@ -5,6 +5,7 @@
 // the window's "Rename", "Overwrite" and file scope.
 
 #include "cli/CommandLine.h"
+#include "engine/run/OutputNames.h"
 #include "settings/ChoicesOptions.h"
 
 #include <string>
@@ -16,6 +17,12 @@ struct Filing {
     bool replace = false; // over the originals
     std::string outputFolder; // absolute; empty: beside the originals
     IfExists ifExists = IfExists::Fail;
+    // The name pattern of the choices. With --output the default one keeps
+    // the originals' names; another names the outputs in the folder too.
+    std::string namePattern = std::string(kDefaultNamePattern);
+
+    // Whether outputs take their rename names (the pattern's).
+    bool Renames() const;
 };
 
 class CommandOptions : public ChoicesOptions {

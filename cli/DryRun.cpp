@@ -4,16 +4,29 @@
 #include "base/SafeFileWriter.h"
 #include "cli/OutputPolicy.h"
 #include "engine/listing/PathText.h"
+#include "engine/run/JpegOutputName.h"
 #include "engine/run/OutputNames.h"
+#include "engine/run/OutputPlan.h"
 
 namespace vellumark::cli {
 
 namespace {
 
-FileOutcome Plan(const PhotoBatch& batch, size_t index, const Filing& filing, const std::string& outputFolderGiven)
+FileOutcome Plan(
+    const PhotoBatch& batch, size_t index, int number, const Filing& filing, const std::string& outputFolderGiven)
 {
-    const bool rename = !filing.replace && filing.outputFolder.empty();
-    std::string path = OutputPathOf(batch.names[index], rename, filing.outputFolder);
+    const bool rename = filing.Renames();
+    std::string path;
+    try {
+        const std::string& name = batch.names[index];
+        const bool readsPhoto = rename && PatternReadsPhoto(filing.namePattern);
+        path = OutputPathOf(name, rename, {filing.outputFolder, filing.namePattern},
+            OutputFieldValues(JoinPath(batch.folder, name), number, readsPhoto));
+    } catch (const EOutputName& failure) {
+        return UnwrittenOutcome(batch.inputs[index], FileStatus::Failed, failure.Message());
+    }
+    if (HasOtherPhotoExtension(batch.names[index]))
+        path = WithJpegExtension(path);
     if (!path.starts_with('/'))
         path = JoinPath(batch.folder, path);
     FileOutcome outcome = PlannedOutcome(batch.inputs[index], ShownOutput(batch, index, path, outputFolderGiven));
@@ -50,10 +63,11 @@ void PlanRun(const std::vector<PhotoBatch>& batches, const Filing& filing, const
     bool stampOnce, RunReport& report)
 {
     for (const PhotoBatch& batch : batches) {
+        int number = 0;
         for (size_t i = 0; i < batch.names.size(); ++i) {
             if (batch.allFiles && stampOnce && IsOwnOutputName(batch.names[i]))
                 continue;
-            report.Outcome(Plan(batch, i, filing, outputFolderGiven));
+            report.Outcome(Plan(batch, i, ++number, filing, outputFolderGiven));
         }
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // --dry-run: what a run would write, file by file, as it stands now: each
 // photo's output and what --if-exists makes of one that exists. Nothing is
-// read beyond the folders' listings, and nothing is written.
+// read beyond the folders' listings, and the information of the photos for
+// a name pattern that takes it; nothing is written.
 
 #include "cli/CommandOptions.h"
 #include "cli/PhotoBatches.h"

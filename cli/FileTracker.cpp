@@ -3,6 +3,7 @@
 #include "base/PathParts.h"
 #include "cli/OutputPolicy.h"
 #include "engine/listing/PathText.h"
+#include "engine/run/JpegOutputName.h"
 #include "engine/run/OutputNames.h"
 
 namespace vellumark::cli {
@@ -84,11 +85,20 @@ void FileTracker::FileBegins(const std::string& name, int writtenSoFar)
         ++index;
     if (index >= batch_->names.size())
         return; // not of the batch; the engine stamps only what it was given
-    const bool rename = !filing_.replace && filing_.outputFolder.empty();
-    files_.push_back({index, Clock::now(), State::Stamping, OutputPathOf(name, rename, filing_.outputFolder), {}});
+    // The engine names the output when it saves it; until then the rule's name.
+    std::string output = OutputPathOf(name, filing_.Renames(), filing_.outputFolder);
+    if (HasOtherPhotoExtension(name))
+        output = WithJpegExtension(output);
+    files_.push_back({index, Clock::now(), State::Stamping, output, {}});
     report_.FileBegins(batch_->inputs[index]);
     CountWritten(writtenSoFar);
     Emit();
+}
+
+void FileTracker::OutputNamed(const std::string& path)
+{
+    if (!files_.empty() && files_.back().state == State::Stamping)
+        files_.back().enginePath = path;
 }
 
 void FileTracker::OutputExists(const std::string& detail) { detail_ = detail; }

@@ -30,6 +30,8 @@ public:
     // The run's events, in the order the engine makes them.
     void FileBegins(const std::string& name, int writtenSoFar);
     void Caption(const std::string& name) { caption_ = name; }
+    // The engine named the output of the file in work.
+    void OutputNamed(const std::string& path);
     void OutputExists(const std::string& detail);
     // After OutputExists: where the output goes instead by --if-exists, or
     // empty when it is not written.

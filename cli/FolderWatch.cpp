@@ -43,8 +43,15 @@ struct UnseenPointer final : PointerHost {
 
 class Watch {
 public:
-    Watch(std::string folder, std::string given, BatchStamper& stamper, RunReport& report, const StopSignals& signals)
-        : folder_(std::move(folder)), given_(std::move(given)), stamper_(stamper), report_(report), signals_(signals)
+    Watch(std::string folder, std::string given, BatchStamper& stamper, RunReport& report, const StopSignals& signals,
+        const char* mask)
+        : folder_(std::move(folder)),
+          given_(std::move(given)),
+          stamper_(stamper),
+          report_(report),
+          signals_(signals),
+          mask_(mask),
+          arrivals_(mask)
     {
     }
 
@@ -121,7 +128,7 @@ private:
     std::vector<std::string> ListPhotos()
     {
         UnseenPointer pointer;
-        FolderListing listing(pointer, kPhotoMask);
+        FolderListing listing(pointer, mask_);
         try {
             listing.ListNamesIn(folder_, {});
             listing.Reread();
@@ -166,7 +173,7 @@ private:
     // neither an output of ours nor a photo stamped or found as it is now.
     bool IsNewPhoto(const std::string& name)
     {
-        if (name.empty() || name.front() == '.' || !MatchesWildcard(kPhotoMask, name))
+        if (name.empty() || name.front() == '.' || arrivals_.CountMatches(name) == 0)
             return false;
         struct stat info {};
         if (::stat(PathOf(name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -212,6 +219,8 @@ private:
     BatchStamper& stamper_;
     RunReport& report_;
     const StopSignals& signals_;
+    const char* mask_;
+    WildcardMask arrivals_;
     int fd_ = -1;
     std::vector<std::string> pending_;
     std::unordered_set<std::string> pendingNames_;
@@ -225,11 +234,12 @@ private:
 
 } // namespace
 
-int WatchFolder(const std::string& folderGiven, BatchStamper& stamper, RunReport& report, const StopSignals& signals)
+int WatchFolder(const std::string& folderGiven, BatchStamper& stamper, RunReport& report, const StopSignals& signals,
+    const char* mask)
 {
     const std::string folder =
         folderGiven.starts_with('/') ? folderGiven : JoinPath(std::filesystem::current_path().string(), folderGiven);
-    return Watch(folder, folderGiven, stamper, report, signals).Run();
+    return Watch(folder, folderGiven, stamper, report, signals, mask).Run();
 }
 
 } // namespace vellumark::cli

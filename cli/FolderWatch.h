@@ -7,6 +7,8 @@
 // that a burst keeps the workers busy; the command's own outputs, which
 // arrive too, are known by their identity and never stamped.
 
+#include "engine/listing/FolderListing.h"
+
 #include <string>
 
 namespace vellumark::cli {
@@ -17,6 +19,8 @@ class StopSignals;
 
 // Returns the exit status: 0 after a stop asked for, 1 when the folder
 // cannot be watched or goes away.
-int WatchFolder(const std::string& folderGiven, BatchStamper& stamper, RunReport& report, const StopSignals& signals);
+// mask: the photos the folder's listing takes (kPhotoMask, or kAllPhotosMask).
+int WatchFolder(const std::string& folderGiven, BatchStamper& stamper, RunReport& report, const StopSignals& signals,
+    const char* mask = kPhotoMask);
 
 } // namespace vellumark::cli

@@ -1,30 +1,11 @@
 #include "cli/OutputPolicy.h"
 
 #include "base/PathParts.h"
-#include "base/SafeFileWriter.h"
+#include "engine/run/OutputNames.h"
 
 namespace vellumark::cli {
 
-namespace {
-
-// More numbered names than anyone keeps beside one photo.
-constexpr int kMaxNumberedNames = 9999;
-
-} // namespace
-
-std::string FreeOutputPath(const std::string& path)
-{
-    const size_t start = BareNameStart(path);
-    const size_t dot = path.rfind('.');
-    // A name that is all extension (".jpg") takes the number at its end.
-    const size_t split = dot == std::string::npos || dot <= start ? path.size() : dot;
-    for (int number = 2; number <= kMaxNumberedNames; ++number) {
-        std::string candidate = path.substr(0, split) + "-" + std::to_string(number) + path.substr(split);
-        if (TargetKindOf(candidate) == TargetKind::Missing)
-            return candidate;
-    }
-    return {};
-}
+std::string FreeOutputPath(const std::string& path) { return NumberedFreePath(path, NumberStyle::Hyphenated); }
 
 std::string ExistsMessage(IfExists policy, const std::string& shown)
 {
@@ -50,8 +31,11 @@ std::string ShownOutput(
 {
     if (!batch.shownOutput.empty())
         return batch.shownOutput;
-    const std::string folder = outputFolderGiven.empty() ? GivenFolderOf(batch.inputs[index]) : outputFolderGiven;
-    return (folder.empty() || folder.ends_with('/') ? folder : folder + "/") + BareNameOf(enginePath);
+    if (outputFolderGiven.empty())
+        return GivenFolderOf(batch.inputs[index]) + BareNameOf(enginePath);
+    // A photo of a folder's subfolder has its output in that subfolder below the output folder.
+    const std::string& folder = outputFolderGiven;
+    return (folder.ends_with('/') ? folder : folder + "/") + GivenFolderOf(batch.names[index]) + BareNameOf(enginePath);
 }
 
 } // namespace vellumark::cli

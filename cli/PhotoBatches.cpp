@@ -27,7 +27,12 @@ std::string WithSlash(const std::string& folder) { return folder.ends_with('/') 
 
 class Resolver {
 public:
-    explicit Resolver(PointerHost& pointer) : pointer_(pointer), start_(CurrentFolder()) {}
+    Resolver(PointerHost& pointer, bool includeSubfolders, const char* mask, const std::string& outputFolder)
+        : pointer_(pointer), includeSubfolders_(includeSubfolders), mask_(mask), start_(CurrentFolder())
+    {
+        if (!outputFolder.empty())
+            outputFolder_ = outputFolder.starts_with('/') ? outputFolder : JoinPath(start_, outputFolder);
+    }
 
     PhotoInputs Resolve(const std::vector<std::string>& paths)
     {
@@ -60,11 +65,17 @@ private:
 
     void TakeFolder(const std::string& given, const std::string& path)
     {
-        FolderListing listing(pointer_, kPhotoMask);
+        FolderListing listing(pointer_, mask_);
         std::vector<std::string> names;
         try {
             listing.ListNamesIn(path, {});
-            listing.Reread();
+            // Either lists the folder by the mask.
+            if (includeSubfolders_) {
+                // Else a second run would stamp the first one's outputs.
+                listing.SetFolderPassedOver(outputFolder_);
+                listing.SetIncludeSubfolders(true);
+            } else
+                listing.Reread();
         } catch (const Exception& failure) {
             inputs_.problems.push_back({given, failure.Message()});
             return;
@@ -97,7 +108,10 @@ private:
     }
 
     PointerHost& pointer_;
+    bool includeSubfolders_;
+    const char* mask_;
     std::string start_;
+    std::string outputFolder_;
     PhotoInputs inputs_;
     std::set<std::string> seen_;
 };
@@ -106,9 +120,10 @@ private:
 
 std::string GivenFolderOf(const std::string& input) { return input.substr(0, BareNameStart(input)); }
 
-PhotoInputs ResolvePhotoInputs(const std::vector<std::string>& paths, PointerHost& pointer)
+PhotoInputs ResolvePhotoInputs(const std::vector<std::string>& paths, PointerHost& pointer, bool includeSubfolders,
+    const char* mask, const std::string& outputFolder)
 {
-    return Resolver(pointer).Resolve(paths);
+    return Resolver(pointer, includeSubfolders, mask, outputFolder).Resolve(paths);
 }
 
 } // namespace vellumark::cli

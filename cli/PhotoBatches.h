@@ -5,6 +5,7 @@
 // as a selection of their folder, in the order given. Each group is one
 // folder; the same photo named twice is stamped once.
 
+#include "engine/listing/FolderListing.h"
 #include "engine/listing/PointerHost.h"
 
 #include <string>
@@ -37,8 +38,12 @@ struct PhotoInputs {
 };
 
 // Resolves the paths ("-" excepted, which the caller takes) from the current
-// directory, which the listing of a folder changes.
-PhotoInputs ResolvePhotoInputs(const std::vector<std::string>& paths, PointerHost& pointer);
+// directory, which the listing of a folder changes. With includeSubfolders a
+// folder's photos are those of its whole tree, named by their paths below it,
+// the output folder (as given, from the current directory) not entered; mask
+// says which of a folder's files are its photos.
+PhotoInputs ResolvePhotoInputs(const std::vector<std::string>& paths, PointerHost& pointer, bool includeSubfolders,
+    const char* mask = kPhotoMask, const std::string& outputFolder = {});
 
 // The input's folder part as the user gave it, "" or ending in "/".
 std::string GivenFolderOf(const std::string& input);

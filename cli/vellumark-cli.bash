@@ -38,13 +38,17 @@ _vellumark_cli()
             COMPREPLY=($(compgen -W 'none outline shadow' -- "$cur"))
             return
             ;;
+        --resize)
+            COMPREPLY=($(compgen -W 'off long-edge width megapixels' -- "$cur"))
+            return
+            ;;
         --font)
             local IFS=$'\n'
             COMPREPLY=($(compgen -W "$(fc-list : family 2>/dev/null | sed 's/,.*//' | sort -u)" -- "$cur"))
             return
             ;;
-        --text | --size | --color | --box-color | --box-opacity | --x | --y | --effect-color | \
-            --effect-width | --quality | --dpi | --jobs | -j)
+        --text | --name-pattern | --size | --color | --box-color | --box-opacity | --x | --y | --effect-color | \
+            --effect-width | --quality | --resize-limit | --dpi | --jobs | -j | --artist | --copyright)
             return
             ;;
     esac

@@ -1,10 +1,12 @@
 // Writes the seed corpora of the fuzz harnesses: small JPEG files of every
 // kind the codec meets (made with libjpeg-turbo), photos and blocks with EXIF
-// tags, and settings files.
+// tags, photos of the other formats (made with their own libraries), and
+// settings files.
 // Usage: make_seeds <folder>; creates <folder>/codec, <folder>/tags,
-// <folder>/metadata and <folder>/settings.
+// <folder>/metadata, <folder>/photos and <folder>/settings.
 
 #include "tests/support/MetadataFixtures.h"
+#include "tests/support/PhotoFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <filesystem>
@@ -195,5 +197,31 @@ int main(int argc, char** argv)
     for (int i = 0; i < 512; ++i)
         garbage.push_back(static_cast<char>((i * 37 + 11) & 0xFF));
     ini("binary.ini", "[TForm1]\r\n" + garbage);
+
+    // Each format with a turn, a profile, EXIF and XMP, in each kind of sample.
+    fs::create_directories(root / "photos");
+    using vellumark::test::PhotoSpec;
+    for (PhotoSpec::Kind kind : {PhotoSpec::Kind::Rgb, PhotoSpec::Kind::Rgba, PhotoSpec::Kind::Gray,
+             PhotoSpec::Kind::Palette, PhotoSpec::Kind::Rgb16}) {
+        PhotoSpec spec;
+        spec.width = 16;
+        spec.height = 8;
+        spec.kind = kind;
+        spec.icc = vellumark::test::FakeIccProfile(kind == PhotoSpec::Kind::Gray ? "GRAY" : "RGB ");
+        spec.exif = vellumark::test::ExifTiff(6, "Camera");
+        spec.xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
+        spec.tiffOrientation = 8;
+        spec.tiffMake = "Camera";
+        const std::string n = std::to_string(static_cast<int>(kind));
+        WriteBytes((root / "photos" / ("photo" + n + ".png")).string(), vellumark::test::EncodePng(spec));
+        WriteBytes((root / "photos" / ("photo" + n + ".tif")).string(), vellumark::test::EncodeTiff(spec));
+        if (kind == PhotoSpec::Kind::Rgb || kind == PhotoSpec::Kind::Rgba) {
+            WriteBytes((root / "photos" / ("photo" + n + ".webp")).string(), vellumark::test::EncodeWebp(spec));
+            spec.heifOrientation = 6;
+            const std::vector<uint8_t> heif = vellumark::test::EncodeHeif(spec);
+            if (!heif.empty())
+                WriteBytes((root / "photos" / ("photo" + n + ".heic")).string(), heif);
+        }
+    }
     return 0;
 }

@@ -4,11 +4,15 @@
 // (the IPTC block by a padding byte at most), and leave nothing it removes:
 // an XMP packet that goes on parses again and holds none of the properties
 // cut out; an EXIF block that goes on can be edited again and holds no JPEG.
+// With credits (a selector bit) a block may grow by their size (an EXIF
+// block by its IFD0 too, written again at its end), and an XMP packet that
+// took them takes them again without a change.
 
 #include "engine/codec/EmbeddedPictures.h"
 #include "engine/codec/ExifEditing.h"
 #include "engine/codec/IccProfileChunks.h"
 #include "engine/codec/IptcEditing.h"
+#include "engine/codec/TiffReader.h"
 #include "engine/codec/XmpEditing.h"
 #include "engine/codec/XmpProperties.h"
 
@@ -22,6 +26,8 @@
 namespace {
 
 constexpr char kXmpId[] = "http://ns.adobe.com/xap/1.0/";
+// Room for the credits' entries, description or datasets and their texts.
+constexpr size_t kCreditsGrowth = 1024;
 
 struct Check {
     bool dropLocation;
@@ -76,31 +82,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t selector = data[0];
     const bool dropLocation = (selector & 0x10) != 0;
+    vellumark::PhotoCredits credits;
+    if (selector & 0x20)
+        credits = {
+            "Ann \"<&>\" Smith", "\xC2\xA9 2026 Ann Smith, a longer line than four bytes", (selector & 0x40) != 0};
+    const size_t growth = credits.Empty() ? 0 : kCreditsGrowth;
     const uint8_t* bytes = data + 1;
     const size_t length = size - 1;
     switch (selector & 3) {
     case 0: {
         std::vector<uint8_t> block(kXmpId, kXmpId + sizeof kXmpId);
         block.insert(block.end(), bytes, bytes + length);
-        const std::vector<uint8_t> out = vellumark::XmpForOutput(block.data(), block.size(), dropLocation);
-        if (out.size() > block.size())
+        const std::vector<uint8_t> out = vellumark::XmpForOutput(block.data(), block.size(), dropLocation, credits);
+        if (out.size() > block.size() + growth)
             __builtin_trap();
         if (!out.empty())
             CheckXmp(out, dropLocation);
+        if (!out.empty() && !credits.Empty() && !credits.replace &&
+            vellumark::XmpForOutput(out.data(), out.size(), dropLocation, credits) !=
+                vellumark::XmpForOutput(out.data(), out.size(), dropLocation))
+            __builtin_trap();
         break;
     }
     case 1: {
         const std::vector<uint8_t> out =
-            vellumark::ExifForOutput(bytes, length, dropLocation, {length % 64, 24 + length % 3});
-        if (out.size() > length || vellumark::FindJpegStream(out.data(), out.size()) != std::string::npos)
+            vellumark::ExifForOutput(bytes, length, dropLocation, {length % 64, 24 + length % 3}, credits);
+        // A padding byte, IFD0 with two entries more, and the two texts.
+        size_t ifd0Bytes = 0;
+        if (const auto tiff = vellumark::TiffReader::FromExif(bytes, length); tiff && !credits.Empty()) {
+            if (const auto ifd0 = vellumark::ReadIfd(*tiff, tiff->FirstIfd()))
+                ifd0Bytes = 1 + 2 + (ifd0->entries.size() + 2) * 12 + 4;
+        }
+        if (out.size() > length + ifd0Bytes + growth ||
+            vellumark::FindJpegStream(out.data(), out.size()) != std::string::npos)
             __builtin_trap();
         if (!out.empty() && !vellumark::ExifCanBeEdited(out.data(), out.size()))
             __builtin_trap();
         break;
     }
     case 2: {
-        const std::vector<uint8_t> out = vellumark::IptcForOutput(bytes, length, dropLocation);
-        if (out.size() > length + 1)
+        const std::vector<uint8_t> out = vellumark::IptcForOutput(bytes, length, dropLocation, credits);
+        if (out.size() > length + 1 + growth)
             __builtin_trap();
         break;
     }

@@ -6,9 +6,9 @@ set -euo pipefail
 build_dir=${1:-build-fuzz}
 seconds=${2:-180}
 runs=${3:-5000000}
-"$build_dir/fuzz/make_seeds" "$build_dir/fuzz/seeds"
 here=$(cd "$(dirname "$0")" && pwd)
 export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
+"$build_dir/fuzz/make_seeds" "$build_dir/fuzz/seeds"
 status=0
 for harness in "$build_dir"/fuzz/*_fuzzer; do
   [ -x "$harness" ] || continue

@@ -15,12 +15,16 @@ packages=(
   # engine
   libjpeg62-turbo-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev libfribidi-dev libicu-dev libexpat1-dev
   libpng-dev librsvg2-dev
+  # photos of other formats than JPEG
+  zlib1g-dev libtiff-dev libwebp-dev libheif-dev
   fonts-dejavu-core fontconfig
   # window
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-liberation2
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick libjpeg-turbo-progs
+  # an independent reader of the information written into outputs
+  libimage-exiftool-perl
   # the command line program's recipes for many photos and machines
   parallel rsync
   # the icon's sizes, rendered from its SVG

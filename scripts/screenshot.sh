@@ -4,7 +4,8 @@
 # a holiday folder of real photographs (Debian's wallpaper collection,
 # plasma-workspace-wallpapers) in the home folder of a made-up user, opened
 # on one photo from the command line and stamped with a copyright line. Then
-# the Options dialog with a few choices made, to docs/options-dialog.png,
+# the Options dialog with a few choices made, to docs/options-dialog.png
+# and its "Files" page to docs/options-files.png,
 # and the window with a logo and a repeated proof mark added beside the list
 # of stamps, to docs/stamps.png.
 #
@@ -109,13 +110,15 @@ shoot() {
   echo "wrote ${output#"$root"/}"
 }
 
-# shoot_options <output>: the dialog as Ctrl+comma opens it over the window.
+# shoot_options <output> <files output>: the dialog as Ctrl+comma opens it
+# over the window, then its "Files" page.
 shoot_options() {
-  local output=$1
+  local output=$1 files_output=$2
   {
     settings
     printf '%s\r\n' "KeepInformation=True" "DropLocation=True" "KeepModificationTime=True" \
-      "Corner=BottomRight" "Effect=Shadow" "EffectWidth=3"
+      "Corner=BottomRight" "Effect=Shadow" "EffectWidth=3" "IncludeSubfolders=True" \
+      "SaveInto=stamped" "NamePattern={date} {name}" "WhenFileExists=AddNumber" "Resize=LongEdge"
   } >"$HOME/.config/Vellumark.ini"
   start_xvfb "$work" 1280x1024x24
   cd "$HOME"
@@ -130,11 +133,15 @@ shoot_options() {
   xdotool mousemove 1270 1010
   sleep 0.5
   import -window "$dialog" -strip "$output"
+  xdotool key --window "$dialog" --clearmodifiers ctrl+Tab
+  sleep 0.5
+  import -window "$dialog" -strip "$files_output"
   stop_process "$app_pid"
   app_pid=""
   stop_process "$XVFB_PID"
   XVFB_PID=""
   echo "wrote ${output#"$root"/}"
+  echo "wrote ${files_output#"$root"/}"
 }
 
 # shoot_stamps <output>: a logo and a turned, repeated "PROOF" added, the
@@ -185,5 +192,5 @@ shoot_stamps() {
 mkdir -p "$root/docs"
 shoot 96 "$root/docs/screenshot-96dpi.png"
 shoot 192 "$root/docs/screenshot-192dpi.png"
-shoot_options "$root/docs/options-dialog.png"
+shoot_options "$root/docs/options-dialog.png" "$root/docs/options-files.png"
 shoot_stamps "$root/docs/stamps.png"

@@ -12,6 +12,7 @@ namespace vellumark {
 // A name for every value, so that each is written and read back.
 static_assert(std::size(kCornerNames) == static_cast<size_t>(StampCorner::BottomCenter) + 1);
 static_assert(std::size(kEffectNames) == static_cast<size_t>(TextEffect::Shadow) + 1);
+static_assert(std::size(kWhenFileExistsNames) == static_cast<size_t>(WhenFileExists::AddNumber) + 1);
 
 namespace {
 

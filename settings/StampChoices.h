@@ -163,6 +163,8 @@ inline constexpr std::string_view kCornerNames[] = {"BottomLeft", "BottomRight",
     "TopCenter", "MiddleLeft", "MiddleRight", "BottomCenter"};
 inline constexpr std::string_view kEffectNames[] = {"None", "Outline", "Shadow"};
 inline constexpr std::string_view kReencodeNames[] = {"All", "AllAtOriginalQuality", "StampedBlocks"};
+inline constexpr std::string_view kWhenFileExistsNames[] = {"Ask", "ReplaceAll", "KeepAll", "AddNumber"};
+inline constexpr std::string_view kResizeNames[] = {"Off", "LongEdge", "Width", "Megapixels"};
 
 // The fields behind the rows.
 namespace choice_fields {
@@ -171,6 +173,8 @@ template <class Enum> inline constexpr std::span<const std::string_view> kNamesO
 template <> inline constexpr std::span<const std::string_view> kNamesOf<StampCorner> = kCornerNames;
 template <> inline constexpr std::span<const std::string_view> kNamesOf<TextEffect> = kEffectNames;
 template <> inline constexpr std::span<const std::string_view> kNamesOf<Reencode> = kReencodeNames;
+template <> inline constexpr std::span<const std::string_view> kNamesOf<WhenFileExists> = kWhenFileExistsNames;
+template <> inline constexpr std::span<const std::string_view> kNamesOf<ResizeMode> = kResizeNames;
 
 template <class Member> struct MemberOf;
 template <class Class, class Type> struct MemberOf<Type Class::*> {
@@ -269,6 +273,9 @@ inline constexpr StampChoice kStampChoices[] = {
     {kOptionsSection, "KeepInformation", ChoiceType::Flag, Field<&ExtraOptions::keepMetadata>},
     {kOptionsSection, "DropLocation", ChoiceType::Flag, Field<&ExtraOptions::dropLocation>},
     {kOptionsSection, "KeepModificationTime", ChoiceType::Flag, Field<&ExtraOptions::keepModificationTime>},
+    {kOptionsSection, "Artist", ChoiceType::Text, Field<&ExtraOptions::artist>},
+    {kOptionsSection, "Copyright", ChoiceType::Text, Field<&ExtraOptions::copyright>},
+    {kOptionsSection, "ReplaceCredits", ChoiceType::Flag, Field<&ExtraOptions::replaceCredits>},
     {kOptionsSection, "RelativeSize", ChoiceType::Flag, Field<&ExtraOptions::relativeSize>},
     {kOptionsSection, "Corner", ChoiceType::Named, Field<&ExtraOptions::corner>},
     {kOptionsSection, "TextFields", ChoiceType::Flag, Field<&ExtraOptions::textFields>},
@@ -277,7 +284,14 @@ inline constexpr StampChoice kStampChoices[] = {
     {kOptionsSection, "EffectWidth", ChoiceType::WholeNumber, Field<&ExtraOptions::effectWidth>, {1, 50}},
     {kOptionsSection, "BoxOpacity", ChoiceType::WholeNumber, Field<&ExtraOptions::boxOpacity>, {0, 100}},
     {kOptionsSection, "StampOnce", ChoiceType::Flag, Field<&ExtraOptions::stampOnce>},
+    {kOptionsSection, "IncludeSubfolders", ChoiceType::Flag, Field<&ExtraOptions::includeSubfolders>},
+    {kOptionsSection, "AllPhotos", ChoiceType::Flag, Field<&ExtraOptions::allPhotos>},
     {kOptionsSection, "Reencode", ChoiceType::Named, Field<&ExtraOptions::reencode>},
+    {kOptionsSection, "SaveInto", ChoiceType::Path, Field<&ExtraOptions::saveInto>},
+    {kOptionsSection, "NamePattern", ChoiceType::Text, Field<&ExtraOptions::namePattern>},
+    {kOptionsSection, "WhenFileExists", ChoiceType::Named, Field<&ExtraOptions::whenFileExists>},
+    {kOptionsSection, "Resize", ChoiceType::Named, Field<&ExtraOptions::resizeMode>},
+    {kOptionsSection, "ResizeLimit", ChoiceType::WholeNumber, Field<&ExtraOptions::resizeLimit>, {1, 65535}},
     {kOptionsSection, "KeepProportions", ChoiceType::Flag, Field<&WindowChoices::keepProportions>, {}, OddValue::Kept, InChoicesFiles::LeftOut},
 };
 // clang-format on

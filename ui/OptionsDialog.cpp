@@ -1,7 +1,12 @@
 #include "ui/OptionsDialog.h"
 
 #include "settings/StampChoices.h"
+#include "ui/CreditsBox.h"
+#include "ui/OutputChoicesBox.h"
+#include "ui/PhotoFormatsBox.h"
+#include "ui/ResizeChoicesBox.h"
 #include "ui/StampsDialog.h"
+#include "ui/SubfolderChoiceBox.h"
 #include "ui/controls/ColorComboBox.h"
 
 #include <QCheckBox>
@@ -21,6 +26,9 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <iterator>
@@ -79,18 +87,42 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("OptionsDialog"));
     setWindowTitle(QStringLiteral("Options"));
     auto* layout = new QVBoxLayout(this);
-    const auto addSection = [&](const QString& title) {
-        auto* section = new QGroupBox(title, this);
-        layout->addWidget(section);
+    // Two pages, so that the dialog fits a small or dense screen whole.
+    auto* pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("pages"));
+    layout->addWidget(pages);
+    const auto addPage = [&](const QString& title) {
+        auto* page = new QWidget;
+        auto* pageLayout = new QVBoxLayout(page);
+        pages->addTab(page, title);
+        return pageLayout;
+    };
+    const auto addSection = [&](QVBoxLayout* page, const QString& title) {
+        auto* section = new QGroupBox(title);
+        page->addWidget(section);
         return section;
     };
-    buildPhotoSection(addSection(QStringLiteral("Photo information")));
-    buildTextSection(addSection(QStringLiteral("Text")));
-    buildFilesSection(addSection(QStringLiteral("Files")));
+    QVBoxLayout* photoAndText = addPage(QStringLiteral("Photo and text"));
+    QVBoxLayout* files = addPage(QStringLiteral("Files"));
+    buildPhotoSection(addSection(photoAndText, QStringLiteral("Photo information")));
+    buildTextSection(addSection(photoAndText, QStringLiteral("Text")));
+    buildFilesSection(addSection(files, QStringLiteral("Files")));
+    for (QVBoxLayout* page : {photoAndText, files})
+        page->addStretch(1);
+    pages->setTabToolTip(0, QStringLiteral("The photo's information and how the text reads"));
+    pages->setTabToolTip(1, QStringLiteral("Which files are stamped, how, where they go and under what name"));
+    // Two tabs always fit; the bar's scroll buttons, which it always has, say so too.
+    pages->setUsesScrollButtons(false);
+    for (QToolButton* scroll : pages->tabBar()->findChildren<QToolButton*>())
+        scroll->setToolTip(QStringLiteral("Shows the tabs out of sight"));
     layout->addWidget(buildButtons());
 
-    for (QCheckBox* box : findChildren<QCheckBox*>())
-        connect(box, &QCheckBox::toggled, this, &OptionsDialog::choiceChanged);
+    // The sections' own check boxes; a box of choices reports its own changes.
+    for (QCheckBox* box : findChildren<QCheckBox*>()) {
+        if (qobject_cast<QGroupBox*>(box->parentWidget()))
+            connect(box, &QCheckBox::toggled, this, &OptionsDialog::choiceChanged);
+    }
+    connect(subfolders_, &SubfolderChoiceBox::changed, this, &OptionsDialog::choiceChanged);
     for (QComboBox* box : {corner_, effect_, reencode_})
         connect(box, &QComboBox::currentIndexChanged, this, &OptionsDialog::choiceChanged);
     connect(effectColor_, &ColorComboBox::colorValueChanged, this, &OptionsDialog::choiceChanged);
@@ -124,7 +156,27 @@ void OptionsDialog::buildPhotoSection(QWidget* section)
     auto* profileNote = new QLabel(QStringLiteral("The photo's colour profile is always kept."));
     profileNote->setToolTip(QStringLiteral("Colours look the same in the stamped file as in the original, "
                                            "in every colour-managed viewer; grayscale output has none."));
-    layout->addWidget(profileNote);
+    // Beside the note, so that the dialog keeps its height.
+    creditsDialog_ = new CreditsDialog(this);
+    credits_ = creditsDialog_->box();
+    auto* creditsButton = new QPushButton(QStringLiteral("Art&ist and copyright…"));
+    creditsButton->setObjectName(QStringLiteral("creditsButton"));
+    creditsButton->setAutoDefault(false);
+    creditsButton->setToolTip(QStringLiteral("Who made the photo and who holds its rights, written into the "
+                                             "information of every stamped file, kept or not."));
+    creditsNote_ = new QLabel;
+    creditsNote_->setObjectName(QStringLiteral("creditsNote"));
+    auto* noteRow = new QHBoxLayout;
+    noteRow->addWidget(profileNote, 1);
+    noteRow->addWidget(creditsButton);
+    noteRow->addWidget(creditsNote_);
+    layout->addLayout(noteRow);
+    connect(credits_, &CreditsBox::changed, this, &OptionsDialog::choiceChanged);
+    connect(creditsButton, &QPushButton::clicked, this, [this] {
+        creditsDialog_->show();
+        creditsDialog_->raise();
+        creditsDialog_->activateWindow();
+    });
 }
 
 void OptionsDialog::buildTextSection(QWidget* section)
@@ -245,9 +297,17 @@ void OptionsDialog::buildTextSection(QWidget* section)
 void OptionsDialog::buildFilesSection(QWidget* section)
 {
     auto* layout = new QVBoxLayout(section);
-    stampOnce_ = AddCheckBox(layout, "stampOnce", QStringLiteral("Stamp each photo &once"),
+    // Side by side, so that the dialog keeps its height on small, dense screens.
+    auto* scope = new QHBoxLayout;
+    stampOnce_ = AddCheckBox(scope, "stampOnce", QStringLiteral("Stamp each photo &once"),
         QStringLiteral("\"All files\" passes over the files this program wrote (name_New.jpg), so that a "
                        "second run does not write name_New_New.jpg."));
+    subfolders_ = new SubfolderChoiceBox;
+    scope->addWidget(subfolders_);
+    photoFormats_ = new PhotoFormatsBox;
+    scope->addWidget(photoFormats_, 1);
+    connect(photoFormats_, &PhotoFormatsBox::changed, this, &OptionsDialog::choiceChanged);
+    layout->addLayout(scope);
 
     // One row, so that the dialog keeps its height on small, dense screens.
     auto* row = new QHBoxLayout;
@@ -270,6 +330,15 @@ void OptionsDialog::buildFilesSection(QWidget* section)
     row->addWidget(reencode_);
     row->addWidget(qualityNote_, 1);
     layout->addLayout(row);
+
+    resize_ = new ResizeChoicesBox;
+    connect(resize_, &ResizeChoicesBox::changed, this, &OptionsDialog::choiceChanged);
+    layout->addWidget(resize_);
+
+    outputs_ = new OutputChoicesBox;
+    outputs_->setObjectName(QStringLiteral("outputs"));
+    layout->addWidget(outputs_);
+    connect(outputs_, &OutputChoicesBox::changed, this, &OptionsDialog::choiceChanged);
 }
 
 QDialogButtonBox* OptionsDialog::buildButtons()
@@ -320,8 +389,13 @@ ExtraOptions OptionsDialog::choices() const
     choices.effectWidth = effectWidth_->value();
     choices.boxOpacity = boxOpacity_->value();
     choices.stampOnce = stampOnce_->isChecked();
+    subfolders_->choicesInto(choices);
     choices.reencode = SelectedData<Reencode>(reencode_);
+    photoFormats_->takeChoices(choices);
     choices.stamps = stampsDialog_->stamps();
+    outputs_->writeChoices(choices);
+    credits_->readInto(choices);
+    resize_->writeChoices(choices);
     return choices;
 }
 
@@ -339,8 +413,13 @@ void OptionsDialog::setChoices(const ExtraOptions& choices)
     effectWidth_->setValue(choices.effectWidth);
     boxOpacity_->setValue(choices.boxOpacity);
     stampOnce_->setChecked(choices.stampOnce);
+    subfolders_->showChoices(choices);
     SelectData(reencode_, choices.reencode);
+    photoFormats_->setChoices(choices);
     stampsDialog_->setStamps(choices.stamps);
+    outputs_->setChoices(choices);
+    credits_->showChoices(choices);
+    resize_->setChoices(choices);
     showing_ = false;
     followChoices();
 }
@@ -394,6 +473,10 @@ void OptionsDialog::followChoices()
     effectWidth_->setEnabled(effect);
     const Reencode reencode = SelectedData<Reencode>(reencode_);
     qualityNote_->setText(reencode == Reencode::All ? QString() : QStringLiteral("The quality box is not used."));
+    ExtraOptions credits;
+    credits_->readInto(credits);
+    creditsNote_->setText(
+        credits.artist.empty() && credits.copyright.empty() ? QStringLiteral("none") : QStringLiteral("set"));
     const size_t added = stampsDialog_->stamps().size();
     stampCount_->setText(added == 0 ? QStringLiteral("none added")
             : added == 1            ? QStringLiteral("1 added")

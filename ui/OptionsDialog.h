@@ -1,6 +1,7 @@
 #pragma once
 // The Options dialog: the choices beyond the window's own controls, in three
-// sections ("Photo information", "Text", "Files"), each with a tooltip. It
+// sections ("Photo information", "Text", "Files") on two pages ("Photo and
+// text", "Files"), each with a tooltip. It
 // does not block the window: a change takes effect at once, as a change of
 // the window's own controls does, and the window's preview follows it.
 // "Restore defaults" sets every choice back; "Save choices as…" and "Load
@@ -23,7 +24,13 @@ class QSpinBox;
 namespace vellumark {
 
 class ColorComboBox;
+class OutputChoicesBox;
+class CreditsBox;
+class CreditsDialog;
+class ResizeChoicesBox;
+class PhotoFormatsBox;
 class StampsDialog;
+class SubfolderChoiceBox;
 
 class OptionsDialog : public QDialog {
     Q_OBJECT
@@ -75,6 +82,9 @@ private:
     QCheckBox* keepInformation_ = nullptr;
     QCheckBox* dropLocation_ = nullptr;
     QCheckBox* keepModificationTime_ = nullptr;
+    CreditsDialog* creditsDialog_ = nullptr;
+    CreditsBox* credits_ = nullptr;
+    QLabel* creditsNote_ = nullptr;
     QCheckBox* relativeSize_ = nullptr;
     QComboBox* corner_ = nullptr;
     QCheckBox* textFields_ = nullptr;
@@ -83,7 +93,11 @@ private:
     QSpinBox* effectWidth_ = nullptr;
     QSpinBox* boxOpacity_ = nullptr;
     QCheckBox* stampOnce_ = nullptr;
+    SubfolderChoiceBox* subfolders_ = nullptr;
     QComboBox* reencode_ = nullptr;
+    OutputChoicesBox* outputs_ = nullptr;
+    ResizeChoicesBox* resize_ = nullptr;
+    PhotoFormatsBox* photoFormats_ = nullptr;
     // Says whether the window's quality box is used.
     QLabel* qualityNote_ = nullptr;
     // The added stamps, edited in a dialog of their own.

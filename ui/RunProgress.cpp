@@ -23,10 +23,15 @@ QString Kept(int kept)
     return kept == 1 ? QStringLiteral("1 existing file kept") : QStringLiteral("%1 existing files kept").arg(kept);
 }
 
+QString Renamed(int renamed) { return QStringLiteral("%1 written under a new name").arg(renamed); }
+
 QString WholeHeading(const RunTally& tally)
 {
     return QStringLiteral("%1 saved whole").arg(tally.wholeReencoded.size());
 }
+
+// Resized photos have no blocks to keep; said once for the run.
+const QString kResizedWhole = QStringLiteral("resized photos encoded whole");
 
 QString DamagedHeading(const RunTally& tally)
 {
@@ -73,14 +78,19 @@ QString TimeLeftText(qint64 elapsedMs, int done, int count)
 
 QString RunEndText(RunEnd end, const RunTally& tally, qint64 milliseconds)
 {
-    const bool plain = tally.kept == 0 && tally.damaged.isEmpty() && tally.wholeReencoded.isEmpty();
+    const bool plain = tally.kept == 0 && tally.renamed == 0 && tally.damaged.isEmpty() &&
+        tally.wholeReencoded.isEmpty() && tally.resizedWhole == 0;
     QStringList parts {Stamped(end, tally, plain ? Seconds(milliseconds) : QString())};
     if (tally.kept > 0)
         parts << Kept(tally.kept);
+    if (tally.renamed > 0)
+        parts << Renamed(tally.renamed);
     if (!tally.damaged.isEmpty())
         parts << DamagedHeading(tally) + QStringLiteral(": ") + tally.damaged.join(QStringLiteral(", "));
     if (!tally.wholeReencoded.isEmpty())
         parts << WholeHeading(tally) + QStringLiteral(": ") + tally.wholeReencoded.join(QStringLiteral(", "));
+    if (tally.resizedWhole > 0)
+        parts << kResizedWhole;
     return parts.join(QStringLiteral("; "));
 }
 
@@ -89,12 +99,16 @@ QString RunEndDetails(RunEnd end, const RunTally& tally, qint64 milliseconds)
     QStringList lines {Stamped(end, tally, end == RunEnd::Failed ? QString() : Seconds(milliseconds))};
     if (tally.kept > 0)
         lines << Kept(tally.kept);
+    if (tally.renamed > 0)
+        lines << Renamed(tally.renamed);
     if (!tally.damaged.isEmpty())
         lines << DamagedHeading(tally) + QLatin1Char(':') << tally.damaged;
     // Their blocks could not be kept, so the whole photo was encoded anew.
     if (!tally.wholeReencoded.isEmpty())
         lines << WholeHeading(tally) + QStringLiteral(" at the chosen quality, as their blocks could not be kept:")
               << tally.wholeReencoded;
+    if (tally.resizedWhole > 0)
+        lines << QStringLiteral("Resized photos encoded whole at the chosen quality, as their blocks cannot be kept");
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -33,6 +33,12 @@ struct RunTally {
     // stamped blocks were to be encoded anew: "name (why its blocks could
     // not be kept)".
     QStringList wholeReencoded;
+    // Of the written files, those written under a numbered name, their own
+    // being taken.
+    int renamed = 0;
+    // Written files encoded whole because they were resized, although only
+    // the stamped blocks were to be encoded anew; told once, without names.
+    int resizedWhole = 0;
 };
 
 // "37 of 200 — IMG_0037.jpg"
@@ -44,7 +50,9 @@ QString TimeLeftText(qint64 elapsedMs, int done, int count);
 // "3 files stamped before a failure"; when files were kept or damaged, what
 // became of them instead of the time: "0 files written; 100 existing files
 // kept", "6 files stamped; 1 damaged (gray where data was missing): C4.jpg",
-// "6 files stamped; 1 saved whole: scan.jpg (CMYK colours)".
+// "6 files stamped; 1 saved whole: scan.jpg (CMYK colours)",
+// "12 files stamped; 3 existing files kept; 2 written under a new name",
+// "6 files stamped; resized photos encoded whole".
 QString RunEndText(RunEnd end, const RunTally& tally, qint64 milliseconds);
 // The same at length, for the tooltip: the time, and every name a line.
 QString RunEndDetails(RunEnd end, const RunTally& tally, qint64 milliseconds);

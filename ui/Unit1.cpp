@@ -130,6 +130,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), pixelsPerInch_(PrimaryScreenP
     // are written once, at the close that follows the run.
     storage_->SetCloseQuery([this] { return !engine_.Running(); });
     ConnectOptions();
+    AcceptDrops();
     RunHandler([this] { FormCreate(); });
 }
 
@@ -218,6 +219,13 @@ void TForm1::ConnectStampOverlay()
     connect(RadioButton1, &QRadioButton::toggled, this, update);
     connect(RadioButton2, &QRadioButton::toggled, this, update);
     connect(Image1->showStampAction(), &QAction::toggled, this, update);
+    // Shown at another size or scrolled, the layer is made anew for what
+    // shows; the picture stays.
+    connect(Image1, &vellumark::PreviewImage::shownChanged, this, [this] {
+        const vellumark::StampOverlay& shown = Image1->stampOverlay();
+        if (shown.inkLeft < shown.inkRight && shown.inkTop < shown.inkBottom)
+            RunHandler([this] { UpdateStampOverlay(); });
+    });
     // The run cuts a text that leaves the picture; the status bar says so
     // while the layer shows it.
     connect(Image1, &vellumark::PreviewImage::stampOverlayChanged, this, [this] {
@@ -237,7 +245,14 @@ void TForm1::UpdateStampOverlay()
         Image1->clearStampOverlay();
         return;
     }
-    Image1->setStampOverlay(stampPreview_.Render(*this, *this, engine_));
+    // Made for the size the picture is shown at and the part of it that
+    // shows, so that a stamp over the whole of a large photo costs what the
+    // screen shows of it.
+    const QSize shown = Image1->shownSize();
+    const QRect part = Image1->visiblePart();
+    const vellumark::PixelBounds visible {
+        part.left(), part.top(), part.left() + int64_t {part.width()}, part.top() + int64_t {part.height()}};
+    Image1->setStampOverlay(stampPreview_.Render(*this, *this, engine_, shown.width(), shown.height(), visible));
 }
 
 void TForm1::RefreshStampOverlay()
@@ -265,16 +280,25 @@ void TForm1::ShowFocusedFileAfresh()
     engine_.LoadWorkingImage(path);
 }
 
+void TForm1::ShowFocusedFileResized()
+{
+    RunHandler([this] {
+        ShowFocusedFileAfresh();
+        UpdateStampOverlay();
+    });
+}
+
 void TForm1::ListStartUpDirectory()
 {
     vellumark::FolderListing& listing = engine_.Listing();
-    if (listing.Mask() != vellumark::kPhotoMask)
-        listing.SetMask(vellumark::kPhotoMask);
+    const char* mask = vellumark::PhotoMaskFor(extras_.allPhotos);
+    if (listing.Mask() != mask)
+        listing.SetMask(mask);
     else
         listing.Reread();
 }
 
-void TForm1::OpenStartPath(const vellumark::StartPath& start)
+void TForm1::OpenStartPath(const vellumark::StartPath& start, bool afresh)
 {
     // One box for them all: a file manager may pass thousands of paths.
     if (!start.failures.isEmpty())
@@ -289,7 +313,10 @@ void TForm1::OpenStartPath(const vellumark::StartPath& start)
         DirectoryEdit1->setText(start.folder);
     }
     RunHandlerShown([&] {
+        const std::string before = engine_.Listing().Folder();
         DirectoryEdit1Change();
+        if (afresh && engine_.Listing().Folder() == before)
+            engine_.Listing().Reread();
         listed = true;
     });
     if (!listed)
@@ -419,6 +446,8 @@ void TForm1::StampRunShowingProgress()
     using vellumark::RunEnd;
     const auto tally = [this] {
         vellumark::RunTally counted {engine_.RunFilesWritten(), engine_.RunFilesKept(), {}, {}};
+        counted.renamed = engine_.RunFilesRenamed();
+        counted.resizedWhole = engine_.RunResizedWhole();
         for (const std::string& name : engine_.RunDamagedNames())
             counted.damaged << QFile::decodeName(QByteArray::fromStdString(name));
         for (const auto& [name, reason] : engine_.RunWholeReencoded())

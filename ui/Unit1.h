@@ -19,6 +19,8 @@
 
 class QAction;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QShowEvent;
 
 namespace vellumark {
@@ -119,6 +121,9 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Folders and photos dropped on the window (Unit1Drop.cpp).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     template <class Handler> void RunHandler(Handler&& handler);
@@ -132,7 +137,12 @@ private:
     void SetUpLooks();
     void ConnectHandlers();
     void ListStartUpDirectory();
-    void OpenStartPath(const vellumark::StartPath& start);
+    // afresh: the folder is listed again when it is the listed one already.
+    void OpenStartPath(const vellumark::StartPath& start, bool afresh = false);
+    // Drops on the window and on its text boxes (Unit1Drop.cpp).
+    void AcceptDrops();
+    // The same for a drop on the shown window: the photo is previewed at once.
+    void OpenDroppedPath(const vellumark::StartPath& start);
     // The photo named at start is decoded once the window is on the screen,
     // so that the window shows at once and its picture follows. A click in
     // the list, a folder change or "Start" before then does without it.
@@ -155,6 +165,8 @@ private:
     // first shows the focused file afresh.
     void RefreshStampOverlay();
     void ShowFocusedFileAfresh();
+    // The same once the resize choice changed, a failure shown as a click shows it.
+    void ShowFocusedFileResized();
     // The size label for the file at path, as a click shows it.
     void ShowSizeOf(const std::string& path);
     // The question of a run, its time kept out of the run's.
@@ -163,6 +175,8 @@ private:
     // The window's controls that the dialog's choices change: the size
     // label and the stamp layer.
     void FollowExtras();
+    // Lists and reads the photos "All photos" asks for.
+    void FollowPhotoFormats();
     // The size box's number for the other unit when "Size relative to the
     // picture" is switched, the text's height on the previewed photo kept.
     void ConvertSizeBox(bool toPercent);

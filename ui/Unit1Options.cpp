@@ -5,6 +5,7 @@
 #include "ui/Unit1.h"
 
 #include "base/WholeNumber.h"
+#include "engine/run/OutputNames.h"
 #include "engine/run/StampPlacement.h"
 #include "settings/ExtraChoices.h"
 #include "settings/FormStorage.h"
@@ -76,9 +77,13 @@ void TForm1::OpenOptions()
         optionsDialog_->setLoadEnabled(!engine_.Running());
         connect(optionsDialog_, &vellumark::OptionsDialog::choicesChanged, this, [this] {
             const bool wasRelative = extras_.relativeSize;
+            const vellumark::ResizeLimit wasResizing = extras_.Resizing();
             extras_ = optionsDialog_->choices();
             if (extras_.relativeSize != wasRelative)
                 ConvertSizeBox(extras_.relativeSize);
+            // The preview shows the photo at the size the run will give it.
+            if (extras_.Resizing() != wasResizing && engine_.HasHeldPicture() && !engine_.Running())
+                ShowFocusedFileResized();
             FollowExtras();
         });
         // The photo the preview shows, as the first of a run would have it.
@@ -87,7 +92,7 @@ void TForm1::OpenOptions()
                 return vellumark::TextFieldValues {};
             static const std::vector<uint8_t> kNoBytes;
             const vellumark::TJPEGImage* jpeg = engine_.WorkingJpeg();
-            const std::vector<uint8_t>& bytes = jpeg ? jpeg->Stream() : kNoBytes;
+            const std::vector<uint8_t>& bytes = jpeg ? jpeg->TagBytes() : kNoBytes;
             return vellumark::FieldValuesOf(
                 engine_.LoadedPath(), bytes.data(), bytes.size(), 1, engine_.KeptWidth(), engine_.KeptHeight());
         };
@@ -111,6 +116,14 @@ void TForm1::SetExtras(const vellumark::ExtraOptions& extras)
 
 void TForm1::FollowExtras()
 {
+    // The list follows the choice at once, as it follows the folder box; a
+    // run's held listing lists by it at the run's end.
+    vellumark::FolderListing& listing = engine_.Listing();
+    // The outputs' folder inside the tree is not listed, so a second run does
+    // not stamp the first one's outputs.
+    listing.SetFolderPassedOver(extras_.saveInto.empty() ? std::string() : vellumark::TypedFolder(extras_.saveInto));
+    if (listing.IncludeSubfolders() != extras_.includeSubfolders)
+        vellumark::RunGuarded(this, [&] { listing.SetIncludeSubfolders(extras_.includeSubfolders); });
     // Changed only when the choice changes it, so that the designed label
     // stays as laid out for everyone who leaves the choice off.
     const QString sizeCaption = extras_.relativeSize ? QStringLiteral("Size %") : QStringLiteral("Size");
@@ -125,7 +138,23 @@ void TForm1::FollowExtras()
         Label5->setToolTip(tip);
         Edit3->setToolTip(tip);
     }
+    FollowPhotoFormats();
     RefreshStampOverlay();
+}
+
+void TForm1::FollowPhotoFormats()
+{
+    // A run keeps its listing and reads as it began; the choice then holds
+    // from the next change or run.
+    if (engine_.Running())
+        return;
+    engine_.SetReadsAllPhotos(extras_.allPhotos);
+    vellumark::FolderListing& listing = engine_.Listing();
+    // A mask the user typed in the folder box stays.
+    const std::string& mask = listing.Mask();
+    const char* wanted = vellumark::PhotoMaskFor(extras_.allPhotos);
+    if ((mask == vellumark::kPhotoMask || mask == vellumark::kAllPhotosMask) && mask != wanted)
+        vellumark::RunGuarded(this, [&] { listing.SetMask(wanted); });
 }
 
 void TForm1::ConvertSizeBox(bool toPercent)

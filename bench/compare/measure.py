@@ -32,6 +32,7 @@ POINTS = 36          # the engine's FontSize: 48 pixels at 96 dpi
 PIXELS = POINTS * 96 // 72
 FONT = "DejaVu Sans"
 OFFSET_PERCENT = 5   # the window's default offsets from the left and bottom edges
+RESIZED_EDGE = 2048  # the long edge of the resized contender's outputs
 PICTURES = ("2mp", "2mp-gray", "12mp", "24mp")  # as make_pictures.sh names them
 WINDOW_PICTURES = ("2mp", "24mp")  # opened in the window by bench/window_start_bench.sh
 
@@ -269,6 +270,10 @@ def one_stamp_contenders(tools, picture, width, height, out):
                   engine_outputs, expected=one_thread),
         Contender(f"{name}/cli", "`vellumark-cli`, one stamp", tools.cli_args() + [str(picture)], engine_outputs,
                   env=tools.cli_env, expected=one_thread),
+        # Made smaller before the stamp, as for the web: against the bare round trip at full size.
+        Contender(f"{name}/resized", f"`vellumark-cli`, one stamp, resized to a {RESIZED_EDGE}-pixel long edge",
+                  tools.cli_args() + ["--resize", "long-edge", "--resize-limit", str(RESIZED_EDGE), str(picture)],
+                  engine_outputs, env=tools.cli_env),
         Contender(f"{name}/original", "Vellumark engine, the whole photo at its own quality",
                   modes["original-quality"], engine_outputs, expected=expected["original-quality"]),
         Contender(f"{name}/blocks", "Vellumark engine, only the blocks under the stamp",

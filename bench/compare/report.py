@@ -14,10 +14,12 @@ from pathlib import Path
 
 PEERS = ("im", "gm", "vips")
 BATCH_PEERS = ("mogrify", "gm", "vips")
-ONE_ROWS = ("bare", "engine", "cli", "original", "blocks", "drop", "djpeg", "im", "gm", "vips")
+ONE_ROWS = ("bare", "engine", "cli", "resized", "original", "blocks", "drop", "djpeg", "im", "gm", "vips")
 # The aims of the performance work, as ratios to the bare round trip.
 ONE_TARGET = {"2mp": 1.10, "2mp-gray": 1.6, "12mp": 1.05, "24mp": 1.05}
 CLI_ONE_TARGET = {"2mp": 1.05, "12mp": 1.02, "24mp": 1.02}
+# The command resizing to a 2048-pixel long edge, against the bare round trip at full size.
+RESIZED_TARGET = {"24mp": 0.60}
 CLI_START_TARGET_MS = 10
 # The command over the folder: on every core of a 15-core machine, and on 4.
 CLI_BATCH_TARGET = {15: 0.13, 4: 0.32}
@@ -31,7 +33,8 @@ PARALLEL_TARGET = 0.75
 WINDOW_TARGET = {"2mp": 2.0, "24mp": 1.15}
 WINDOW_MEMORY_TARGET = {"24mp": 1.5}
 # One colour per tool on both plots, dark enough to read on white.
-COLORS = {"bare": "#000000", "engine": "#0b5cad", "cli": "#c71585", "original": "#1f9bcf", "blocks": "#16a085",
+COLORS = {"bare": "#000000", "engine": "#0b5cad", "cli": "#c71585", "resized": "#e67e22", "original": "#1f9bcf",
+          "blocks": "#16a085",
           "drop": "#5d6d7e", "djpeg": "#7f7f7f", "im": "#d35400", "gm": "#8e44ad",
           "vips": "#c0392b", "mogrify": "#d35400", "aim": "#009e73", "pinned": "#b7950b"}
 
@@ -102,14 +105,16 @@ def one_stamp_tables(one):
     head = " | ".join(picture_name(one, k) for k in sizes)
     mem_head = " / ".join(picture_name(one, k) for k in sizes)
     lines = [f"| | {head} | peak memory ÷ W×H×3 ({mem_head}) |", "|---" * (len(sizes) + 2) + "|"]
-    for row in ONE_ROWS:
+    # Results of an older measure.py lack the newer rows.
+    rows = [row for row in ONE_ROWS if all(row in one[k]["runs"] for k in sizes)]
+    for row in rows:
         label = cell(one[sizes[0]]["runs"][row]["label"])
         times = " | ".join(f"{ratio(one[k]['runs'], row):.2f}" for k in sizes)
         mems = " / ".join(f"{memory(one[k]['runs'], row, *one[k]['size']):.2f}" for k in sizes)
         lines.append(f"| {label} | {times} | {mems} |")
     lines += ["", "Median wall time in milliseconds, and the lowest and highest ratio of the rounds:", "",
               f"| | {head} |", "|---" * (len(sizes) + 1) + "|"]
-    for row in ONE_ROWS:
+    for row in rows:
         cells = []
         for k in sizes:
             low, high = spread(one[k]["runs"], row)
@@ -220,6 +225,12 @@ def targets(result):
         if "cli" in runs:
             rows.append((f"`vellumark-cli`, one stamp at {megapixels(one[key]['size']):.0f} MP ≤ {limit:.2f}× the "
                          "bare round trip", ratio(runs, "cli"), limit, round_ratios(runs, "cli")))
+    for key, limit in RESIZED_TARGET.items():
+        runs = one[key]["runs"]
+        if "resized" in runs:
+            rows.append((f"`vellumark-cli` resizing {megapixels(one[key]['size']):.0f} MP to a 2048-pixel long edge, "
+                         f"one stamp ≤ {limit:.2f}× the bare round trip at full size", ratio(runs, "resized"), limit,
+                         round_ratios(runs, "resized")))
     startup = result.get("startup", {}).get("version")
     if startup:
         rows.append((f"`vellumark-cli --version` ≤ {CLI_START_TARGET_MS} ms", 1000 * seconds({"x": startup}, "x"),
@@ -489,7 +500,7 @@ def plot_one_stamp(one, png, scratch):
     # Megapixels along the axis: the black-and-white photo is a column of the tables only.
     one = {k: v for k, v in one.items() if not k.endswith("-gray")}
     sizes = list(one)
-    rows = list(ONE_ROWS)
+    rows = [row for row in ONE_ROWS if all(row in one[k]["runs"] for k in sizes)]
     with open(scratch / "one.dat", "w") as f:
         for k in sizes:
             f.write(f"{megapixels(one[k]['size']):.2f} " +

@@ -1,5 +1,7 @@
 #include "engine/codec/IptcEditing.h"
 
+#include "engine/codec/PhotoCredits.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -13,7 +15,17 @@ constexpr size_t kPhotoshopIdSize = sizeof kPhotoshopId;
 constexpr uint16_t kIptcRecord = 0x0404;
 constexpr uint16_t kIptcDigest = 0x0425;
 constexpr uint8_t kTagMarker = 0x1C;
+constexpr uint8_t kEnvelopeRecord = 1;
 constexpr uint8_t kApplicationRecord = 2;
+constexpr uint8_t kCodedCharacterSet = 90; // in the envelope record
+constexpr uint8_t kRecordVersion = 0;
+constexpr uint8_t kByLine = 80;
+constexpr uint8_t kCopyrightNotice = 116;
+// The longest values the standard allows.
+constexpr size_t kByLineBytes = 32;
+constexpr size_t kCopyrightNoticeBytes = 128;
+// ISO 2022's escape sequence for UTF-8, the coded character set 1:90 names.
+constexpr std::string_view kUtf8Escape = "\x1B%G";
 
 uint32_t BigEndian(const uint8_t* p, size_t bytes)
 {
@@ -70,9 +82,19 @@ bool TellsLocation(uint8_t record, uint8_t dataset)
     return false;
 }
 
-// The record without its location datasets; false when it does not read as
-// a sequence of datasets to its end, as then what it holds cannot be told.
-bool WithoutLocation(const uint8_t* data, size_t size, std::vector<uint8_t>& out)
+// One dataset of a record: its record and dataset numbers and where its
+// whole bytes and its value lie.
+struct Dataset {
+    uint8_t record = 0;
+    uint8_t number = 0;
+    size_t begin = 0;
+    size_t valueAt = 0;
+    size_t end = 0;
+};
+
+// The record's datasets; false when it does not read as a sequence of
+// datasets to its end, as then what it holds cannot be told.
+bool ReadDatasets(const uint8_t* data, size_t size, std::vector<Dataset>& out)
 {
     out.clear();
     size_t at = 0;
@@ -92,11 +114,110 @@ bool WithoutLocation(const uint8_t* data, size_t size, std::vector<uint8_t>& out
         if (bytes > size - at - header)
             return false;
         const size_t end = at + header + bytes;
-        if (!TellsLocation(data[at + 1], data[at + 2]))
-            out.insert(out.end(), data + at, data + end);
+        out.push_back({data[at + 1], data[at + 2], at, at + header, end});
         at = end;
     }
     return true;
+}
+
+void AppendDataset(std::vector<uint8_t>& out, uint8_t record, uint8_t number, std::string_view value)
+{
+    // Values this short take the standard form, a 16-bit length.
+    out.insert(out.end(),
+        {kTagMarker, record, number, static_cast<uint8_t>(value.size() >> 8), static_cast<uint8_t>(value.size())});
+    out.insert(out.end(), value.begin(), value.end());
+}
+
+// The credits' datasets, each in its place by record and number: the UTF-8
+// coded character set in the envelope record when a text needs it and the
+// record names none, By-line and Copyright Notice in the application record
+// (each cut to the standard's length at a character's end). A text whose
+// characters the record's own character set may not hold stays out, and so
+// does one the record names already unless the credits replace it.
+// `changed` tells whether anything was.
+std::vector<uint8_t> WithCredits(const uint8_t* data, const std::vector<Dataset>& datasets, bool dropLocation,
+    const PhotoCredits& credits, bool& changed)
+{
+    bool utf8 = false;
+    bool otherCharacterSet = false;
+    bool allUtf8 = true;
+    bool byLineHeld = false;
+    bool noticeHeld = false;
+    bool applicationRecord = false;
+    for (const Dataset& d : datasets) {
+        const std::string_view value(reinterpret_cast<const char*>(data + d.valueAt), d.end - d.valueAt);
+        if (d.record == kEnvelopeRecord && d.number == kCodedCharacterSet) {
+            utf8 = utf8 || value == kUtf8Escape;
+            otherCharacterSet = otherCharacterSet || value != kUtf8Escape;
+        }
+        if (d.record == kApplicationRecord) {
+            applicationRecord = true;
+            allUtf8 = allUtf8 && IsValidUtf8(value);
+            byLineHeld = byLineHeld || (d.number == kByLine && HoldsText(value));
+            noticeHeld = noticeHeld || (d.number == kCopyrightNotice && HoldsText(value));
+        }
+    }
+    // UTF-8 text may be added where the record says UTF-8, or says nothing
+    // and holds nothing that UTF-8 would misread.
+    const bool utf8Fits = utf8 || (!otherCharacterSet && allUtf8);
+    const auto fits = [&](const std::string& text) { return IsAscii(text) || utf8Fits; };
+    const std::string_view byLine = !credits.artist.empty() && (credits.replace || !byLineHeld) && fits(credits.artist)
+        ? Utf8Prefix(credits.artist, kByLineBytes)
+        : std::string_view();
+    const std::string_view notice =
+        !credits.copyright.empty() && (credits.replace || !noticeHeld) && fits(credits.copyright)
+        ? Utf8Prefix(credits.copyright, kCopyrightNoticeBytes)
+        : std::string_view();
+    const bool addEscape = !utf8 && (!IsAscii(byLine) || !IsAscii(notice));
+
+    // Each new dataset goes before the first that comes after it.
+    struct New {
+        uint8_t record;
+        uint8_t number;
+        std::string_view value;
+    };
+    std::vector<New> added;
+    if (addEscape)
+        added.push_back({kEnvelopeRecord, kCodedCharacterSet, kUtf8Escape});
+    if (!applicationRecord && (!byLine.empty() || !notice.empty()))
+        added.push_back({kApplicationRecord, kRecordVersion, std::string_view("\0\x04", 2)});
+    if (!byLine.empty())
+        added.push_back({kApplicationRecord, kByLine, byLine});
+    if (!notice.empty())
+        added.push_back({kApplicationRecord, kCopyrightNotice, notice});
+
+    std::vector<uint8_t> out;
+    changed = !added.empty();
+    auto next = added.begin();
+    for (const Dataset& d : datasets) {
+        for (;
+             next != added.end() && (next->record < d.record || (next->record == d.record && next->number < d.number));
+             ++next)
+            AppendDataset(out, next->record, next->number, next->value);
+        const bool replaced = d.record == kApplicationRecord &&
+            ((d.number == kByLine && !byLine.empty()) || (d.number == kCopyrightNotice && !notice.empty()));
+        if (replaced || (dropLocation && TellsLocation(d.record, d.number))) {
+            changed = true;
+            continue;
+        }
+        out.insert(out.end(), data + d.begin, data + d.end);
+    }
+    for (; next != added.end(); ++next)
+        AppendDataset(out, next->record, next->number, next->value);
+    return out;
+}
+
+std::vector<uint8_t> PhotoshopHeader() { return std::vector<uint8_t>(kPhotoshopId, kPhotoshopId + kPhotoshopIdSize); }
+
+// A resource of this id with an empty name.
+void AppendNewResource(std::vector<uint8_t>& block, uint16_t id, const std::vector<uint8_t>& data)
+{
+    block.insert(block.end(), {'8', 'B', 'I', 'M', static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id), 0, 0});
+    for (int shift : {24, 16, 8, 0})
+        block.push_back(static_cast<uint8_t>(data.size() >> shift));
+    block.insert(block.end(), data.begin(), data.end());
+    if (data.size() & 1)
+        block.push_back(0);
 }
 
 size_t NameBytes(const uint8_t* app13, const Resource& resource)
@@ -119,7 +240,7 @@ void AppendResource(
 
 } // namespace
 
-std::vector<uint8_t> IptcForOutput(const uint8_t* app13, size_t length, bool dropLocation)
+std::vector<uint8_t> IptcForOutput(const uint8_t* app13, size_t length, bool dropLocation, const PhotoCredits& credits)
 {
     if (!app13 || length < kPhotoshopIdSize || std::memcmp(app13, kPhotoshopId, kPhotoshopIdSize) != 0)
         return {};
@@ -137,12 +258,18 @@ std::vector<uint8_t> IptcForOutput(const uint8_t* app13, size_t length, bool dro
             continue;
         const size_t dataAt = r.begin + 6 + NameBytes(app13, r) + 4;
         const size_t dataBytes = BigEndian(app13 + dataAt - 4, 4);
-        std::vector<uint8_t> data;
-        if (!dropLocation) {
+        // The credits go into the first record only.
+        const PhotoCredits& recordCredits = records.empty() ? credits : PhotoCredits {};
+        std::vector<Dataset> datasets;
+        bool changed = false;
+        if (!dropLocation && recordCredits.Empty()) {
             records.emplace_back(std::vector<uint8_t>(app13 + dataAt, app13 + dataAt + dataBytes));
-        } else if (WithoutLocation(app13 + dataAt, dataBytes, data)) {
-            edited = edited || data.size() != dataBytes;
-            records.emplace_back(std::move(data));
+        } else if (ReadDatasets(app13 + dataAt, dataBytes, datasets)) {
+            records.emplace_back(WithCredits(app13 + dataAt, datasets, dropLocation, recordCredits, changed));
+            edited = edited || changed;
+        } else if (!dropLocation) {
+            // A record that cannot be read is kept as it is, without the credits.
+            records.emplace_back(std::vector<uint8_t>(app13 + dataAt, app13 + dataAt + dataBytes));
         } else {
             // A record that cannot be read may name the place: it goes.
             records.emplace_back(std::nullopt);
@@ -167,7 +294,23 @@ std::vector<uint8_t> IptcForOutput(const uint8_t* app13, size_t length, bool dro
             block.insert(block.end(), app13 + r.begin, app13 + r.end);
         }
     }
-    return record ? block : std::vector<uint8_t> {};
+    return record ? block : CreditsOnlyIptc(credits);
+}
+
+std::vector<uint8_t> CreditsOnlyIptc(const PhotoCredits& credits)
+{
+    if (credits.Empty())
+        return {};
+    bool changed = false;
+    std::vector<uint8_t> record;
+    AppendDataset(record, kEnvelopeRecord, 0, std::string_view("\0\x04", 2));
+    AppendDataset(record, kEnvelopeRecord, kCodedCharacterSet, kUtf8Escape);
+    std::vector<Dataset> datasets;
+    ReadDatasets(record.data(), record.size(), datasets);
+    record = WithCredits(record.data(), datasets, false, credits, changed);
+    std::vector<uint8_t> block = PhotoshopHeader();
+    AppendNewResource(block, kIptcRecord, record);
+    return block;
 }
 
 } // namespace vellumark

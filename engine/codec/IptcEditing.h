@@ -4,6 +4,8 @@
 // describe the source file as Photoshop saved it (its thumbnail among them,
 // showing the unstamped picture); only the IPTC record goes on.
 
+#include "engine/codec/PhotoCredits.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -19,6 +21,15 @@ namespace vellumark {
 // not read as datasets to its end is left out. Empty when the block is not
 // Photoshop's or no IPTC record stays; a damaged resource ends the reading,
 // the resources before it stand.
-std::vector<uint8_t> IptcForOutput(const uint8_t* app13, size_t length, bool dropLocation = false);
+//
+// The credits go into the first record as By-line (2:80) and Copyright
+// Notice (2:116), UTF-8 with the coded character set (1:90) saying so;
+// without a record they make one. A record that does not read as datasets
+// keeps its bytes and takes no credits.
+std::vector<uint8_t> IptcForOutput(
+    const uint8_t* app13, size_t length, bool dropLocation = false, const PhotoCredits& credits = {});
+
+// A block whose record holds only the credits; empty when both texts are.
+std::vector<uint8_t> CreditsOnlyIptc(const PhotoCredits& credits);
 
 } // namespace vellumark

@@ -1,5 +1,6 @@
 #include "engine/codec/JpegBlockStamping.h"
 
+#include "engine/codec/ExifEditing.h"
 #include "engine/codec/ExifOrientation.h"
 #include "engine/codec/JpegEntropySplicing.h"
 #include "engine/codec/JpegErrorManager.h"
@@ -631,8 +632,12 @@ OutputMetadata OrientationKept(OutputMetadata metadata, int orientation)
             continue;
         if (SetExifOrientation(marker.payload, orientation))
             return metadata;
-        // A kept block without a place for the tag gives way to one that has it.
-        marker.payload = OrientationOnlyExif(orientation);
+        // A block without a place for the tag (the credits' own) is given
+        // one; failing that, it gives way to one that has it.
+        std::vector<uint8_t> turned = ExifWithOrientation(marker.payload, orientation);
+        constexpr size_t kMaxMarkerPayload = 65533;
+        marker.payload =
+            turned.empty() || turned.size() > kMaxMarkerPayload ? OrientationOnlyExif(orientation) : std::move(turned);
         return metadata;
     }
     metadata.markers.insert(metadata.markers.begin(), JpegMarker {JPEG_APP0 + 1, OrientationOnlyExif(orientation)});

@@ -6,6 +6,8 @@
 #include "engine/codec/JpegErrorManager.h"
 #include "engine/codec/JpegLimits.h"
 #include "engine/codec/MetadataMarkers.h"
+#include "engine/picture/ColorQuantizing.h"
+#include "engine/picture/Resampling.h"
 
 #include <cstring>
 #include <new>
@@ -39,7 +41,13 @@ struct DecodeJob {
     size_t size;
     bool eightBit;
     Bitmap& picture;
+    ResizeLimit resize;
     DecodedData outcome = DecodedData::Intact;
+    bool resized = false;
+    // A resized picture as the library hands it out, before the filter, and
+    // the filter working on it while it is filled.
+    Bitmap scaled;
+    std::unique_ptr<StreamedResampling> streamed;
     std::vector<JSAMPROW> rows;
     std::vector<uint8_t> samples; // one library row, when it cannot go straight into the picture
     // A grayscale source's levels, dithered here rather than by the library.
@@ -154,12 +162,12 @@ void PreparePicture(const jpeg_decompress_struct& cinfo, const OutputForm& form,
 }
 
 // An upright RGB or indexed picture: the library writes straight into its rows.
-void ReadRowsStraight(jpeg_decompress_struct& cinfo, DecodeJob& job)
+void ReadRowsStraight(jpeg_decompress_struct& cinfo, DecodeJob& job, Bitmap& picture)
 {
     const int height = static_cast<int>(cinfo.output_height);
     job.rows.resize(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
-        job.rows[static_cast<size_t>(y)] = job.picture.Row(y);
+        job.rows[static_cast<size_t>(y)] = picture.Row(y);
     while (cinfo.output_scanline < cinfo.output_height) {
         const JDIMENSION first = cinfo.output_scanline;
         const JDIMENSION got = jpeg_read_scanlines(
@@ -168,6 +176,8 @@ void ReadRowsStraight(jpeg_decompress_struct& cinfo, DecodeJob& job)
             for (JDIMENSION y = first; y < first + got; ++y)
                 job.dither->QuantizeRow(job.rows[y]);
         }
+        if (job.streamed)
+            job.streamed->RowsReady(static_cast<int>(cinfo.output_scanline));
     }
 }
 
@@ -201,11 +211,10 @@ void PlaceRow(const uint8_t* samples, int width, int y, int components, bool ado
 
 // A turned or mirrored picture, or CMYK samples: one library row at a time,
 // each pixel put at its upright place.
-void ReadRowsPlaced(jpeg_decompress_struct& cinfo, DecodeJob& job, int orientation)
+void ReadRowsPlaced(jpeg_decompress_struct& cinfo, DecodeJob& job, int orientation, Bitmap& picture)
 {
     const int width = static_cast<int>(cinfo.output_width);
     const int height = static_cast<int>(cinfo.output_height);
-    Bitmap& picture = job.picture;
     const int bpp = picture.BytesPerPixel();
     const UprightPlacement at = PlaceUpright(orientation, width, height, picture.Stride(), bpp);
     const int components = cinfo.output_components;
@@ -222,9 +231,93 @@ void ReadRowsPlaced(jpeg_decompress_struct& cinfo, DecodeJob& job, int orientati
     }
 }
 
+// The smallest of the library's reduced scales whose picture still covers
+// the target on both sides: the rest is left to the filter, which then has
+// the detail it needs for the exact size. Only the halvings (1/8, 1/4, 1/2),
+// whose inverse transforms the library runs as vector code: the scales
+// between them decode no faster than the next larger halving.
+unsigned DctEighthsFor(const jpeg_decompress_struct& cinfo, PictureSize stored)
+{
+    for (unsigned eighths = 1; eighths < 8; eighths *= 2) {
+        const uint64_t width = (static_cast<uint64_t>(cinfo.image_width) * eighths + 7) / 8;
+        const uint64_t height = (static_cast<uint64_t>(cinfo.image_height) * eighths + 7) / 8;
+        if (width >= static_cast<uint64_t>(stored.width) && height >= static_cast<uint64_t>(stored.height))
+            return eighths;
+    }
+    return 8;
+}
+
+// A resized picture is decoded at a reduced scale without the library's
+// quantizing, filtered to the exact size, and only then given its indices,
+// so that the dithering works on the final pixels.
+void DecodeResized(jpeg_decompress_struct& cinfo, DecodeJob& job, int orientation, PictureSize upright)
+{
+    const bool swap = OrientationSwapsSides(orientation);
+    cinfo.scale_num = DctEighthsFor(cinfo, swap ? PictureSize {upright.height, upright.width} : upright);
+    cinfo.scale_denom = 8;
+    cinfo.do_block_smoothing = TRUE;
+    const bool cmyk = cinfo.out_color_space == JCS_CMYK;
+    if (cinfo.out_color_space != JCS_GRAYSCALE && cinfo.out_color_space != JCS_RGB && !cmyk)
+        cinfo.out_color_space = JCS_RGB;
+    const bool gray = cinfo.out_color_space == JCS_GRAYSCALE;
+    jpeg_start_decompress(&cinfo);
+
+    // In the job, not here: a failure jumps back past this frame.
+    Bitmap& scaled = job.scaled;
+    const int width = static_cast<int>(cinfo.output_width);
+    const int height = static_cast<int>(cinfo.output_height);
+    scaled.ResetForOverwrite(
+        swap ? height : width, swap ? width : height, gray ? PixelLayout::Indexed8 : PixelLayout::Rgb24);
+    if (gray) {
+        std::vector<PaletteEntry> ramp(256);
+        for (size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)};
+        scaled.SetPalette(std::move(ramp));
+    }
+    // Rows that come out upright are filtered as they come, beside the decode.
+    if (orientation == 1 && !cmyk) {
+        job.streamed = std::make_unique<StreamedResampling>(scaled, upright.width, upright.height, job.picture);
+        ReadRowsStraight(cinfo, job, scaled);
+    } else {
+        ReadRowsPlaced(cinfo, job, orientation, scaled);
+    }
+    jpeg_finish_decompress(&cinfo);
+    if (job.streamed) {
+        job.streamed->Finish();
+        job.streamed.reset();
+    } else {
+        ResampleLanczos3(scaled, upright.width, upright.height, job.picture);
+    }
+    scaled.Clear();
+    if (gray) {
+        GrayDither dither(upright.width, kQuantizedColors);
+        for (int y = 0; y < upright.height; ++y)
+            dither.QuantizeRow(job.picture.Row(y));
+        const std::vector<uint8_t>& levels = dither.Levels();
+        std::vector<PaletteEntry> palette(levels.size());
+        for (size_t i = 0; i < palette.size(); ++i)
+            palette[i] = {levels[i], levels[i], levels[i]};
+        job.picture.SetPalette(std::move(palette));
+    } else if (job.eightBit && !cmyk) {
+        QuantizeColors(job.picture, kQuantizedColors);
+    }
+}
+
 void DecodeSteps(jpeg_decompress_struct& cinfo, ScanLimit& scanLimit, DecodeJob& job)
 {
     ReadHeaderWithinLimits(cinfo, scanLimit, job);
+    if (job.resize.mode != ResizeMode::Off) {
+        const int orientation = OrientationOf(cinfo);
+        const bool swap = OrientationSwapsSides(orientation);
+        const PictureSize full {static_cast<int32_t>(swap ? cinfo.image_height : cinfo.image_width),
+            static_cast<int32_t>(swap ? cinfo.image_width : cinfo.image_height)};
+        const PictureSize target = ResizedSize(full, job.resize);
+        if (target != full) {
+            job.resized = true;
+            DecodeResized(cinfo, job, orientation, target);
+            return;
+        }
+    }
     const OutputForm form = ChooseOutput(cinfo, job.eightBit);
     jpeg_start_decompress(&cinfo);
     const int orientation = OrientationOf(cinfo);
@@ -232,9 +325,9 @@ void DecodeSteps(jpeg_decompress_struct& cinfo, ScanLimit& scanLimit, DecodeJob&
         job.dither.emplace(static_cast<int>(cinfo.output_width), kQuantizedColors);
     PreparePicture(cinfo, form, orientation, job.picture, job.dither);
     if (orientation == 1 && !form.cmyk)
-        ReadRowsStraight(cinfo, job);
+        ReadRowsStraight(cinfo, job, job.picture);
     else
-        ReadRowsPlaced(cinfo, job, orientation);
+        ReadRowsPlaced(cinfo, job, orientation, job.picture);
     jpeg_finish_decompress(&cinfo);
 }
 
@@ -245,8 +338,12 @@ void Decode(DecodeJob& job)
     ScanLimit scanLimit {};
     cinfo.err = InitErrors(err);
     DecompressGuard guard(cinfo);
-    if (setjmp(err.jump))
+    if (setjmp(err.jump)) {
+        // The filter's thread reads the rows the library was filling.
+        if (job.streamed)
+            job.streamed->Abandon();
         ThrowFailure(err, kDecodeMemoryMessage);
+    }
     jpeg_create_decompress(&cinfo);
     DecodeSteps(cinfo, scanLimit, job);
     job.outcome = err.dataDamaged ? DecodedData::Damaged : DecodedData::Intact;
@@ -266,14 +363,17 @@ void ParseJpegHeader(const uint8_t* data, size_t size, JpegMetadata* metadata)
     ParseHeaderSteps(cinfo, data, size, metadata);
 }
 
-DecodedData DecodeJpegBytes(const uint8_t* data, size_t size, bool eightBit, Bitmap& picture)
+DecodedData DecodeJpegBytes(
+    const uint8_t* data, size_t size, bool eightBit, Bitmap& picture, const ResizeLimit& resize, bool* resized)
 {
-    DecodeJob job {data, size, eightBit, picture, DecodedData::Intact, {}, {}, {}};
+    DecodeJob job {data, size, eightBit, picture, resize, DecodedData::Intact, false, {}, {}, {}, {}, {}};
     try {
         Decode(job);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory(kDecodeMemoryMessage);
     }
+    if (resized)
+        *resized = job.resized;
     return job.outcome;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
-// Decoding a JPEG stream in memory with libjpeg-turbo at full size, with
+// Decoding a JPEG stream in memory with libjpeg-turbo at full size (or resized),
 // inter-block smoothing, into an upright picture (the EXIF orientation is
 // applied). Each call touches nothing but its arguments, so calls on
 // different pictures may run on different threads.
 
 #include "engine/codec/JpegMetadata.h"
 #include "engine/picture/Bitmap.h"
+#include "engine/picture/ResizeRule.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,13 @@ enum class DecodedData { Intact, Damaged };
 // empty). Throws EJPEG (a picture above kMaxJpegPixels: number 40; more scans
 // than MaxJpegScansFor allows: "Damaged JPEG file: more than %d scans") or
 // EOutOfMemory.
-DecodedData DecodeJpegBytes(const uint8_t* data, size_t size, bool eightBit, Bitmap& picture);
+//
+// With a resize limit that makes the upright picture smaller (ResizedSize),
+// the picture comes out at that size: decoded at the library's smallest
+// reduced scale that still covers it, then filtered (Lanczos-3) to the exact
+// size, and only then dithered to indices where it is to be indexed;
+// resized, when given, tells whether it was.
+DecodedData DecodeJpegBytes(const uint8_t* data, size_t size, bool eightBit, Bitmap& picture,
+    const ResizeLimit& resize = {}, bool* resized = nullptr);
 
 } // namespace vellumark

@@ -9,6 +9,8 @@
 #include "engine/codec/JpegEncoding.h"
 #include "engine/codec/JpegErrorManager.h"
 #include "engine/codec/JpegLimits.h"
+#include "engine/codec/PhotoReading.h"
+#include "engine/picture/Resampling.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -18,6 +20,21 @@
 namespace vellumark {
 
 namespace {
+
+// A photo of another format comes upright and whole from its reader; a
+// resize limit is applied to that picture.
+Bitmap ResizedPicture(Bitmap picture, const ResizeLimit& resize, bool* resized)
+{
+    const PictureSize full {picture.Width(), picture.Height()};
+    const PictureSize target = ResizedSize(full, resize);
+    if (target == full)
+        return picture;
+    Bitmap result;
+    ResampleLanczos3(picture, target.width, target.height, result);
+    if (resized)
+        *resized = true;
+    return result;
+}
 
 using jpeg::kStreamMemoryMessage;
 
@@ -77,9 +94,57 @@ void TJPEGImage::LoadJpegFile(const std::string& path)
     sourceTime_ = modified;
 }
 
+void TJPEGImage::LoadPhotoFile(const std::string& path)
+{
+    timespec modified {};
+    std::vector<uint8_t> bytes = ReadWholeFile(path, modified);
+    LoadPhotoBytes(std::move(bytes));
+    sourceTime_ = modified;
+}
+
+void TJPEGImage::LoadPhotoBytes(std::vector<uint8_t> bytes)
+{
+    const PhotoFormat format = PhotoFormatOf(bytes.data(), bytes.size());
+    if (format == PhotoFormat::Jpeg || bytes.empty()) {
+        LoadJpegBytes(std::move(bytes));
+        return;
+    }
+    DecodedPhoto photo = ReadOtherPhoto(format, bytes.data(), bytes.size());
+    LoadJpegBytes({});
+    sourceFormat_ = format;
+    metadata_ = std::move(photo.metadata);
+    image_ = ResizedPicture(std::move(photo.picture), resize_, &decodedResized_);
+    decodedResize_ = resize_;
+    photoBytes_ = std::move(bytes);
+    // The text's fields read the tags as a JPEG carries them.
+    tagBytes_ = ExifAsJpegMarkers(metadata_.exif);
+    hasStream_ = false;
+    hasImage_ = true;
+    imageWidth_ = image_.Width();
+    imageHeight_ = image_.Height();
+    decodedEightBit_ = false;
+    // A JPEG of the same picture is about a tenth of the 24-bit picture.
+    expectedStreamSize_ = static_cast<size_t>(imageWidth_) * static_cast<size_t>(imageHeight_) * 3 / 10;
+    state_ = JpegState::Decoded;
+}
+
+Bitmap TJPEGImage::DecodeSourceAgain(bool eightBit) const
+{
+    Bitmap again;
+    if (sourceFormat_ != PhotoFormat::Jpeg)
+        again = ResizedPicture(
+            ReadOtherPhoto(sourceFormat_, photoBytes_.data(), photoBytes_.size()).picture, decodedResize_, nullptr);
+    else
+        (void)DecodeJpegBytes(stream_.data(), stream_.size(), eightBit, again, decodedResize_);
+    return again;
+}
+
 void TJPEGImage::LoadJpegBytes(std::vector<uint8_t> bytes)
 {
     metadata_ = {};
+    sourceFormat_ = PhotoFormat::Jpeg;
+    photoBytes_.clear();
+    photoBytes_.shrink_to_fit();
     sourceTime_.reset();
     sourceStream_.clear();
     sourceStream_.shrink_to_fit();
@@ -90,6 +155,7 @@ void TJPEGImage::LoadJpegBytes(std::vector<uint8_t> bytes)
     hasImage_ = false;
     imageWidth_ = imageHeight_ = 0;
     decodedDamaged_ = false;
+    decodedResized_ = false;
     stream_ = std::move(bytes);
     hasStream_ = true;
     expectedStreamSize_ = stream_.size();
@@ -106,13 +172,16 @@ const Bitmap& TJPEGImage::DecodeJpeg()
         return Image();
     const bool eightBit = pixelFormat_ == 1;
     Bitmap picture;
-    const DecodedData data = DecodeJpegBytes(stream_.data(), stream_.size(), eightBit, picture);
+    bool resized = false;
+    const DecodedData data = DecodeJpegBytes(stream_.data(), stream_.size(), eightBit, picture, resize_, &resized);
     image_ = std::move(picture);
     decodedDamaged_ = data == DecodedData::Damaged;
     hasImage_ = true;
     imageWidth_ = image_.Width();
     imageHeight_ = image_.Height();
     decodedEightBit_ = eightBit;
+    decodedResize_ = resize_;
+    decodedResized_ = resized;
     state_ = JpegState::Decoded;
     return image_;
 }
@@ -128,9 +197,15 @@ void TJPEGImage::DecodeJpegInto(Bitmap& picture)
         imageElsewhere_ = true;
         return;
     }
+    if (sourceFormat_ != PhotoFormat::Jpeg) {
+        picture = DecodeSourceAgain(false);
+        return;
+    }
     // Decoded before with the options of then, or now with today's.
     const bool eightBit = hasImage_ ? decodedEightBit_ : pixelFormat_ == 1;
-    const DecodedData data = DecodeJpegBytes(stream_.data(), stream_.size(), eightBit, picture);
+    const ResizeLimit resize = hasImage_ ? decodedResize_ : resize_;
+    bool resized = false;
+    const DecodedData data = DecodeJpegBytes(stream_.data(), stream_.size(), eightBit, picture, resize, &resized);
     decodedDamaged_ = data == DecodedData::Damaged;
     image_.Clear();
     imageElsewhere_ = true;
@@ -138,6 +213,8 @@ void TJPEGImage::DecodeJpegInto(Bitmap& picture)
     imageWidth_ = picture.Width();
     imageHeight_ = picture.Height();
     decodedEightBit_ = eightBit;
+    decodedResize_ = resize;
+    decodedResized_ = resized;
     state_ = JpegState::Decoded;
 }
 
@@ -145,9 +222,7 @@ const Bitmap& TJPEGImage::Image() const
 {
     if (imageElsewhere_) {
         // The same stream and the same settings decode to the same pixels.
-        Bitmap again;
-        (void)DecodeJpegBytes(stream_.data(), stream_.size(), decodedEightBit_, again);
-        image_ = std::move(again);
+        image_ = DecodeSourceAgain(decodedEightBit_);
         imageElsewhere_ = false;
     }
     return image_;
@@ -172,6 +247,9 @@ void TJPEGImage::ReplaceImage(const Bitmap& image)
     stream_.clear();
     stream_.shrink_to_fit();
     hasStream_ = false;
+    // Nothing asks for the source's own picture any more.
+    photoBytes_.clear();
+    photoBytes_.shrink_to_fit();
     state_ = JpegState::Replaced;
 }
 
@@ -196,7 +274,10 @@ void TJPEGImage::EncodeJpeg()
     const int orientation = fromSource ? ExifOrientation(metadata_.exif.data(), metadata_.exif.size()) : 1;
     std::vector<uint8_t> encoded;
     bool done = false;
-    if (fromSource && reencode_ == Reencode::StampedBlocks) {
+    if (fromSource && reencode_ == Reencode::StampedBlocks && decodedResized_) {
+        // Blocks of another size than the picture's cannot be kept.
+        blocksNotKept_ = "resized";
+    } else if (fromSource && reencode_ == Reencode::StampedBlocks) {
         // The stored frame stays, so every viewer must still be told to turn it.
         const BlockStampSettings settings {grayscale, progressive,
             OrientationKept(MetadataForOutput(metadata_, metadataChoices_, grayscale), orientation)};
@@ -209,8 +290,11 @@ void TJPEGImage::EncodeJpeg()
         }
     }
     if (!done) {
-        JpegEncodeSettings settings {
-            compressionQuality_, grayscale, progressive, MetadataForOutput(metadata_, metadataChoices_, grayscale), {}};
+        std::optional<std::pair<uint32_t, uint32_t>> resizedTo;
+        if (decodedResized_)
+            resizedTo.emplace(static_cast<uint32_t>(imageWidth_), static_cast<uint32_t>(imageHeight_));
+        JpegEncodeSettings settings {compressionQuality_, grayscale, progressive,
+            MetadataForOutput(metadata_, metadataChoices_, grayscale, resizedTo), {}};
         if (fromSource && reencode_ == Reencode::AllAtOriginalQuality)
             settings.sourceTables = ReadSourceQuantization(sourceStream_.data(), sourceStream_.size(), orientation);
         // The picture is read before the stream it may be decoded from is replaced.

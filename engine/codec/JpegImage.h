@@ -8,8 +8,10 @@
 
 #include "engine/codec/JpegBlockStamping.h"
 #include "engine/codec/JpegMetadata.h"
+#include "engine/codec/PhotoFormat.h"
 #include "engine/codec/ReencodeMode.h"
 #include "engine/picture/Bitmap.h"
+#include "engine/picture/ResizeRule.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +38,16 @@ public:
     // The bytes become the stream; drops any image and parses the header (an
     // empty stream loads, and fails when decoded). Throws EJPEG or EOutOfMemory.
     void LoadJpegBytes(std::vector<uint8_t> bytes);
+    // Reads the whole file and loads it as LoadPhotoBytes does. Throws as
+    // LoadJpegFile, and EPhotoFile.
+    void LoadPhotoFile(const std::string& path);
+    // As LoadJpegBytes for a JPEG or an empty stream; a photo of another
+    // format (told by its first bytes, see PhotoFormat.h) is decoded at once
+    // (PhotoReading.h), the object then holding its picture and no stream,
+    // as after a decode. Bytes of no known format fail with EPhotoFile.
+    void LoadPhotoBytes(std::vector<uint8_t> bytes);
+    // The format of the loaded photo: Jpeg unless LoadPhotoBytes found another.
+    PhotoFormat SourceFormat() const { return sourceFormat_; }
 
     // The held image, or the stream decoded at full size. Throws EJPEG or
     // EOutOfMemory. The reference is valid until the object's image next
@@ -69,6 +81,15 @@ public:
     void SetPerformance(int value) { performance_ = static_cast<uint8_t>(value); }
     uint8_t ProgressiveDisplay() const { return progressiveDisplay_; }
     void SetProgressiveDisplay(int value) { progressiveDisplay_ = static_cast<uint8_t>(value); }
+
+    // The size limit a decode of this object applies (ResizedSize): a photo
+    // beyond it is decoded smaller, as DecodeJpegBytes says. Off by default.
+    // A picture decoded before keeps the limit of then.
+    const ResizeLimit& Resizing() const { return resize_; }
+    void SetResizing(const ResizeLimit& limit) { resize_ = limit; }
+    // The held picture, or the one it was replaced with, was decoded smaller
+    // than the loaded stream's frame; false again after a load.
+    bool DecodedResized() const { return decodedResized_; }
 
     // How much of the loaded photo an output encodes anew. With a mode other
     // than All, ReplaceImage keeps the loaded stream for EncodeJpeg: its
@@ -114,13 +135,26 @@ public:
     // Valid until the stream next changes (a load, ReplaceImage, EncodeJpeg,
     // SaveJpegFile) or the object ends.
     const std::vector<uint8_t>& Stream() const { return stream_; }
+    // What the photo's EXIF tags are read from (ReadPhotoTags): the stream,
+    // or for a photo of another format its EXIF block in a JPEG's APP1
+    // marker. Valid as Stream's.
+    const std::vector<uint8_t>& TagBytes() const { return sourceFormat_ == PhotoFormat::Jpeg ? stream_ : tagBytes_; }
     // The held image (empty without one); a picture that went out through
     // DecodeJpegInto is decoded anew here, which may throw as DecodeJpeg. The
     // reference is valid as DecodeJpeg's.
     const Bitmap& Image() const;
 
 private:
+    // The photo decoded again, from its JPEG stream or from the bytes of a
+    // photo of another format, at the size its first decode had: for a
+    // picture that went out through DecodeJpegInto and is asked for again.
+    Bitmap DecodeSourceAgain(bool eightBit) const;
+
     JpegMetadata metadata_;
+    PhotoFormat sourceFormat_ = PhotoFormat::Jpeg;
+    // The file of a photo of another format, kept until ReplaceImage.
+    std::vector<uint8_t> photoBytes_;
+    std::vector<uint8_t> tagBytes_;
     MetadataChoices metadataChoices_;
     std::optional<timespec> sourceTime_;
     std::vector<uint8_t> stream_;
@@ -137,6 +171,9 @@ private:
     int imageWidth_ = 0;
     int imageHeight_ = 0;
     bool decodedEightBit_ = false;
+    ResizeLimit resize_;
+    ResizeLimit decodedResize_;
+    bool decodedResized_ = false;
     bool decodedDamaged_ = false;
     // About how large an encoded stream will be: the size of the last one held.
     size_t expectedStreamSize_ = 0;

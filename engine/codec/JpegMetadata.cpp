@@ -24,6 +24,19 @@ void Add(OutputMetadata& out, int code, std::vector<uint8_t> payload)
         out.markers.push_back({code, std::move(payload)});
 }
 
+// The block with the credits (the kept one edited, or one of their own),
+// else without them.
+template <class Edit, class Own>
+void AddWithCredits(OutputMetadata& out, int code, bool keep, const PhotoCredits& credits, Edit edit, Own own)
+{
+    std::vector<uint8_t> block = keep ? edit(credits) : std::vector<uint8_t> {};
+    if (block.empty())
+        block = own(credits);
+    if (block.size() > kMaxMarkerPayload && keep)
+        block = edit(PhotoCredits {});
+    Add(out, code, std::move(block));
+}
+
 } // namespace
 
 std::string ProfileColorSpace(const std::vector<uint8_t>& profile)
@@ -33,14 +46,33 @@ std::string ProfileColorSpace(const std::vector<uint8_t>& profile)
     return std::string(profile.begin() + 16, profile.begin() + 20);
 }
 
-OutputMetadata MetadataForOutput(const JpegMetadata& source, const MetadataChoices& choices, bool grayscaleOutput)
+OutputMetadata MetadataForOutput(const JpegMetadata& source, const MetadataChoices& choices, bool grayscaleOutput,
+    const std::optional<std::pair<uint32_t, uint32_t>>& resizedTo)
 {
     OutputMetadata out;
-    if (choices.keepMetadata) {
+    const PhotoCredits credits {
+        CreditText(choices.credits.artist), CreditText(choices.credits.copyright), choices.credits.replace};
+    if (choices.keepMetadata || !credits.Empty()) {
         const JpegMetadata& s = source;
-        Add(out, kApp1, ExifForOutput(s.exif.data(), s.exif.size(), choices.dropLocation, {s.exifAt, kOutputExifAt}));
-        Add(out, kApp1, XmpForOutput(s.xmp.data(), s.xmp.size(), choices.dropLocation));
-        Add(out, kApp13, IptcForOutput(s.photoshop.data(), s.photoshop.size(), choices.dropLocation));
+        const bool keep = choices.keepMetadata;
+        const bool drop = choices.dropLocation;
+        AddWithCredits(
+            out, kApp1, keep, credits,
+            [&](const PhotoCredits& c) {
+                std::vector<uint8_t> exif =
+                    ExifForOutput(s.exif.data(), s.exif.size(), drop, {s.exifAt, kOutputExifAt}, c);
+                if (resizedTo)
+                    SetExifPictureSize(exif, resizedTo->first, resizedTo->second);
+                return exif;
+            },
+            &CreditsOnlyExif);
+        AddWithCredits(
+            out, kApp1, keep, credits,
+            [&](const PhotoCredits& c) { return XmpForOutput(s.xmp.data(), s.xmp.size(), drop, c); }, &CreditsOnlyXmp);
+        AddWithCredits(
+            out, kApp13, keep, credits,
+            [&](const PhotoCredits& c) { return IptcForOutput(s.photoshop.data(), s.photoshop.size(), drop, c); },
+            &CreditsOnlyIptc);
     }
     if (source.iccProfile.size() <= kMaxProfileBytes &&
         ProfileColorSpace(source.iccProfile) == (grayscaleOutput ? "GRAY" : "RGB "))

@@ -3,9 +3,13 @@
 // over: the colour profile, which the output's colours need, and the photo's
 // information (EXIF, XMP, IPTC), which the user may ask to keep.
 
+#include "engine/codec/PhotoCredits.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vellumark {
@@ -33,6 +37,8 @@ struct MetadataChoices {
     bool keepMetadata = false;
     bool dropLocation = false;
     bool keepModificationTime = false;
+    // Written into the output whether or not the rest is kept.
+    PhotoCredits credits {};
 
     bool operator==(const MetadataChoices&) const = default;
 };
@@ -57,7 +63,13 @@ struct OutputMetadata {
 // misdescribe every pixel). With keepMetadata, the EXIF, XMP and IPTC blocks
 // follow, edited to agree with the upright, stamped picture (ExifEditing.h,
 // XmpEditing.h, IptcEditing.h); a block that cannot be edited is left out.
-OutputMetadata MetadataForOutput(const JpegMetadata& source, const MetadataChoices& choices, bool grayscaleOutput);
+// The credits go into the kept blocks, and into blocks of their own where
+// none is kept (CreditText makes their texts fit); a block they would make
+// too large for its marker goes on without them. A picture resized from its
+// source gives its size in resizedTo, which the kept EXIF block then states
+// (SetExifPictureSize).
+OutputMetadata MetadataForOutput(const JpegMetadata& source, const MetadataChoices& choices, bool grayscaleOutput,
+    const std::optional<std::pair<uint32_t, uint32_t>>& resizedTo = std::nullopt);
 
 // The colour space a profile's header names: "RGB ", "GRAY", "CMYK"…; empty
 // when the data is too short to be a profile.

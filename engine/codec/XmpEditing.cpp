@@ -1,5 +1,6 @@
 #include "engine/codec/XmpEditing.h"
 
+#include "engine/codec/PhotoCredits.h"
 #include "engine/codec/XmpProperties.h"
 
 #include <expat.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,10 @@ constexpr size_t kXmpIdSize = sizeof kXmpId;
 constexpr char kSeparator = '\x01';
 // Enough of a value to tell a base64 picture by its start.
 constexpr size_t kValueHead = 16;
+constexpr std::string_view kRdfUri = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+constexpr std::string_view kDcUri = "http://purl.org/dc/elements/1.1/";
+constexpr std::string_view kPacketBegin = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>";
+constexpr std::string_view kPacketEnd = "<?xpacket end=\"w\"?>";
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -115,6 +121,46 @@ bool ReadAttributes(std::string_view packet, size_t tagBegin, size_t tagEnd, std
     }
 }
 
+// The text escaped for XML content and for an attribute in double quotes.
+std::string Escaped(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The credits' properties, dc:creator as an ordered list and dc:rights as a
+// list of languages with the default one, in a description of their own that
+// binds the prefixes it uses, so that it reads the same inside any packet.
+std::string CreditsDescription(std::string_view about, std::string_view artist, std::string_view copyright)
+{
+    std::string out = "<rdf:Description xmlns:rdf=\"" + std::string(kRdfUri) + "\" xmlns:dc=\"" + std::string(kDcUri) +
+        "\" rdf:about=\"" + Escaped(about) + "\">";
+    if (!artist.empty())
+        out += "<dc:creator><rdf:Seq><rdf:li>" + Escaped(artist) + "</rdf:li></rdf:Seq></dc:creator>";
+    if (!copyright.empty())
+        out += "<dc:rights><rdf:Alt><rdf:li xml:lang=\"x-default\">" + Escaped(copyright) +
+            "</rdf:li></rdf:Alt></dc:rights>";
+    return out + "</rdf:Description>";
+}
+
 bool IsNamespaceDeclaration(std::string_view name) { return name == "xmlns" || name.substr(0, 6) == "xmlns:"; }
 
 // One change to the packet's bytes: [begin, end) becomes `text`.
@@ -128,7 +174,10 @@ struct Edit {
 // what the output must not keep: every other byte stays as written.
 class PacketEditor {
 public:
-    PacketEditor(std::string_view packet, bool dropLocation) : packet_(packet), dropLocation_(dropLocation) {}
+    PacketEditor(std::string_view packet, bool dropLocation, const PhotoCredits& credits)
+        : packet_(packet), dropLocation_(dropLocation), credits_(credits)
+    {
+    }
 
     // False when the packet is not well formed XML with its namespaces bound,
     // or holds a document type declaration (which XMP never does).
@@ -167,6 +216,26 @@ public:
     }
 
 private:
+    // The credits' properties, each known by its namespace.
+    enum class Credit { None, Artist, Copyright };
+    static Credit CreditOf(const XmlName& name)
+    {
+        if (name.uri != kDcUri)
+            return Credit::None;
+        return name.local == "creator" ? Credit::Artist : name.local == "rights" ? Credit::Copyright : Credit::None;
+    }
+    const std::string& NewText(Credit credit) const
+    {
+        return credit == Credit::Artist ? credits_.artist : credits_.copyright;
+    }
+    // A property of the packet that the credit replaces: one without text
+    // always does, since it names nobody.
+    bool Replaces(Credit credit, bool holdsText) const
+    {
+        return credit != Credit::None && !NewText(credit).empty() && (credits_.replace || !holdsText);
+    }
+    void Holds(Credit credit) { (credit == Credit::Artist ? artistHeld_ : copyrightHeld_) = true; }
+
     struct Element {
         size_t begin = 0;
         size_t tagEnd = 0;
@@ -176,6 +245,11 @@ private:
         bool drop = false;
         bool orientation = false;
         bool hasChildren = false;
+        Credit credit = Credit::None;
+        // Text other than blanks anywhere inside.
+        bool holdsText = false;
+        bool rdf = false; // rdf:RDF
+        bool description = false; // rdf:Description
         // The start of its own text, for a base64 picture.
         std::string textHead;
     };
@@ -209,6 +283,19 @@ private:
         const XmpPropertyKind kind = KindOfXmpProperty(elementName.uri, elementName.local);
         element.drop = Drops(kind);
         element.orientation = kind == XmpPropertyKind::Orientation;
+        element.credit = CreditOf(elementName);
+        element.rdf = elementName.uri == kRdfUri && elementName.local == "RDF";
+        element.description = elementName.uri == kRdfUri && elementName.local == "Description";
+        // The credits' description says what the packet's first one is about:
+        // XMP wants them all about the same resource.
+        if (element.description && !about_ && !open_.empty() && open_.back().rdf) {
+            about_.emplace();
+            for (const XML_Char** a = attributes; *a; a += 2) {
+                const XmlName attributeName(a[0]);
+                if (attributeName.uri == kRdfUri && attributeName.local == "about")
+                    *about_ = a[1];
+            }
+        }
 
         if (!ReadAttributes(packet_, begin, element.tagEnd, raw_)) {
             Fail();
@@ -237,7 +324,10 @@ private:
     void EditAttribute(const XmlName& name, std::string_view value, const RawAttribute& raw)
     {
         const XmpPropertyKind kind = KindOfXmpProperty(name.uri, name.local);
-        if (Drops(kind) || IsBase64Picture(value)) {
+        const Credit credit = CreditOf(name);
+        if (credit != Credit::None && !Replaces(credit, HoldsText(value)))
+            Holds(credit);
+        if (Drops(kind) || IsBase64Picture(value) || Replaces(credit, HoldsText(value))) {
             // From the blank before it through its closing quote: what
             // follows is a blank, "/" or ">", as the parser checked.
             edits_.push_back({raw.begin, raw.valueEnd + 1, {}});
@@ -263,9 +353,13 @@ private:
             Fail();
             return;
         }
+        if (element.holdsText && !open_.empty())
+            open_.back().holdsText = true;
+        if (element.credit != Credit::None && !Replaces(element.credit, element.holdsText))
+            Holds(element.credit);
         // An orientation written other than as plain text cannot be set: it goes.
-        const bool drop =
-            element.drop || IsBase64Picture(element.textHead) || (element.orientation && element.hasChildren);
+        const bool drop = element.drop || IsBase64Picture(element.textHead) ||
+            (element.orientation && element.hasChildren) || Replaces(element.credit, element.holdsText);
         if (drop && open_.empty()) {
             // The root itself: nothing of the packet may stay.
             Fail();
@@ -278,6 +372,15 @@ private:
             const std::string_view text = packet_.substr(element.tagEnd, at - element.tagEnd);
             if (!Trimmed(text).empty() && Trimmed(text) != "1")
                 edits_.push_back({element.tagEnd, at, "1"});
+        } else if (element.rdf && !empty && !creditsPlaced_) {
+            // The credits the packet does not hold go in before its end.
+            creditsPlaced_ = true;
+            const std::string_view artist = artistHeld_ ? std::string_view() : credits_.artist;
+            const std::string_view copyright = copyrightHeld_ ? std::string_view() : credits_.copyright;
+            if (!artist.empty() || !copyright.empty()) {
+                insertion_ = CreditsDescription(about_.value_or(""), artist, copyright);
+                edits_.push_back({at, at, insertion_});
+            }
         }
     }
 
@@ -285,6 +388,8 @@ private:
     {
         if (open_.empty() || length <= 0)
             return;
+        if (HoldsText({text, static_cast<size_t>(length)}))
+            open_.back().holdsText = true;
         std::string& head = open_.back().textHead;
         if (head.size() < kValueHead)
             head.append(text, std::min(static_cast<size_t>(length), kValueHead - head.size()));
@@ -309,6 +414,12 @@ private:
 
     std::string_view packet_;
     bool dropLocation_;
+    const PhotoCredits& credits_;
+    bool artistHeld_ = false;
+    bool copyrightHeld_ = false;
+    bool creditsPlaced_ = false;
+    std::optional<std::string> about_;
+    std::string insertion_;
     XML_Parser parser_ = nullptr;
     bool failed_ = false;
     std::vector<Element> open_;
@@ -318,7 +429,7 @@ private:
 
 } // namespace
 
-std::vector<uint8_t> XmpForOutput(const uint8_t* app1, size_t length, bool dropLocation)
+std::vector<uint8_t> XmpForOutput(const uint8_t* app1, size_t length, bool dropLocation, const PhotoCredits& credits)
 {
     if (!app1 || length < kXmpIdSize || std::memcmp(app1, kXmpId, kXmpIdSize) != 0)
         return {};
@@ -326,13 +437,25 @@ std::vector<uint8_t> XmpForOutput(const uint8_t* app1, size_t length, bool dropL
     // Some writers pad the block with NULs after the packet; they stay as they are.
     const size_t padding = packet.size() - std::min(packet.size(), packet.find_last_not_of('\0') + 1);
     packet.remove_suffix(padding);
-    PacketEditor editor(packet, dropLocation);
+    PacketEditor editor(packet, dropLocation, credits);
     if (!editor.Read())
         return {};
     const std::string edited = editor.Result();
     std::vector<uint8_t> block(app1, app1 + kXmpIdSize);
     block.insert(block.end(), edited.begin(), edited.end());
     block.insert(block.end(), padding, 0);
+    return block;
+}
+
+std::vector<uint8_t> CreditsOnlyXmp(const PhotoCredits& credits)
+{
+    if (credits.Empty())
+        return {};
+    const std::string packet = std::string(kPacketBegin) +
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"" + std::string(kRdfUri) + "\">" +
+        CreditsDescription("", credits.artist, credits.copyright) + "</rdf:RDF></x:xmpmeta>" + std::string(kPacketEnd);
+    std::vector<uint8_t> block(kXmpId, kXmpId + kXmpIdSize);
+    block.insert(block.end(), packet.begin(), packet.end());
     return block;
 }
 

@@ -4,6 +4,8 @@
 // upright, it carries no picture of the unstamped photo, and without the
 // location nothing may still tell where it was taken.
 
+#include "engine/codec/PhotoCredits.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -20,6 +22,14 @@ namespace vellumark {
 // stays as written. Empty when the block is not XMP or the packet is not
 // well-formed XML with its namespaces bound: then it is left out rather
 // than kept with something it should not carry.
-std::vector<uint8_t> XmpForOutput(const uint8_t* app1, size_t length, bool dropLocation);
+//
+// The credits become dc:creator (an rdf:Seq) and dc:rights (an rdf:Alt in
+// x-default), in a description of their own before the end of rdf:RDF; a
+// property of the packet they replace is cut out like the others.
+std::vector<uint8_t> XmpForOutput(
+    const uint8_t* app1, size_t length, bool dropLocation, const PhotoCredits& credits = {});
+
+// A packet that holds only the credits; empty when both texts are.
+std::vector<uint8_t> CreditsOnlyXmp(const PhotoCredits& credits);
 
 } // namespace vellumark

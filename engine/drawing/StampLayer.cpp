@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -40,12 +42,35 @@ StampLayer::StampLayer(int width, int height)
         return;
     width_ = width;
     height_ = height;
-    data_.assign(static_cast<size_t>(width + 2) * (height + 2) * 4, 0);
+    data_.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(width + 2) * (height + 2), 4)));
+    if (!data_)
+        throw std::bad_alloc();
 }
 
 void StampLayer::TakeCoverage(const Bitmap& black, const Bitmap& white)
 {
-    for (int y = 0; y < height_; ++y) {
+    // A large layer by bands of rows on several threads; each pixel is the
+    // same whoever works it.
+    const int threads = static_cast<int>(
+        std::clamp<int64_t>(std::min<int64_t>(int64_t {width_} * height_ >> 16, height_), 1, ThreadsForLayers()));
+    if (threads == 1) {
+        TakeCoverageRows(black, white, 0, height_);
+        return;
+    }
+    const int band = (height_ + threads - 1) / threads;
+    std::vector<std::thread> helpers;
+    for (int first = band; first < height_; first += band)
+        helpers.emplace_back([this, &black, &white, first, end = std::min(height_, first + band)] {
+            TakeCoverageRows(black, white, first, end);
+        });
+    TakeCoverageRows(black, white, 0, std::min(height_, band));
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+void StampLayer::TakeCoverageRows(const Bitmap& black, const Bitmap& white, int first, int end)
+{
+    for (int y = first; y < end; ++y) {
         const uint8_t* b = black.Row(y);
         const uint8_t* w = white.Row(y);
         for (int x = 0; x < width_; ++x, b += 3, w += 3) {
@@ -112,49 +137,149 @@ struct FixedMapping {
     int64_t cellU = 0, cellV = 0;
 };
 
-// For each pair of layer rows y and y + 1 from y = -1 on, the columns x whose
-// taps (x .. x + 1) may hold coverage: [first, end), empty when first >= end.
-std::vector<std::pair<int, int>> CoveredSpans(const StampLayer& layer)
-{
-    const int width = layer.Width(), height = layer.Height();
-    std::vector<std::pair<int, int>> rows(static_cast<size_t>(height + 2), {width + 1, -1});
-    for (int y = 0; y < height; ++y) {
-        int first = width, last = -1;
-        for (int x = 0; x < width; ++x)
-            if (layer.Pixel(x, y)[3] != 0) {
-                first = std::min(first, x);
-                last = x;
+// For the taps' top-left corners (x0, y0) from (-1, -1) on, in blocks of
+// 8 x 8 corners: whether any of the four taps of any corner of the block
+// holds coverage. A corner in a clear block changes no pixel.
+class CoveredBlocks {
+public:
+    explicit CoveredBlocks(const StampLayer& layer)
+        : columns_(layer.Width() / kSide + 1), any_(static_cast<size_t>(columns_) * (layer.Height() / kSide + 1), 0)
+    {
+        const int width = layer.Width(), height = layer.Height();
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                if (layer.Pixel(x, y)[3] == 0)
+                    continue;
+                // Pixel (x, y) is tapped from the corners x - 1 and x, y - 1 and y.
+                for (const int cy : {y - 1, y})
+                    for (const int cx : {x - 1, x})
+                        any_[static_cast<size_t>((cy + 1) / kSide) * columns_ + (cx + 1) / kSide] = 1;
             }
-        if (last < 0)
+    }
+    // For a corner in [-1, width) x [-1, height).
+    bool Any(int64_t x0, int64_t y0) const
+    {
+        return any_[static_cast<size_t>((y0 + 1) / kSide) * columns_ + static_cast<size_t>((x0 + 1) / kSide)] != 0;
+    }
+
+private:
+    static constexpr int kSide = 8;
+    int columns_ = 0;
+    std::vector<uint8_t> any_;
+};
+
+// How many steps from u on keep u on its side of low, of high and of the
+// ends of [0, period): at least one. u lies in [0, period).
+int64_t StepsAlike(int64_t u, int64_t step, int64_t low, int64_t high, int64_t period)
+{
+    if (step > 0) {
+        int64_t next = period;
+        for (const int64_t bound : {low, high})
+            if (bound > u)
+                next = std::min(next, bound);
+        return (next - u + step - 1) / step;
+    }
+    if (step < 0) {
+        int64_t next = 0;
+        for (const int64_t bound : {low, high})
+            if (bound <= u)
+                next = std::max(next, bound);
+        return (u - next) / -step + 1;
+    }
+    return std::numeric_limits<int64_t>::max();
+}
+
+// Blends the layer's taps around layer point (su, sv) into one pixel.
+inline void LayPixel(
+    uint8_t* out, int64_t su, int64_t sv, const StampLayer& layer, int scale, const CoveredBlocks& covered)
+{
+    const int64_t x0 = su >> kFraction, y0 = sv >> kFraction;
+    // Taps beyond the clear border add nothing.
+    if (x0 < -1 || y0 < -1 || x0 >= layer.Width() || y0 >= layer.Height() || !covered.Any(x0, y0))
+        return;
+    const uint8_t* p00 = layer.Pixel(static_cast<int>(x0), static_cast<int>(y0));
+    const uint8_t* p10 = p00 + 4;
+    const uint8_t* p01 = layer.Pixel(static_cast<int>(x0), static_cast<int>(y0) + 1);
+    const uint8_t* p11 = p01 + 4;
+    if ((p00[3] | p10[3] | p01[3] | p11[3]) == 0)
+        return;
+    const int wx = static_cast<int>((su & (kOne - 1)) >> 8), wy = static_cast<int>((sv & (kOne - 1)) >> 8);
+    int sample[4];
+    for (int i = 0; i < 4; ++i) {
+        const int upper = p00[i] * (256 - wx) + p10[i] * wx;
+        const int lower = p01[i] * (256 - wx) + p11[i] * wx;
+        sample[i] = (upper * (256 - wy) + lower * wy + 32768) >> 16;
+    }
+    if (sample[3] == 0)
+        return;
+    const int alpha = sample[3] * scale >> 8;
+    for (int i = 0; i < 3; ++i) {
+        const int colour = sample[i] * scale >> 8;
+        out[i] = static_cast<uint8_t>(std::min(255, colour + (out[i] * (255 - alpha) + 127) / 255));
+    }
+}
+
+// The rows of a layer that lies upright on whole pixels: the very pixels
+// LayRows gives, whose taps then weigh the top-left pixel alone.
+void LayWholeRows(Bitmap& target, int64_t left, int64_t top, const StampLayer& layer, const FixedMapping& m, int scale,
+    const PixelBounds& reach, int64_t firstRow, int64_t endRow)
+{
+    for (int64_t py = firstRow; py < endRow; ++py) {
+        const int64_t y0 = (m.v0 >> kFraction) + py;
+        if (y0 < -1 || y0 >= layer.Height())
             continue;
-        // Row y is tapped by the pairs from y - 1 and y, column x by x - 1 and x.
-        for (const int pair : {y - 1, y}) {
-            auto& span = rows[static_cast<size_t>(pair + 1)];
-            span.first = std::min(span.first, first - 1);
-            span.second = std::max(span.second, last + 1);
+        uint8_t* out = target.Row(static_cast<int>(py - top)) + (reach.left - left) * 3;
+        int64_t x0 = (m.u0 >> kFraction) + reach.left;
+        for (int64_t px = reach.left; px < reach.right; ++px, ++x0, out += 3) {
+            if (x0 < -1 || x0 >= layer.Width())
+                continue;
+            const uint8_t* sample = layer.Pixel(static_cast<int>(x0), static_cast<int>(y0));
+            if (sample[3] == 0)
+                continue;
+            const int alpha = sample[3] * scale >> 8;
+            for (int i = 0; i < 3; ++i) {
+                const int colour = sample[i] * scale >> 8;
+                out[i] = static_cast<uint8_t>(std::min(255, colour + (out[i] * (255 - alpha) + 127) / 255));
+            }
         }
     }
-    return rows;
 }
 
 template <bool Tiled>
 void LayRows(Bitmap& target, int64_t left, int64_t top, const StampLayer& layer, const FixedMapping& m, int scale,
-    const PixelBounds& reach, int64_t firstRow, int64_t endRow, const std::vector<std::pair<int, int>>& spans)
+    const PixelBounds& reach, int64_t firstRow, int64_t endRow, const CoveredBlocks& covered)
 {
-    const int width = layer.Width(), height = layer.Height();
+    // Repeated, the wrapped layer points whose taps may fall on the layer
+    // lie in [lowU, highU) x [lowV, highV); the stretches of a row between
+    // them are passed over in one step each.
+    const int64_t lowU = -kOne - m.cellU, highU = int64_t {layer.Width()} * kOne - m.cellU;
+    const int64_t lowV = -kOne - m.cellV, highV = int64_t {layer.Height()} * kOne - m.cellV;
     for (int64_t py = firstRow; py < endRow; ++py) {
         uint8_t* out = target.Row(static_cast<int>(py - top)) + (reach.left - left) * 3;
         int64_t u = m.u0 + reach.left * m.du - py * m.dv;
         int64_t v = m.v0 + reach.left * m.dv + py * m.du;
-        if constexpr (Tiled) {
-            u = Wrapped(u - m.cellU, m.periodU);
-            v = Wrapped(v - m.cellV, m.periodV);
+        if constexpr (!Tiled) {
+            for (int64_t px = reach.left; px < reach.right; ++px, out += 3, u += m.du, v += m.dv)
+                LayPixel(out, u, v, layer, scale, covered);
+            continue;
         }
-        for (int64_t px = reach.left; px < reach.right; ++px, out += 3) {
-            int64_t su = u, sv = v;
-            u += m.du;
-            v += m.dv;
-            if constexpr (Tiled) {
+        u = Wrapped(u - m.cellU, m.periodU);
+        v = Wrapped(v - m.cellV, m.periodV);
+        for (int64_t px = reach.left; px < reach.right;) {
+            const int64_t run = std::min({StepsAlike(u, m.du, lowU, highU, m.periodU),
+                StepsAlike(v, m.dv, lowV, highV, m.periodV), reach.right - px});
+            if (u < lowU || u >= highU || v < lowV || v >= highV) {
+                // Every point of the stretch is wrapped as one step at a time wraps it.
+                u = Wrapped(u + run * m.du, m.periodU);
+                v = Wrapped(v + run * m.dv, m.periodV);
+                px += run;
+                out += 3 * run;
+                continue;
+            }
+            for (const int64_t end = px + run; px < end; ++px, out += 3) {
+                const int64_t su = u + m.cellU, sv = v + m.cellV;
+                u += m.du;
+                v += m.dv;
                 // Steps are below one period, so one turn wraps them.
                 if (u >= m.periodU)
                     u -= m.periodU;
@@ -164,35 +289,7 @@ void LayRows(Bitmap& target, int64_t left, int64_t top, const StampLayer& layer,
                     v -= m.periodV;
                 else if (v < 0)
                     v += m.periodV;
-                su += m.cellU;
-                sv += m.cellV;
-            }
-            const int64_t x0 = su >> kFraction, y0 = sv >> kFraction;
-            // Taps beyond the clear border add nothing.
-            if (x0 < -1 || y0 < -1 || x0 >= width || y0 >= height)
-                continue;
-            const std::pair<int, int>& span = spans[static_cast<size_t>(y0 + 1)];
-            if (x0 < span.first || x0 >= span.second)
-                continue;
-            const uint8_t* p00 = layer.Pixel(static_cast<int>(x0), static_cast<int>(y0));
-            const uint8_t* p10 = p00 + 4;
-            const uint8_t* p01 = layer.Pixel(static_cast<int>(x0), static_cast<int>(y0) + 1);
-            const uint8_t* p11 = p01 + 4;
-            if ((p00[3] | p10[3] | p01[3] | p11[3]) == 0)
-                continue;
-            const int wx = static_cast<int>((su & (kOne - 1)) >> 8), wy = static_cast<int>((sv & (kOne - 1)) >> 8);
-            int sample[4];
-            for (int i = 0; i < 4; ++i) {
-                const int upper = p00[i] * (256 - wx) + p10[i] * wx;
-                const int lower = p01[i] * (256 - wx) + p11[i] * wx;
-                sample[i] = (upper * (256 - wy) + lower * wy + 32768) >> 16;
-            }
-            if (sample[3] == 0)
-                continue;
-            const int alpha = sample[3] * scale >> 8;
-            for (int i = 0; i < 3; ++i) {
-                const int colour = sample[i] * scale >> 8;
-                out[i] = static_cast<uint8_t>(std::min(255, colour + (out[i] * (255 - alpha) + 127) / 255));
+                LayPixel(out, su, sv, layer, scale, covered);
             }
         }
     }
@@ -251,13 +348,18 @@ void LayLayer(Bitmap& target, int64_t left, int64_t top, const StampLayer& layer
     const int64_t rows = reach.bottom - reach.top;
     const int64_t area = rows * (reach.right - reach.left);
     const int threads =
-        static_cast<int>(std::clamp<int64_t>(std::min<int64_t>(area >> 18, rows), 1, ThreadsForLayers()));
-    const std::vector<std::pair<int, int>> spans = CoveredSpans(layer);
+        static_cast<int>(std::clamp<int64_t>(std::min<int64_t>(area >> 16, rows), 1, ThreadsForLayers()));
+    const CoveredBlocks covered(layer);
+    // Upright and moved by whole pixels, each pixel takes one layer pixel
+    // whole: the smoothing's weights are 0 and 1.
+    const bool whole = !m.tiled && m.du == kOne && m.dv == 0 && (m.u0 & (kOne - 1)) == 0 && (m.v0 & (kOne - 1)) == 0;
     const auto lay = [&](int64_t first, int64_t end) {
-        if (m.tiled)
-            LayRows<true>(target, left, top, layer, m, scale, reach, first, end, spans);
+        if (whole)
+            LayWholeRows(target, left, top, layer, m, scale, reach, first, end);
+        else if (m.tiled)
+            LayRows<true>(target, left, top, layer, m, scale, reach, first, end, covered);
         else
-            LayRows<false>(target, left, top, layer, m, scale, reach, first, end, spans);
+            LayRows<false>(target, left, top, layer, m, scale, reach, first, end, covered);
     };
     if (threads == 1) {
         lay(reach.top, reach.bottom);

@@ -9,6 +9,8 @@
 #include "engine/picture/Bitmap.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace vellumark {
@@ -25,8 +27,8 @@ public:
     int Height() const { return height_; }
     bool Empty() const { return width_ <= 0 || height_ <= 0; }
     // Inside the border: (0, 0) is the first pixel of the stamp.
-    uint8_t* Pixel(int x, int y) { return data_.data() + Index(x, y); }
-    const uint8_t* Pixel(int x, int y) const { return data_.data() + Index(x, y); }
+    uint8_t* Pixel(int x, int y) { return data_.get() + Index(x, y); }
+    const uint8_t* Pixel(int x, int y) const { return data_.get() + Index(x, y); }
 
     // The layer of a drawing: draw is called twice, on a black and on a white
     // 24-bit picture of the layer's size, and the two tell each pixel's
@@ -47,11 +49,17 @@ public:
 
 private:
     void TakeCoverage(const Bitmap& black, const Bitmap& white);
+    void TakeCoverageRows(const Bitmap& black, const Bitmap& white, int first, int end);
     size_t Index(int x, int y) const { return (static_cast<size_t>(y + 1) * (width_ + 2) + (x + 1)) * 4; }
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<uint8_t> data_;
+    // From calloc: a large layer's zeroed pages come from the kernel as its
+    // pixels are first written, on whichever thread writes them.
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t[], Free> data_;
 };
 
 // How a layer lies on the picture.

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,17 +118,131 @@ struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-// Regular files and links to them; folders, devices, pipes, sockets and
-// dangling links are not listed.
-bool IsRegularEntry(DIR* dir, const dirent& entry)
+enum class EntryType { Skipped, File, Folder };
+
+// Regular files and links to them are files; folders are entered only as
+// themselves, never through a link, so a link cannot lead the listing
+// elsewhere or round in a loop. Devices, pipes, sockets and dangling links
+// are skipped.
+EntryType TypeOfEntry(DIR* dir, const dirent& entry)
 {
-    if (entry.d_type == DT_REG)
-        return true;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
-        return false;
+    unsigned char type = entry.d_type;
     struct stat info;
-    return ::fstatat(::dirfd(dir), entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+    if (type == DT_UNKNOWN) {
+        if (::fstatat(::dirfd(dir), entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return EntryType::Skipped;
+        type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : 0;
+    }
+    if (type == DT_REG)
+        return EntryType::File;
+    if (type == DT_DIR)
+        return EntryType::Folder;
+    if (type == DT_LNK && ::fstatat(::dirfd(dir), entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode))
+        return EntryType::File;
+    return EntryType::Skipped;
 }
+
+// A folder's identity, so that one reached twice (through a bind mount) is
+// listed once.
+using FolderIdentity = std::pair<dev_t, ino_t>;
+
+// Gathers the listing's names from one folder and, for a tree, from its
+// subfolders: each folder's own files in the list's order, then its
+// subfolders one after another in the order of their names, each entry
+// prefixed with its folder's path relative to the listed folder.
+class NameGathering {
+public:
+    NameGathering(WildcardMask& patterns, BusyPointerScope& pointer, bool tree)
+        : patterns_(patterns), pointer_(pointer), tree_(tree)
+    {
+    }
+
+    void Gather(DIR* dir, const std::string& prefix)
+    {
+        std::vector<std::string> files;
+        std::vector<std::string> folders;
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir);
+            if (!entry) {
+                if (errno != 0)
+                    throw EInOutError::FromErrno(errno);
+                break;
+            }
+            const std::string_view name(entry->d_name);
+            if (name.empty() || name.front() == '.')
+                continue;
+            // Only a tree needs to know the type of a name no pattern takes.
+            const size_t matches = patterns_.CountMatches(name);
+            if (matches == 0 && !tree_)
+                continue;
+            const EntryType type = TypeOfEntry(dir, *entry);
+            if (type == EntryType::Folder && tree_) {
+                folders.emplace_back(name);
+            } else if (type == EntryType::File) {
+                for (size_t i = 0; i < matches; ++i) {
+                    files.emplace_back(name);
+                    if (names_.size() + files.size() > kBusyPointerPosition)
+                        pointer_.Engage();
+                }
+            }
+        }
+        SortNames(files);
+        for (std::string& file : files)
+            names_.push_back(prefix + file);
+        if (folders.empty())
+            return;
+        SortNames(folders);
+        for (const std::string& folder : folders)
+            GatherSubfolder(::dirfd(dir), folder, prefix + folder + "/");
+    }
+
+    // Notes the listed folder, so that a bind mount of it inside the tree is
+    // not entered.
+    void NoteEntered(int fd)
+    {
+        struct stat info;
+        if (::fstat(fd, &info) == 0)
+            entered_.insert({info.st_dev, info.st_ino});
+    }
+
+    // Notes a folder the tree is not to enter; nothing when it names none.
+    void NotePassedOver(const std::string& path)
+    {
+        struct stat info;
+        if (!path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            entered_.insert({info.st_dev, info.st_ino});
+    }
+
+    std::vector<std::string> Take() { return std::move(names_); }
+
+private:
+    // A subfolder that cannot be opened, or is entered already, is left out:
+    // the rest of the tree is still listed.
+    void GatherSubfolder(int parent, const std::string& name, const std::string& prefix)
+    {
+        const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        struct stat info;
+        if (::fstat(fd, &info) != 0 || !entered_.insert({info.st_dev, info.st_ino}).second) {
+            ::close(fd);
+            return;
+        }
+        std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
+        if (!dir) {
+            ::close(fd);
+            return;
+        }
+        Gather(dir.get(), prefix);
+    }
+
+    WildcardMask& patterns_;
+    BusyPointerScope& pointer_;
+    const bool tree_;
+    std::vector<std::string> names_;
+    std::set<FolderIdentity> entered_;
+};
 
 } // namespace
 
@@ -140,7 +256,8 @@ FolderListing::FolderListing(PointerHost& host, std::string mask) : host_(host),
     }
 }
 
-std::vector<std::string> FolderListing::ListCurrentDirectory(const std::string& mask, const std::string& folder)
+std::vector<std::string> FolderListing::ListCurrentDirectory(
+    const std::string& mask, const std::string& folder, bool tree)
 {
     WildcardMask patterns(mask);
     std::unique_ptr<DIR, DirCloser> dir(::opendir("."));
@@ -148,38 +265,23 @@ std::vector<std::string> FolderListing::ListCurrentDirectory(const std::string& 
         throw FolderFailure(errno, folder);
 
     BusyPointerScope pointer(host_);
-    std::vector<std::string> names;
-    // One pass over the folder serves every pattern: a name is added once for
-    // each pattern it matches, and the sort at the end gives the list's order.
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir.get());
-        if (!entry) {
-            if (errno != 0)
-                throw EInOutError::FromErrno(errno);
-            break;
-        }
-        const std::string_view name(entry->d_name);
-        if (name.empty() || name.front() == '.')
-            continue;
-        const size_t matches = patterns.CountMatches(name);
-        if (matches == 0 || !IsRegularEntry(dir.get(), *entry))
-            continue;
-        for (size_t i = 0; i < matches; ++i) {
-            names.emplace_back(name);
-            if (names.size() > kBusyPointerPosition)
-                pointer.Engage();
-        }
+    // One pass over each folder serves every pattern: a name is added once
+    // for each pattern it matches, and a sort gives the list's order.
+    NameGathering gathering(patterns, pointer, tree);
+    if (tree) {
+        gathering.NoteEntered(::dirfd(dir.get()));
+        // Relative to the listed folder, which is the current directory here.
+        gathering.NotePassedOver(passedOver_);
     }
-    SortNames(names);
-    return names;
+    gathering.Gather(dir.get(), {});
+    return gathering.Take();
 }
 
-std::vector<std::string> FolderListing::ListFolder(const std::string& folder, const std::string& mask)
+std::vector<std::string> FolderListing::ListFolder(const std::string& folder, const std::string& mask, bool tree)
 {
     ReturnToFolder back(folder_);
     EnterFolder(folder);
-    std::vector<std::string> names = ListCurrentDirectory(mask, folder);
+    std::vector<std::string> names = ListCurrentDirectory(mask, folder, tree);
     back.Dismiss();
     return names;
 }
@@ -202,7 +304,7 @@ void FolderListing::Reread(const std::string& focusName)
         ReplaceEntries({});
     } else {
         EnterFolder(folder_);
-        ReplaceEntries(ListCurrentDirectory(mask_, folder_));
+        ReplaceEntries(ListCurrentDirectory(mask_, folder_, ListsTree(maskBeforeFileName_)));
     }
     if (!focusName.empty())
         focus_ = std::max(FindEntry(focusName), 0);
@@ -219,6 +321,30 @@ void FolderListing::SetMask(const std::string& mask)
     // listing uses it.
     mask_ = mask;
     Reread();
+}
+
+void FolderListing::SetIncludeSubfolders(bool include)
+{
+    if (includeSubfolders_ == include)
+        return;
+    // Kept while held too, so that the re-read at a run's end lists by it.
+    includeSubfolders_ = include;
+    Reread();
+}
+
+void FolderListing::SetFolderPassedOver(const std::string& path)
+{
+    if (passedOver_ == path)
+        return;
+    passedOver_ = path;
+    if (includeSubfolders_)
+        Reread();
+}
+
+bool FolderListing::ListsTree(const std::optional<std::string>& maskBeforeFileName) const
+{
+    // A file's name as the mask lists that file alone, not its namesakes below.
+    return includeSubfolders_ && !maskBeforeFileName;
 }
 
 void FolderListing::SetFolder(const std::string& text)
@@ -277,7 +403,7 @@ void FolderListing::SetFolder(const std::string& text)
 
     const bool relist = !sameFolder || newMask != mask_;
     if (relist) {
-        std::vector<std::string> names = ListFolder(newFolder, newMask);
+        std::vector<std::string> names = ListFolder(newFolder, newMask, ListsTree(maskBeforeFileName));
         folder_ = newFolder;
         mask_ = newMask;
         ReplaceEntries(std::move(names));

@@ -15,6 +15,9 @@ class PointerHost;
 
 // The window's mask: a folder's photos are its "*.jpg" files.
 inline constexpr const char* kPhotoMask = "*.jpg";
+// "All photos": the JPEGs and the other formats the codec reads.
+inline constexpr const char* kAllPhotosMask = "*.jpg;*.jpeg;*.jpe;*.png;*.tif;*.tiff;*.webp;*.heic;*.heif;*.hif";
+inline const char* PhotoMaskFor(bool allPhotos) { return allPhotos ? kAllPhotosMask : kPhotoMask; }
 
 class FolderListing {
 public:
@@ -28,6 +31,20 @@ public:
     // Sets the mask and re-lists when it differs (compared with regard to case).
     // An explicit mask is kept across folders.
     void SetMask(const std::string& mask);
+
+    // With subfolders, the listing takes the photos of every subfolder too,
+    // each entry the path below Folder ("Trip/Day 1/IMG_1.jpg"): a folder's
+    // own files in the list's order, then each subfolder's, in the order of
+    // their names. Hidden folders and links to folders are not entered, nor
+    // a folder reached twice, nor one that cannot be opened. A file's name as
+    // the mask still lists that file alone. Re-lists when it changes.
+    void SetIncludeSubfolders(bool include);
+    bool IncludeSubfolders() const { return includeSubfolders_; }
+    // A folder the tree does not enter, such as the one the outputs go into,
+    // which would otherwise be stamped again by the next run: a path relative
+    // to Folder or a whole one; empty for none. Re-lists a tree when it
+    // changes.
+    void SetFolderPassedOver(const std::string& path);
 
     // Lists Folder again with Mask. Throws EInOutError when the folder cannot
     // be entered; the entries then stay as they were.
@@ -68,12 +85,13 @@ public:
     void SetEntriesChangedCallback(std::function<void()> callback) { entriesChanged_ = std::move(callback); }
 
 private:
-    // The names in the current directory that match mask, sorted; a failure
-    // names the current directory as folder.
-    std::vector<std::string> ListCurrentDirectory(const std::string& mask, const std::string& folder);
+    // The names in the current directory that match mask, sorted, with its
+    // subfolders' for a tree; a failure names the current directory as folder.
+    std::vector<std::string> ListCurrentDirectory(const std::string& mask, const std::string& folder, bool tree);
     // Enters folder and lists it with mask; on failure goes back to Folder
     // and changes nothing.
-    std::vector<std::string> ListFolder(const std::string& folder, const std::string& mask);
+    std::vector<std::string> ListFolder(const std::string& folder, const std::string& mask, bool tree);
+    bool ListsTree(const std::optional<std::string>& maskBeforeFileName) const;
     void ReplaceEntries(std::vector<std::string> entries);
     // The entry of this name: the exact one, else the first without regard to case; -1 when none.
     int FindEntry(const std::string& name) const;
@@ -87,6 +105,8 @@ private:
     int selectedCount_ = 0;
     int focus_ = 0;
     bool held_ = false;
+    bool includeSubfolders_ = false;
+    std::string passedOver_;
     // While a file name is the mask: the mask it replaced, which comes back
     // when another folder is listed.
     std::optional<std::string> maskBeforeFileName_;

@@ -75,6 +75,13 @@ std::optional<PlannedLayer> PlanText(const AddedStamp& stamp, const std::string&
     attributes.Opaque = stamp.opaque;
     attributes.Clipped = true;
     attributes.Effects = {stamp.effect, ResolveColor(c.host, stamp.effectColor), stamp.effectWidth, stamp.boxOpacity};
+    AddedLayerCache::Key key;
+    if (c.layers) {
+        key = {stamp, text, c.width, c.height, c.pixelsPerInch, attributes.TextColor, attributes.BoxColor,
+            attributes.Effects.color};
+        if (const PlannedLayer* kept = c.layers->Find(key))
+            return *kept;
+    }
 
     const std::vector<std::string> lines = LinesOf(text);
     std::vector<int64_t> advances;
@@ -114,7 +121,10 @@ std::optional<PlannedLayer> PlanText(const AddedStamp& stamp, const std::string&
             c.renderer.Draw(b, attributes, static_cast<int32_t>(lefts[i] - ink.left),
                 static_cast<int32_t>(lineHeight * static_cast<int64_t>(i) - ink.top), lines[i]);
     }));
-    return PlannedLayer {std::move(layer), Placement(stamp, c, boxWidth, boxHeight, ink.left, ink.top)};
+    PlannedLayer planned {std::move(layer), Placement(stamp, c, boxWidth, boxHeight, ink.left, ink.top)};
+    if (c.layers)
+        c.layers->Keep(std::move(key), planned);
+    return planned;
 }
 
 std::optional<PlannedLayer> PlanImage(const AddedStamp& stamp, const AddedStampContext& c)
@@ -152,6 +162,21 @@ std::optional<PlannedLayer> PlanImage(const AddedStamp& stamp, const AddedStampC
 }
 
 } // namespace
+
+const PlannedLayer* AddedLayerCache::Find(const Key& key) const
+{
+    for (const auto& [kept, planned] : kept_)
+        if (kept == key)
+            return &planned;
+    return nullptr;
+}
+
+void AddedLayerCache::Keep(Key key, const PlannedLayer& planned)
+{
+    if (kept_.size() == kKept)
+        kept_.erase(kept_.begin());
+    kept_.emplace_back(std::move(key), planned);
+}
 
 int32_t AddedTextPixelHeight(const AddedStamp& stamp, int32_t width, int32_t height, int pixelsPerInch)
 {

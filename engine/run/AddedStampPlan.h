@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vellumark {
@@ -20,6 +21,28 @@ class StampImages;
 struct PlannedLayer {
     std::shared_ptr<const StampLayer> layer;
     LayerPlacement placement;
+};
+
+// The text stamps' layers of the plans made last, for the next plan to take
+// again where a stamp, its text, its colours and the photo's size are the
+// same: the preview plans anew at every keystroke in the window's text, and
+// a large text's layer takes longer to draw than the rest of the plan.
+class AddedLayerCache {
+public:
+    struct Key {
+        AddedStamp stamp;
+        std::string text;
+        int32_t width = 0, height = 0;
+        int pixelsPerInch = 0;
+        uint32_t textColor = 0, boxColor = 0, effectColor = 0;
+        bool operator==(const Key&) const = default;
+    };
+    const PlannedLayer* Find(const Key& key) const;
+    void Keep(Key key, const PlannedLayer& planned);
+
+private:
+    static constexpr size_t kKept = 8;
+    std::vector<std::pair<Key, PlannedLayer>> kept_; // the newest last
 };
 
 // What an added stamp is drawn with on a photo of width x height: the text's
@@ -33,6 +56,7 @@ struct AddedStampContext {
     StampHost& host;
     TextRenderer& renderer;
     StampImages* images = nullptr;
+    AddedLayerCache* layers = nullptr; // none: every layer drawn anew
 };
 
 // The text's pixel height for the size, or 0 when it comes to no pixel.

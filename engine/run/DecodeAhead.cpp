@@ -65,14 +65,20 @@ AheadState LookAtFile(AheadFile& file)
     return file.identity ? AheadState::Sized : AheadState::Skipped;
 }
 
-AheadState ReadFile(AheadFile& file, uint8_t defaultPixelFormat)
+AheadState ReadFile(AheadFile& file, uint8_t defaultPixelFormat, const ResizeLimit& resize, bool allPhotos)
 {
     try {
         // A codec object of its own, new as the window's thread would make it,
         // so that its decode sees the same defaults.
         auto jpeg = std::make_unique<TJPEGImage>(defaultPixelFormat);
-        jpeg->LoadJpegFile(file.name);
-        const std::optional<uint64_t> needs = DecodeFootprint(jpeg->Stream());
+        jpeg->SetResizing(resize);
+        if (allPhotos)
+            jpeg->LoadPhotoFile(file.name);
+        else
+            jpeg->LoadJpegFile(file.name);
+        const std::optional<uint64_t> needs = jpeg->HasImage()
+            ? jpeg->Image().Stride() * static_cast<uint64_t>(jpeg->Image().Height())
+            : DecodeFootprint(jpeg->Stream());
         if (!needs || RegularFileIdentity(file.name) != file.identity)
             return AheadState::Skipped;
         file.decodeNeeds = *needs;

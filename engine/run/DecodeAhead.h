@@ -66,7 +66,11 @@ private:
 // pipeline sets under its lock. A failure only skips the file, so that the
 // window's thread meets it at its turn with its own message.
 AheadState LookAtFile(AheadFile& file);
-AheadState ReadFile(AheadFile& file, uint8_t defaultPixelFormat);
+// With allPhotos, a file of another format than JPEG is decoded as it is
+// read (see TJPEGImage::LoadPhotoBytes) and goes on as Loaded, its decode
+// then costing nothing more.
+AheadState ReadFile(
+    AheadFile& file, uint8_t defaultPixelFormat, const ResizeLimit& resize = {}, bool allPhotos = false);
 AheadState DecodeFile(AheadFile& file);
 
 } // namespace vellumark

@@ -23,15 +23,24 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
     // A parallel run may have read the file ahead into a codec object of its own.
     std::unique_ptr<TJPEGImage> readAhead = TakeReadAhead(path);
     const std::optional<FileIdentity> identity = readAhead ? std::nullopt : RegularFileIdentity(path);
-    // The same file, unchanged since the preview decoded it: a new codec
-    // object would read and decode the same bytes to the same pixels, so the
-    // ones held are taken as they are, and no second picture is made.
-    const bool alreadyHeld = identity && identity == undrawnDecodeOf_ && workingJpeg_;
+    // A run decodes at the size its start chose; a preview at the size the
+    // Options dialog says now.
+    const ResizeLimit resize = running_ ? extras_.Resizing() : options_.Extras().Resizing();
+    // The same file, unchanged since the preview decoded it at this size: a
+    // new codec object would read and decode the same bytes to the same
+    // pixels, so the ones held are taken as they are, and no second picture
+    // is made.
+    const bool alreadyHeld =
+        identity && identity == undrawnDecodeOf_ && workingJpeg_ && workingJpeg_->Resizing() == resize;
     undrawnDecodeOf_.reset();
     std::optional<DecodedPhoto> atStart;
     if (startPhoto_) {
-        if (!alreadyHeld && !readAhead)
+        // Decoded as a JPEG at its full size: taken only by a load that
+        // would read it so.
+        if (!alreadyHeld && !readAhead && !readsAllPhotos_)
             atStart = startPhoto_->Take(identity, defaultPixelFormat_);
+        if (atStart && atStart->jpeg->Resizing() != resize)
+            atStart.reset();
         startPhoto_.reset();
     }
     if (atStart) {
@@ -44,8 +53,11 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
         const bool wasReadAhead = readAhead != nullptr;
         workingJpeg_ = wasReadAhead ? std::move(readAhead) : std::make_unique<TJPEGImage>(defaultPixelFormat_);
         TJPEGImage& fresh = *workingJpeg_;
+        fresh.SetResizing(resize);
         NamingFile(path, [&] {
-            if (!wasReadAhead)
+            if (!wasReadAhead && readsAllPhotos_)
+                fresh.LoadPhotoFile(path);
+            else if (!wasReadAhead)
                 fresh.LoadJpegFile(path);
             hasHeldPicture_ = true;
             stampedArea_ = {};
@@ -83,7 +95,7 @@ void StampEngine::DrawStampText()
     SettleTypedFontName(choices_, renderer_);
     // The run's choices with the Options dialog's, on this file.
     static const std::vector<uint8_t> kNoBytes;
-    const StampedFile photo {loadedPath_, workingJpeg_ ? workingJpeg_->Stream() : kNoBytes, keptWidth_, keptHeight_,
+    const StampedFile photo {loadedPath_, workingJpeg_ ? workingJpeg_->TagBytes() : kNoBytes, keptWidth_, keptHeight_,
         offsets_, anchor_, fileNumber_};
     const StampPlan plan(choices_, extras_, photo, std::move(text), host_, renderer_, &stampImages_);
     stampedArea_ = {};

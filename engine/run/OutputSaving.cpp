@@ -4,8 +4,14 @@
 #include "base/PathParts.h"
 #include "base/SafeFileWriter.h"
 #include "engine/listing/PathText.h"
+#include "engine/run/CreditFields.h"
+#include "engine/run/JpegOutputName.h"
 #include "engine/run/OutputNames.h"
+#include "engine/run/OutputPlan.h"
 #include "engine/run/StampEngine.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace vellumark {
 
@@ -19,8 +25,6 @@ bool FileExists(const std::string& path)
     return kind != TargetKind::Missing && kind != TargetKind::Folder;
 }
 
-constexpr std::string_view kRenameSuffix = "_New";
-
 constexpr const char* kOverwriteQuestion = "File Exists. Overwrite?";
 
 std::string DamagedSourceDetail(const std::string& path)
@@ -30,46 +34,102 @@ std::string DamagedSourceDetail(const std::string& path)
         "could be read.";
 }
 
-// The bare name's base: from after the last "/" up to its last ".", or to
-// the end when it has no "." of its own.
-struct BaseRange {
-    size_t start;
-    size_t end;
-};
-
-BaseRange BaseOf(const std::string& name)
+// Whether the user's folder or name pattern may make outputs meet.
+bool NamesOutputsOwnWay(const ExtraOptions& extras)
 {
-    const size_t start = BareNameStart(name);
-    const size_t dot = name.rfind('.');
-    return {start, dot == std::string::npos || dot < start ? name.size() : dot};
+    return !extras.saveInto.empty() || extras.namePattern != kDefaultNamePattern;
+}
+
+// Where the user's folder is missing, it is made, with the folders above it.
+void MakeFolderOf(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error && TargetKindOf(folder) != TargetKind::Folder) {
+        EStreamError failure("Cannot create folder " + folder);
+        failure.SetReason(SystemReason(error.value()));
+        failure.SetFilePath(AbsolutePath(folder));
+        throw failure;
+    }
 }
 
 } // namespace
 
-std::string RenamedOutputPath(const std::string& name)
+void StampEngine::PlanOutputs()
 {
-    const size_t dot = BaseOf(name).end;
-    return name.substr(0, dot) + std::string(kRenameSuffix) + name.substr(dot);
+    // A photo of another format gives a JPEG name that another photo's
+    // output, or another photo, may have: a.png and a.jpg give a_New.jpg.
+    if (!NamesOutputsOwnWay(extras_) && !readsAllPhotos_)
+        return;
+    plannedRename_ = options_.RenameOutput();
+    const OutputNaming naming = NamingOf(extras_);
+    // Without rename and folder every output is its own source.
+    if (!plannedRename_ && naming.folder.empty() && !readsAllPhotos_)
+        return;
+    const bool readsPhoto = plannedRename_ && PatternReadsPhoto(naming.pattern);
+    std::vector<PlannedOutput> planned;
+    std::map<int, std::string> outputs;
+    int number = 0;
+    for (const int position : ScopePositions()) {
+        ++number;
+        // A position without an entry fails at its turn, as it always has.
+        if (position < 0 || position >= listing_.Count() || outputs.contains(position))
+            continue;
+        const std::string& name = listing_.Name(position);
+        std::string output = OutputPathOf(name, plannedRename_, naming, OutputFieldValues(name, number, readsPhoto));
+        // Told by the name alone: the photo is not read yet.
+        if (NamedAsJpeg(name))
+            output = WithJpegExtension(output);
+        outputs.emplace(position, output);
+        planned.push_back({name, output});
+    }
+    CheckOutputClashes(planned, listing_.Folder(), &FileSystemFoldsCase);
+    plannedOutputs_ = std::move(outputs);
 }
 
-bool IsOwnOutputName(const std::string& name)
+std::string StampEngine::OutputPathFor(const std::string& name, bool rename, const ExtraOptions& extras)
 {
-    const BaseRange base = BaseOf(name);
-    return std::string_view(name).substr(base.start, base.end - base.start).ends_with(kRenameSuffix);
+    if (!NamesOutputsOwnWay(extras))
+        return OutputPathOf(name, rename, options_.OutputFolder());
+    if (running_ && rename == plannedRename_) {
+        if (const auto planned = plannedOutputs_.find(runFileIndex_); planned != plannedOutputs_.end())
+            return planned->second;
+    }
+    TextFieldValues fields;
+    fields.number = fileNumber_;
+    if (rename && PatternReadsPhoto(extras.namePattern)) {
+        static const std::vector<uint8_t> kNoBytes;
+        const std::vector<uint8_t>& bytes = workingJpeg_ ? workingJpeg_->TagBytes() : kNoBytes;
+        fields = FieldValuesOf(loadedPath_, bytes.data(), bytes.size(), fileNumber_, keptWidth_, keptHeight_);
+    }
+    return OutputPathOf(name, rename, NamingOf(extras), fields);
 }
 
-std::string OutputPathOf(const std::string& name, bool rename, const std::string& folder)
+bool StampEngine::NamedAsJpeg(const std::string& name) const { return readsAllPhotos_ && HasOtherPhotoExtension(name); }
+
+OutputNaming StampEngine::NamingOf(const ExtraOptions& extras)
 {
-    std::string path = rename ? RenamedOutputPath(name) : name;
-    if (folder.empty())
-        return path;
-    return JoinPath(folder, BareNameOf(path));
+    // The window's folder, else the one a front end gives.
+    return {extras.saveInto.empty() ? options_.OutputFolder() : extras.saveInto, extras.namePattern};
 }
 
 void StampEngine::SaveStamped(const std::string& name)
 {
     const bool rename = options_.RenameOutput();
-    WriteJpeg(OutputPathOf(name, rename, options_.OutputFolder()));
+    // A run reads the Options dialog's choices once, at its start.
+    ExtraOptions outside;
+    if (!running_)
+        outside = options_.Extras();
+    const ExtraOptions& extras = running_ ? extras_ : outside;
+    std::string path = OutputPathFor(name, rename, extras);
+    // A photo of another format is written as a JPEG, and named as one.
+    if (NamedAsJpeg(name) || (workingJpeg_ && workingJpeg_->SourceFormat() != PhotoFormat::Jpeg))
+        path = WithJpegExtension(path);
+    if (!extras.saveInto.empty())
+        MakeFolderOf(path);
+    host_.OutputNamed(path);
+    WriteJpeg(path);
     host_.ProcessEvents();
 }
 
@@ -86,13 +146,24 @@ void StampEngine::WriteJpeg(const std::string& path)
     jpeg.SetCompressionQuality(options_.CompressionQuality());
     // A run reads the Options dialog's choices once, at its start.
     const ExtraOptions extras = running_ ? extras_ : options_.Extras();
-    jpeg.SetMetadataChoices({extras.keepMetadata, extras.dropLocation, extras.keepModificationTime});
+    // The credits' fields read the source's bytes, which the picture handed over below replaces.
+    static const std::vector<uint8_t> kNoBytes;
+    const PhotoCredits credits = CreditsOfPhoto(
+        extras, loadedPath_, jpeg.HasStream() ? jpeg.Stream() : kNoBytes, fileNumber_, keptWidth_, keptHeight_);
+    jpeg.SetMetadataChoices({extras.keepMetadata, extras.dropLocation, extras.keepModificationTime, credits});
     const std::string& shownName = running_ ? runFileName_ : path;
     Reencode reencode = extras.reencode;
-    if (reencode == Reencode::StampedBlocks) {
+    if (reencode == Reencode::StampedBlocks && jpeg.DecodedResized()) {
+        // A resized photo has no blocks to keep; the run says so once, not for every photo.
+        reencode = Reencode::All;
+        runResizedWhole_ += running_ ? 1 : 0;
+    } else if (reencode == Reencode::StampedBlocks) {
         // A source that cannot keep its blocks is saved as by default, and the run says so.
         const std::vector<uint8_t>& source = jpeg.Stream();
-        const std::string why = jpeg.HasStream() ? WhyBlocksCannotBeKept(source.data(), source.size()) : "no data";
+        const std::string why = jpeg.SourceFormat() != PhotoFormat::Jpeg
+            ? std::string("a ") + PhotoFormatName(jpeg.SourceFormat()) + " photo has no JPEG blocks to keep"
+            : jpeg.HasStream() ? WhyBlocksCannotBeKept(source.data(), source.size())
+                               : "no data";
         if (!why.empty()) {
             reencode = Reencode::All;
             runWholeReencoded_.push_back({shownName, why});
@@ -103,21 +174,35 @@ void StampEngine::WriteJpeg(const std::string& path)
     jpeg.ReplaceImage(workingImage_);
 
     bool write = true;
+    bool numbered = false;
     std::string target = path;
     AwaitOutputsTo(path); // a parallel run's earlier outputs to this name first
     // A photo decoded from damaged data would lose for good what a better
     // reader might still get from it: its original is replaced only when the
-    // user says so, whatever "Overwrite" says.
+    // user says so, whatever "Overwrite" or "Replace all" say.
     const bool replacesDamagedSource = loadedDamaged_ && path == loadedPath_;
-    if (FileExists(path) && (!options_.OverwriteExisting() || replacesDamagedSource)) {
-        AwaitEarlierOutputs(); // the question comes once every earlier file is done
-        write = replacesDamagedSource ? host_.ConfirmWithDetail(kOverwriteQuestion, DamagedSourceDetail(path))
-                                      : host_.Confirm(kOverwriteQuestion);
-        if (!write) {
-            // Every earlier output is written, so a name free now stays
-            // free for this one.
-            target = host_.OutputPathInstead(path);
-            write = !target.empty();
+    if (FileExists(path)) {
+        const WhenFileExists policy = extras.whenFileExists;
+        if (policy == WhenFileExists::KeepAll) {
+            write = false;
+        } else if (policy == WhenFileExists::AddNumber) {
+            // Every earlier output is written first, so that a name free now
+            // stays free for this one.
+            AwaitEarlierOutputs();
+            target = NumberedFreePath(path, NumberStyle::Parenthesised);
+            if (target.empty())
+                throw EOutputName("No numbered name beside " + path + " is free");
+            numbered = true;
+        } else if (replacesDamagedSource || (policy == WhenFileExists::Ask && !options_.OverwriteExisting())) {
+            AwaitEarlierOutputs(); // the question comes once every earlier file is done
+            write = replacesDamagedSource ? host_.ConfirmWithDetail(kOverwriteQuestion, DamagedSourceDetail(path))
+                                          : host_.Confirm(kOverwriteQuestion);
+            if (!write) {
+                // Every earlier output is written, so a name free now stays
+                // free for this one.
+                target = host_.OutputPathInstead(path);
+                write = !target.empty();
+            }
         }
     }
     if (running_) {
@@ -125,6 +210,7 @@ void StampEngine::WriteJpeg(const std::string& path)
             runDamaged_.emplace_back(runWritesDecided_, runFileName_);
         runWritesDecided_ += write ? 1 : 0;
         runFilesKept_ += write ? 0 : 1;
+        runFilesRenamed_ += write && numbered ? 1 : 0;
     }
     // A refused overwrite encodes nothing and is no failure.
     if (write && pipeline_) {

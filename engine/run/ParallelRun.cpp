@@ -34,7 +34,8 @@ public:
     {
         if (pipeline_)
             return;
-        pipeline_ = std::make_unique<RunPipeline>(engine_.runWorkers_, engine_.defaultPixelFormat_);
+        pipeline_ = std::make_unique<RunPipeline>(
+            engine_.runWorkers_, engine_.defaultPixelFormat_, engine_.extras_.Resizing(), engine_.readsAllPhotos_);
         if (!pipeline_->Started())
             return;
         engine_.pipeline_ = pipeline_.get();

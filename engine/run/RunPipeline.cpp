@@ -11,10 +11,13 @@ uint64_t PictureBytes(const Bitmap& picture) { return picture.Stride() * static_
 
 } // namespace
 
-RunPipeline::RunPipeline(const RunWorkers& workers, uint8_t defaultPixelFormat)
+RunPipeline::RunPipeline(
+    const RunWorkers& workers, uint8_t defaultPixelFormat, const ResizeLimit& resize, bool allPhotos)
     : budget_(workers.memoryBudget),
       reach_(static_cast<size_t>(workers.count > 1 ? workers.count : 1)),
-      defaultPixelFormat_(defaultPixelFormat)
+      defaultPixelFormat_(defaultPixelFormat),
+      resize_(resize),
+      allPhotos_(allPhotos)
 {
     try {
         for (int i = 0; i < workers.count; ++i)
@@ -114,7 +117,7 @@ void RunPipeline::WorkAhead(std::unique_lock<std::mutex>& lock, AheadFile& file)
         if (next == AheadState::Sized) {
             Charge(file, static_cast<uint64_t>(file.identity->size));
             lock.unlock();
-            next = ReadFile(file, defaultPixelFormat_);
+            next = ReadFile(file, defaultPixelFormat_, resize_, allPhotos_);
             lock.lock();
         }
         // Read and decoded in one go while there is room.

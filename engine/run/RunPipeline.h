@@ -28,7 +28,10 @@ namespace vellumark {
 class RunPipeline {
 public:
     // Starts the workers; none when threads cannot be had (Started() false).
-    RunPipeline(const RunWorkers& workers, uint8_t defaultPixelFormat);
+    // The files read ahead are decoded under the run's resize limit; with
+    // allPhotos they are read as the run's loads read them (ReadFile).
+    RunPipeline(
+        const RunWorkers& workers, uint8_t defaultPixelFormat, const ResizeLimit& resize = {}, bool allPhotos = false);
     // Stop() if not done yet.
     ~RunPipeline();
     RunPipeline(const RunPipeline&) = delete;
@@ -95,6 +98,8 @@ private:
     uint64_t held_ = 0;
     size_t reach_;
     uint8_t defaultPixelFormat_;
+    ResizeLimit resize_;
+    bool allPhotos_;
     bool stopping_ = false;
     bool roomWanted_ = false; // a worker found no room in the budget
     bool failureShown_ = false;

@@ -19,6 +19,7 @@
 #include "engine/listing/FolderListing.h"
 #include "engine/picture/Bitmap.h"
 #include "engine/run/FileIdentity.h"
+#include "engine/run/OutputNames.h"
 #include "engine/run/RunWorkers.h"
 #include "engine/run/StampHost.h"
 #include "engine/run/StampImages.h"
@@ -28,6 +29,7 @@
 #include "engine/run/StartPhotoDecode.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +59,18 @@ public:
     // load takes its picture when it loads that unchanged file, and drops it
     // otherwise. Null drops one offered before.
     void OfferStartPhoto(std::unique_ptr<StartPhotoDecode> decode) { startPhoto_ = std::move(decode); }
+    // Whether loads read PNG, TIFF, WebP and HEIF photos too, each file by
+    // its first bytes, or every file as a JPEG (the default). A run sets it
+    // from its options' allPhotos at its start; the window sets it for its
+    // previews when the choice changes.
+    void SetReadsAllPhotos(bool all)
+    {
+        // A photo held from before was read the other way.
+        if (all != readsAllPhotos_)
+            undrawnDecodeOf_.reset();
+        readsAllPhotos_ = all;
+    }
+    bool ReadsAllPhotos() const { return readsAllPhotos_; }
     // Draws the stamp at the anchor with the text attributes. An indexed
     // working image becomes 24-bit first when a colour to draw is not a gray.
     void DrawStampText();
@@ -81,6 +95,9 @@ public:
     // of its scope unstamped.
     int RunFilesWritten() const { return runFilesWritten_; }
     int RunFilesKept() const { return runFilesKept_; }
+    // Of the files written, those written under a numbered name because
+    // their name was taken ("When a file exists": "Add a number").
+    int RunFilesRenamed() const { return runFilesRenamed_; }
     bool RunStopped() const { return runStopped_; }
     // The listed names of the latest run's written files whose photos were
     // damaged or cut short, gray where data was missing, in the run's order.
@@ -94,6 +111,9 @@ public:
         bool operator==(const WholeReencoded&) const = default;
     };
     const std::vector<WholeReencoded>& RunWholeReencoded() const { return runWholeReencoded_; }
+    // Of the latest run: the photos encoded whole because they were
+    // resized, although only the stamped blocks were to be encoded anew.
+    int RunResizedWhole() const { return runResizedWhole_; }
 
     // ParallelRun.cpp. The threads a run may use beside the window's thread
     // and the memory they may hold; one per core and a quarter of the memory
@@ -136,11 +156,25 @@ private:
     // Reads the run's drawing choices, giving the picture a surface first
     // when none was ever loaded.
     void SetTextAttributes();
+    // What killed saves left in the subfolders of a listed tree.
+    void RemoveStaleTemporariesOfSubfolders();
     void StampPasses();
     // StampFile for the ordinal-th of the count files of a pass, told to the host first.
     void StampScopeFile(int position, int ordinal, int count);
     // Checked before each file of a pass: true once a stop was asked for.
     bool StopBeforeNextFile();
+    // The positions the passes will stamp, in order, as the scope is now.
+    std::vector<int> ScopePositions();
+    // OutputSaving.cpp. With a folder or a name pattern of the user's, the
+    // outputs of the scope's files named before the run, where they meet
+    // stopping it before anything is written.
+    void PlanOutputs();
+    // The output path of the listed name for the file being saved.
+    std::string OutputPathFor(const std::string& name, bool rename, const ExtraOptions& extras);
+    OutputNaming NamingOf(const ExtraOptions& extras);
+    // Whether a name's output is a JPEG named ….jpg before its photo is read:
+    // a name of another format's under "All photos".
+    bool NamedAsJpeg(const std::string& name) const;
 
     // ParallelRun.cpp. The passes of a run that may use workers, and the
     // hooks that the passes, the load and the save call; without a pipeline
@@ -196,11 +230,18 @@ private:
 
     // The run in progress or the last one.
     bool running_ = false;
+    bool readsAllPhotos_ = false;
     bool releasePending_ = false;
     bool stopRequested_ = false;
     bool runStopped_ = false;
     int runFilesWritten_ = 0;
     int runFilesKept_ = 0;
+    int runFilesRenamed_ = 0;
+    // By listing position, the outputs PlanOutputs named, with the rename
+    // choice they were named for.
+    std::map<int, std::string> plannedOutputs_;
+    bool plannedRename_ = false;
+    int runFileIndex_ = -1; // the listing position of the file being stamped
     // Outputs are written in the order the run decided to write them, and
     // none after the first failure, so the written ones are the first
     // runFilesWritten_ of them: each damaged photo's place in that order,
@@ -210,6 +251,7 @@ private:
     // The picture loaded last was decoded from damaged or cut-off data.
     bool loadedDamaged_ = false;
     std::vector<WholeReencoded> runWholeReencoded_;
+    int runResizedWhole_ = 0;
     int filesStamped_ = 0;
     int fileNumber_ = 1; // the running file's number
     std::string runFileName_; // the listed name of the file being stamped

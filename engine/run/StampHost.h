@@ -43,6 +43,9 @@ public:
         (void)path;
         return {};
     }
+    // The output of the file being saved is named: path, before it is
+    // tested or written. A host that reports no outputs leaves it.
+    virtual void OutputNamed(const std::string& path) { (void)path; }
     virtual void SetCaption(const std::string& caption) = 0;
     // The preview control's size at this moment.
     virtual PixelSize PreviewAreaSize() = 0;

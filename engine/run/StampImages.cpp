@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <thread>
 
 namespace vellumark {
 
@@ -42,6 +44,25 @@ std::vector<Taps> TapsFor(int from, int to)
     return taps;
 }
 
+// Calls work(first, end) on bands of [0, count) on several threads when the
+// whole is large; each band's results are the same whoever works it.
+template <class Work> void InBands(int count, int64_t cost, Work work)
+{
+    const int threads =
+        static_cast<int>(std::clamp<int64_t>(std::min<int64_t>(cost >> 16, count), 1, ThreadsForLayers()));
+    if (threads == 1) {
+        work(0, count);
+        return;
+    }
+    const int band = (count + threads - 1) / threads;
+    std::vector<std::thread> helpers;
+    for (int first = band; first < count; first += band)
+        helpers.emplace_back([&work, first, end = std::min(count, first + band)] { work(first, end); });
+    work(0, std::min(count, band));
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
 std::tuple<int64_t, int64_t, int64_t> FileState(const std::string& path)
 {
     struct stat st {};
@@ -59,34 +80,42 @@ StampLayer ScaledLayer(const RgbaPicture& picture, int width, int height)
         return layer;
     const std::vector<Taps> across = TapsFor(picture.width, width);
     const std::vector<Taps> down = TapsFor(picture.height, height);
-    // Across first, into one row of floats per source row.
-    std::vector<float> rows(static_cast<size_t>(width) * picture.height * 4);
-    for (int y = 0; y < picture.height; ++y) {
-        const uint8_t* in = picture.pixels.data() + static_cast<size_t>(y) * picture.width * 4;
-        float* out = rows.data() + static_cast<size_t>(y) * width * 4;
-        for (int x = 0; x < width; ++x) {
-            const Taps& t = across[static_cast<size_t>(x)];
-            for (size_t k = 0; k < t.weights.size(); ++k)
+    // Across first, into one row of floats per source row; every float is
+    // written there, so none is cleared first.
+    const std::unique_ptr<float[]> rows(new float[static_cast<size_t>(width) * picture.height * 4]);
+    InBands(picture.height, int64_t {width} * picture.height, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const uint8_t* in = picture.pixels.data() + static_cast<size_t>(y) * picture.width * 4;
+            float* out = rows.get() + static_cast<size_t>(y) * width * 4;
+            for (int x = 0; x < width; ++x) {
+                const Taps& t = across[static_cast<size_t>(x)];
+                float sum[4] = {0, 0, 0, 0};
+                for (size_t k = 0; k < t.weights.size(); ++k)
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += t.weights[k] * in[(t.first + static_cast<int>(k)) * 4 + c];
                 for (int c = 0; c < 4; ++c)
-                    out[x * 4 + c] += t.weights[k] * in[(t.first + static_cast<int>(k)) * 4 + c];
-        }
-    }
-    for (int y = 0; y < height; ++y) {
-        const Taps& t = down[static_cast<size_t>(y)];
-        for (int x = 0; x < width; ++x) {
-            float sum[4] = {0, 0, 0, 0};
-            for (size_t k = 0; k < t.weights.size(); ++k) {
-                const float* in = rows.data() + (static_cast<size_t>(t.first) + k) * width * 4 + x * 4;
-                for (int c = 0; c < 4; ++c)
-                    sum[c] += t.weights[k] * in[c];
+                    out[x * 4 + c] = sum[c];
             }
-            uint8_t* out = layer.Pixel(x, y);
-            const float alpha = std::clamp(sum[3], 0.0f, 255.0f);
-            out[3] = static_cast<uint8_t>(alpha + 0.5f);
-            for (int c = 0; c < 3; ++c)
-                out[c] = static_cast<uint8_t>(std::clamp(sum[c], 0.0f, static_cast<float>(out[3])) + 0.5f);
         }
-    }
+    });
+    InBands(height, int64_t {width} * height, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const Taps& t = down[static_cast<size_t>(y)];
+            for (int x = 0; x < width; ++x) {
+                float sum[4] = {0, 0, 0, 0};
+                for (size_t k = 0; k < t.weights.size(); ++k) {
+                    const float* in = rows.get() + (static_cast<size_t>(t.first) + k) * width * 4 + x * 4;
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += t.weights[k] * in[c];
+                }
+                uint8_t* out = layer.Pixel(x, y);
+                const float alpha = std::clamp(sum[3], 0.0f, 255.0f);
+                out[3] = static_cast<uint8_t>(alpha + 0.5f);
+                for (int c = 0; c < 3; ++c)
+                    out[c] = static_cast<uint8_t>(std::clamp(sum[c], 0.0f, static_cast<float>(out[3])) + 0.5f);
+            }
+        }
+    });
     return layer;
 }
 

@@ -72,7 +72,7 @@ StampOffsets ReadStampOffsets(StampOptions& options)
 }
 
 StampPlan::StampPlan(const StampChoices& choices, const ExtraOptions& extras, const StampedFile& photo,
-    std::string text, StampHost& host, TextRenderer& renderer, StampImages* images)
+    std::string text, StampHost& host, TextRenderer& renderer, StampImages* images, AddedLayerCache* layers)
     : text_(std::move(text)), attributes_(choices.attributes), pictureWidth_(photo.width), pictureHeight_(photo.height)
 {
     attributes_.TextColor = ResolveColor(host, choices.textColorValue);
@@ -90,7 +90,7 @@ StampPlan::StampPlan(const StampChoices& choices, const ExtraOptions& extras, co
         return ExpandTextFields(typed, *fields);
     };
     text_ = expanded(text_);
-    const AddedStampContext context {photo.width, photo.height, choices.pixelsPerInch, host, renderer, images};
+    const AddedStampContext context {photo.width, photo.height, choices.pixelsPerInch, host, renderer, images, layers};
     for (const AddedStamp& stamp : extras.stamps) {
         if (auto planned =
                 PlanAddedStamp(stamp, stamp.kind == AddedStampKind::Text ? expanded(stamp.text) : "", context))
@@ -121,9 +121,14 @@ bool StampPlan::PreparePicture(Bitmap& picture) const
     return true;
 }
 
+PixelBounds StampPlan::TextInkBounds(TextRenderer& renderer) const
+{
+    return at_ ? renderer.InkBounds(attributes_, at_->X, at_->Y, text_) : PixelBounds {};
+}
+
 PixelBounds StampPlan::InkBounds(TextRenderer& renderer) const
 {
-    PixelBounds all = at_ ? renderer.InkBounds(attributes_, at_->X, at_->Y, text_) : PixelBounds {};
+    PixelBounds all = TextInkBounds(renderer);
     for (const PlannedLayer& added : added_) {
         const PixelBounds b = LayerBounds(*added.layer, added.placement, pictureWidth_, pictureHeight_);
         if (b.Empty())
@@ -148,6 +153,16 @@ void StampPlan::Draw(Bitmap& picture, TextRenderer& renderer) const
 
 bool StampPlan::DrawOnPart(Bitmap& part, TextRenderer& renderer, int64_t left, int64_t top) const
 {
+    if (!DrawTextOnPart(part, renderer, left, top))
+        return false;
+    // Each layer pixel follows from its place in the picture alone.
+    for (const PlannedLayer& added : added_)
+        LayLayer(part, left, top, *added.layer, added.placement, pictureWidth_, pictureHeight_);
+    return true;
+}
+
+bool StampPlan::DrawTextOnPart(Bitmap& part, TextRenderer& renderer, int64_t left, int64_t top) const
+{
     if (at_) {
         // Glyphs moved by whole pixels rasterise to the same coverage, so the
         // part gets the picture's very pixels. Beyond 32 bits only for a line
@@ -158,9 +173,6 @@ bool StampPlan::DrawOnPart(Bitmap& part, TextRenderer& renderer, int64_t left, i
             return false;
         renderer.Draw(part, attributes_, static_cast<int32_t>(x), static_cast<int32_t>(y), text_);
     }
-    // Each layer pixel follows from its place in the picture alone.
-    for (const PlannedLayer& added : added_)
-        LayLayer(part, left, top, *added.layer, added.placement, pictureWidth_, pictureHeight_);
     return true;
 }
 

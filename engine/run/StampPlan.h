@@ -80,9 +80,10 @@ public:
     // colours (text, box, then effect) are resolved now, the fields expanded
     // from the photo, and the text measured with renderer where its corner
     // needs its size. The added stamps follow in their order, their images
-    // from images (none drawn without).
+    // from images (none drawn without), the texts' layers from layers where
+    // it holds them.
     StampPlan(const StampChoices& choices, const ExtraOptions& extras, const StampedFile& photo, std::string text,
-        StampHost& host, TextRenderer& renderer, StampImages* images = nullptr);
+        StampHost& host, TextRenderer& renderer, StampImages* images = nullptr, AddedLayerCache* layers = nullptr);
 
     // True when nothing is drawn at all: a relative size that comes to no
     // pixel, and no added stamp that draws anything.
@@ -99,6 +100,8 @@ public:
     // Every pixel of the picture that Draw may change, before the cut at its
     // edges; nothing for an empty plan.
     PixelBounds InkBounds(TextRenderer& renderer) const;
+    // Those that the window's text alone may change.
+    PixelBounds TextInkBounds(TextRenderer& renderer) const;
 
     // Draws the stamp on the picture; an empty plan draws nothing.
     void Draw(Bitmap& picture, TextRenderer& renderer) const;
@@ -106,6 +109,11 @@ public:
     // gets the very pixels Draw gives the picture there. False, and nothing
     // drawn, when the stamp's place on the copy does not fit 32 bits.
     bool DrawOnPart(Bitmap& part, TextRenderer& renderer, int64_t left, int64_t top) const;
+    // As DrawOnPart, the window's text alone.
+    bool DrawTextOnPart(Bitmap& part, TextRenderer& renderer, int64_t left, int64_t top) const;
+
+    // The added stamps, in the order Draw lays them over the text.
+    const std::vector<PlannedLayer>& AddedLayers() const { return added_; }
 
 private:
     std::string text_;

@@ -1,6 +1,7 @@
 #include "engine/run/StampPreview.h"
 
 #include "base/Errors.h"
+#include "engine/drawing/GridDrawing.h"
 #include "engine/run/StampEngine.h"
 #include "engine/run/StampPlan.h"
 
@@ -60,9 +61,68 @@ std::vector<uint32_t> ChangedPixels(const Bitmap& unstamped, const Bitmap& stamp
     return layer;
 }
 
+PixelBounds Union(const PixelBounds& a, const PixelBounds& b)
+{
+    if (a.Empty())
+        return b;
+    if (b.Empty())
+        return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+PixelBounds Within(const PixelBounds& b, int width, int height)
+{
+    return {std::max<int64_t>(b.left, 0), std::max<int64_t>(b.top, 0), std::min<int64_t>(b.right, width),
+        std::min<int64_t>(b.bottom, height)};
+}
+
+// The plan's stamps on the grid's cells that they reach: the window's text
+// drawn on a copy of its box as the run draws it, its changed pixels
+// averaged into the cells, and the added stamps laid over it at the grid's
+// scale.
+void DrawOnGrid(StampOverlay& overlay, const StampPlan& plan, TextRenderer& renderer, const Bitmap& picture,
+    const DisplayGrid& grid)
+{
+    const PixelBounds text = Within(plan.TextInkBounds(renderer), grid.pictureWidth, grid.pictureHeight);
+    PixelBounds cells = grid.CellsOver(text);
+    for (const PlannedLayer& added : plan.AddedLayers())
+        cells = Union(
+            cells, grid.CellsOver(LayerBounds(*added.layer, added.placement, grid.pictureWidth, grid.pictureHeight)));
+    if (cells.Empty())
+        return;
+    overlay.left = static_cast<int>(cells.left);
+    overlay.top = static_cast<int>(cells.top);
+    overlay.width = static_cast<int>(cells.right - cells.left);
+    overlay.height = static_cast<int>(cells.bottom - cells.top);
+    overlay.gridWidth = grid.columns;
+    overlay.gridHeight = grid.rows;
+    overlay.pixels.assign(static_cast<size_t>(overlay.width) * overlay.height, 0);
+
+    if (!text.Empty()) {
+        Bitmap unstamped = CopyRegion(picture, text);
+        plan.PreparePicture(unstamped);
+        Bitmap stamped = unstamped;
+        if (plan.DrawTextOnPart(stamped, renderer, text.left, text.top)) {
+            const std::vector<uint32_t> changed = ChangedPixels(unstamped, stamped);
+            const PixelBounds at = grid.CellsOver(text);
+            const double stepX = 1.0 / grid.ScaleX(), stepY = 1.0 / grid.ScaleY();
+            const size_t stride = static_cast<size_t>(overlay.width) * 4;
+            auto* to = reinterpret_cast<uint8_t*>(overlay.pixels.data()) +
+                static_cast<size_t>(at.top - cells.top) * stride + static_cast<size_t>(at.left - cells.left) * 4;
+            AverageInto(reinterpret_cast<const uint8_t*>(changed.data()), stamped.Width(), stamped.Height(),
+                static_cast<size_t>(stamped.Width()) * 4, static_cast<double>(at.left) * stepX - text.left,
+                static_cast<double>(at.top) * stepY - text.top, stepX, stepY, to, static_cast<int>(at.right - at.left),
+                static_cast<int>(at.bottom - at.top), stride);
+        }
+    }
+    for (const PlannedLayer& added : plan.AddedLayers())
+        LayLayerOnGrid(overlay.pixels, overlay.left, overlay.top, overlay.width, *added.layer, added.placement, grid);
+}
+
 } // namespace
 
-StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const StampEngine& engine)
+StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const StampEngine& engine, int shownWidth,
+    int shownHeight, const PixelBounds& visible)
 {
     const Bitmap& picture = engine.WorkingImage();
     if (engine.Running() || !engine.HasHeldPicture() || picture.Empty())
@@ -87,7 +147,7 @@ StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const 
     const int32_t height = engine.KeptHeight();
     const StampedFile photo {engine.LoadedPath(), jpeg ? jpeg->Stream() : kNoBytes, width, height, offsets,
         ComputeTextAnchor(offsets.unit, offsets.x, offsets.y, width, height), 1};
-    const StampPlan plan(choices, extras, photo, options.StampText(), host, renderer_, &images_);
+    const StampPlan plan(choices, extras, photo, options.StampText(), host, renderer_, &images_, &layers_);
 
     PixelBounds region = plan.InkBounds(renderer_);
     if (region.Empty())
@@ -99,6 +159,12 @@ StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const 
     overlay.inkBottom = region.bottom;
     overlay.pictureWidth = picture.Width();
     overlay.pictureHeight = picture.Height();
+    const DisplayGrid grid {picture.Width(), picture.Height(), std::min(shownWidth, picture.Width()),
+        std::min(shownHeight, picture.Height())};
+    if (!grid.Empty() && (grid.columns < grid.pictureWidth || grid.rows < grid.pictureHeight)) {
+        DrawOnGrid(overlay, plan, renderer_, picture, grid);
+        return overlay;
+    }
     // One clear pixel around the ink where the picture goes on, so that a
     // scaled display fades the layer's edges into the picture just as it
     // smooths the stamped picture.
@@ -106,6 +172,16 @@ StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const 
     region.top = std::max<int64_t>(region.top - 1, 0);
     region.right = std::min<int64_t>(region.right + 1, picture.Width());
     region.bottom = std::min<int64_t>(region.bottom + 1, picture.Height());
+    const auto pixels = [](const PixelBounds& b) { return (b.right - b.left) * (b.bottom - b.top); };
+    // A stamp larger than the part shown, such as one repeated over the
+    // whole photo, is drawn where it shows; a smaller one whole, so that
+    // scrolling needs no new layer.
+    if (!visible.Empty() && pixels(region) > pixels(visible)) {
+        region.left = std::max(region.left, visible.left);
+        region.top = std::max(region.top, visible.top);
+        region.right = std::min(region.right, visible.right);
+        region.bottom = std::min(region.bottom, visible.bottom);
+    }
     if (region.Empty())
         return overlay;
 

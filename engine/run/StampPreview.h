@@ -6,6 +6,7 @@
 // the codec object and the text attributes stay as they are.
 
 #include "engine/drawing/TextDrawing.h"
+#include "engine/run/AddedStampPlan.h"
 #include "engine/run/StampHost.h"
 #include "engine/run/StampImages.h"
 #include "engine/run/StampOptions.h"
@@ -26,13 +27,26 @@ public:
     // is in progress, before a picture has been loaded, or when the size box
     // holds no whole number: this is no run, so it reports nothing. Only the
     // text's box is drawn, so the cost follows the text, not the picture.
-    StampOverlay Render(StampOptions& options, StampHost& host, const StampEngine& engine);
+    //
+    // shownWidth x shownHeight is the picture's size on the display, in its
+    // pixels. Smaller than the picture along either axis, the layer is made
+    // for the display (StampOverlay::OnGrid): the window's text is drawn as
+    // the run draws it and averaged down, and the added stamps are laid at
+    // the display's scale, so that a stamp repeated across the whole photo
+    // costs what the display holds. Otherwise, or without a size, the layer
+    // holds the run's very pixels; where visible (the part the display shows
+    // at its own size) is not empty and smaller than the stamp's reach, those
+    // of the part in it alone.
+    StampOverlay Render(StampOptions& options, StampHost& host, const StampEngine& engine, int shownWidth = 0,
+        int shownHeight = 0, const PixelBounds& visible = {});
 
 private:
     // Its own, so that a preview neither drops nor re-lays the run's cached line.
     TextRenderer renderer_;
     // Its own too, read again when an image's file changes.
     StampImages images_;
+    // The added texts' layers, drawn again only when they change.
+    AddedLayerCache layers_;
 };
 
 } // namespace vellumark

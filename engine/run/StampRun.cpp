@@ -1,7 +1,9 @@
 // The "Start" action: the text attributes once, then every file of the scope
 // in list order, then a re-list so that the new files show.
 
+#include "base/PathParts.h"
 #include "base/TemporaryFile.h"
+#include "engine/listing/PathText.h"
 #include "engine/run/OutputNames.h"
 #include "engine/run/StampEngine.h"
 #include "engine/run/StampPlan.h"
@@ -17,10 +19,14 @@ public:
         engine_.runStopped_ = false;
         engine_.runFilesWritten_ = 0;
         engine_.runFilesKept_ = 0;
+        engine_.runFilesRenamed_ = 0;
+        engine_.plannedOutputs_.clear();
+        engine_.runFileIndex_ = -1;
         engine_.runWritesDecided_ = 0;
         engine_.runDamaged_.clear();
         engine_.runFileName_.clear();
         engine_.runWholeReencoded_.clear();
+        engine_.runResizedWhole_ = 0;
         // The run addresses entries by position and opens them by bare name.
         engine_.listing_.SetHeld(true);
     }
@@ -64,13 +70,17 @@ void StampEngine::StampRun()
     // write unnamed files; a temporary that a live process holds stays.
     if (!listing_.Folder().empty())
         RemoveStaleTemporaries(listing_.Folder());
+    RemoveStaleTemporariesOfSubfolders();
     SetTextAttributes();
     // fontconfig reads its configuration while the first photo is read and decoded.
     renderer_.LoadFontsAhead();
     // The Options dialog's choices hold for the whole run.
     extras_ = options_.Extras();
+    SetReadsAllPhotos(extras_.allPhotos);
     // A missing or broken image stops the run before any photo is touched.
     stampImages_.ReadAll(extras_.stamps);
+    // Outputs that would meet stop the run before any photo is touched too.
+    PlanOutputs();
     filesStamped_ = 0;
     // A run kept to the window's thread starts no pipeline, so every hook of
     // the parallel run does nothing in it.
@@ -82,6 +92,23 @@ void StampEngine::StampRun()
     // The focus stays on the photo the caption and the preview show, so
     // that "Start" again stamps that one.
     listing_.Reread(runFileName_);
+}
+
+void StampEngine::RemoveStaleTemporariesOfSubfolders()
+{
+    // A tree's entries are written into their subfolders, each of which a
+    // killed save may have left a temporary in; a folder's entries follow
+    // one another, so each is cleared once.
+    std::string last;
+    for (int i = 0; i < listing_.Count(); ++i) {
+        const std::string& name = listing_.Name(i);
+        if (name.find('/') == std::string::npos)
+            continue;
+        const std::string folder = FolderOf(name);
+        if (folder != last)
+            RemoveStaleTemporaries(JoinPath(listing_.Folder(), folder));
+        last = folder;
+    }
 }
 
 std::vector<std::string> StampEngine::RunDamagedNames() const
@@ -136,6 +163,28 @@ void StampEngine::StampPasses()
     }
 }
 
+std::vector<int> StampEngine::ScopePositions()
+{
+    std::vector<int> positions;
+    if (options_.FileScopeSelectedFiles()) {
+        if (listing_.SelectedCount() < 2) {
+            positions.push_back(listing_.FocusIndex());
+        } else {
+            for (int i = 0; i < listing_.Count(); ++i) {
+                if (listing_.Selected(i))
+                    positions.push_back(i);
+            }
+        }
+    }
+    if (options_.FileScopeAllFiles()) {
+        for (int i = 0; i < listing_.Count(); ++i) {
+            if (!extras_.stampOnce || !IsOwnOutputName(listing_.Name(i)))
+                positions.push_back(i);
+        }
+    }
+    return positions;
+}
+
 void StampEngine::RequestStop()
 {
     if (running_)
@@ -163,6 +212,7 @@ void StampEngine::StampFile(int index)
     // A copy: the listing may change while events are processed.
     const std::string name = listing_.Name(index);
     fileNumber_ = ++filesStamped_;
+    runFileIndex_ = index;
     host_.SetCaption(name);
     runFileName_ = name;
     LoadWorkingImageNow(name);

@@ -36,6 +36,7 @@ struct Stamped {
     std::vector<std::string> lines; // "input status output message"
     std::map<std::string, std::vector<uint8_t>> files;
     bool allDone = false;
+    std::string messages; // what went to standard error
 };
 
 // Stamps the batches of one folder, made by make, and records what the
@@ -50,17 +51,23 @@ Stamped Stamp(const std::function<void(const fs::path&)>& make,
     make(folder);
     char* text = nullptr;
     size_t size = 0;
+    char* errorText = nullptr;
+    size_t errorSize = 0;
     Stamped stamped;
     {
         std::FILE* out = open_memstream(&text, &size);
-        RunReport report({true, false, false}, out, stderr);
+        std::FILE* err = open_memstream(&errorText, &errorSize);
+        RunReport report({true, false, false}, out, err);
         CommandHost host(96, nullptr);
         CommandOptions options(choices, filing);
         BatchStamper stamper(options, host, report, nullptr, jobs, {});
         stamper.Stamp(batches(folder));
         stamped.allDone = report.AllDone();
         std::fclose(out);
+        std::fclose(err);
     }
+    stamped.messages.assign(errorText, errorSize);
+    std::free(errorText);
     std::istringstream lines(std::string(text, size));
     std::free(text);
     for (std::string line; std::getline(lines, line);) {
@@ -113,6 +120,34 @@ TEST(BatchStamper, AFailedFileIsToldAndTheNextOnesAreStamped)
         EXPECT_EQ(parallel.lines, expected) << jobs;
         EXPECT_TRUE(parallel.files == one.files) << jobs;
     }
+}
+
+// Resized photos cannot keep their blocks: the command says so once, over
+// every batch, and only when a photo was resized.
+TEST(BatchStamper, ResizedPhotosWithStampedBlocksAreNotedOnce)
+{
+    StampChoiceValues choices;
+    choices.extras.reencode = Reencode::StampedBlocks;
+    choices.extras.resizeMode = ResizeMode::LongEdge;
+    choices.extras.resizeLimit = 300;
+    const auto make = [](const fs::path& folder) {
+        for (const char* name : {"a.jpg", "b.jpg", "small.jpg"})
+            test::WriteJpeg(
+                (folder / name).string(), std::string(name) == "small.jpg" ? Photo(64, 48) : Photo(640, 480));
+    };
+    const auto batches = [](const fs::path& folder) {
+        return std::vector<PhotoBatch> {Named(folder, {"a.jpg"}), Named(folder, {"b.jpg", "small.jpg"})};
+    };
+    const Stamped stamped = Stamp(make, batches, 1, {}, choices);
+    EXPECT_TRUE(stamped.allDone);
+    EXPECT_EQ(stamped.messages,
+        "vellumark-cli: note: resized photos are encoded whole, as their blocks cannot be kept (--reencode "
+        "stamped-blocks)\n");
+    EXPECT_EQ(test::DecodeJpegStream(stamped.files.at("a_New.jpg")).width, 300);
+    const Stamped within = Stamp(
+        make, [](const fs::path& folder) { return std::vector<PhotoBatch> {Named(folder, {"small.jpg"})}; }, 1, {},
+        choices);
+    EXPECT_EQ(within.messages, "");
 }
 
 TEST(BatchStamper, AFailureOfNoFileFailsEveryFile)
@@ -189,6 +224,82 @@ TEST(BatchStamper, ExistingOutputsAsIfExistsSays)
                 EXPECT_EQ(stamped.files.at("a_New.jpg"), (std::vector<uint8_t> {'o', 'l', 'd'}));
             }
         }
+    }
+}
+
+// A folder's tree keeps its shape under the output folder, whose missing
+// subfolders are made.
+TEST(BatchStamper, ATreeKeepsItsSubfoldersUnderTheOutputFolder)
+{
+    TempDir out;
+    const auto make = [](const fs::path& folder) {
+        fs::create_directories(folder / "Trip/Day 1");
+        for (const char* name : {"a.jpg", "Trip/b.jpg", "Trip/Day 1/c.jpg"})
+            test::WriteJpeg((folder / name).string(), Photo(64, 48));
+    };
+    const auto batches = [](const fs::path& folder) {
+        const std::vector<std::string> names = {"a.jpg", "Trip/b.jpg", "Trip/Day 1/c.jpg"};
+        return std::vector<PhotoBatch> {{folder.string(), names, names, true}};
+    };
+    for (const int jobs : {1, 3}) {
+        SCOPED_TRACE(jobs);
+        const Stamped stamped = Stamp(make, batches, jobs, {false, out.Path().string(), IfExists::Fail});
+        EXPECT_TRUE(stamped.allDone) << ::testing::PrintToString(stamped.lines);
+        for (const char* name : {"a.jpg", "Trip/b.jpg", "Trip/Day 1/c.jpg"})
+            EXPECT_TRUE(fs::is_regular_file(out.Path() / name)) << name;
+        for (const char* name : {"b.jpg", "c.jpg"})
+            EXPECT_FALSE(fs::exists(out.Path() / name)) << name;
+        fs::remove_all(out.Path() / "Trip");
+        fs::remove(out.Path() / "a.jpg");
+    }
+}
+
+// The choices' name pattern names the outputs, beside the photos or in
+// --output's folder, where --if-exists judges them; the window's folder and
+// policy do not apply. Outputs that would meet fail their folder's photos
+// before any is written, and the other folders' photos are stamped.
+TEST(BatchStamper, NamePatternNamesTheOutputsAndOutputsThatMeetFailTheirFolder)
+{
+    const auto make = [](const fs::path& folder) {
+        test::WriteJpeg((folder / "a.jpg").string(), Photo(64, 48));
+        test::WriteJpeg((folder / "b.jpg").string(), Photo(80, 60));
+        WriteBytes((folder / "b 2.jpg").string(), {'o', 'l', 'd'});
+        fs::create_directory(folder / "other");
+        test::WriteJpeg((folder / "other/c.jpg").string(), Photo(64, 48));
+    };
+    StampChoiceValues choices;
+    choices.extras.namePattern = "{name} {n}";
+    choices.extras.saveInto = "window";
+    choices.extras.whenFileExists = WhenFileExists::ReplaceAll;
+    for (const int jobs : {1, 3}) {
+        SCOPED_TRACE(jobs);
+        const Stamped beside = Stamp(
+            make,
+            [](const fs::path& folder) {
+                return std::vector<PhotoBatch> {Named(folder, {"a.jpg", "b.jpg"})};
+            },
+            jobs, {}, choices);
+        EXPECT_EQ(beside.lines,
+            (std::vector<std::string> {R"({"input":"a.jpg","output":"a 1.jpg","status":"written","message":null)",
+                R"j({"input":"b.jpg","output":null,"status":"failed","message":"File Exists: b 2.jpg is kept )j"
+                R"j((--if-exists=overwrite replaces it, =skip passes over the photo, =rename writes beside it)")j"}));
+        EXPECT_EQ(beside.files.at("b 2.jpg"), (std::vector<uint8_t> {'o', 'l', 'd'}));
+
+        choices.extras.namePattern = "same";
+        const Stamped meet = Stamp(
+            make,
+            [](const fs::path& folder) {
+                return std::vector<PhotoBatch> {Named(folder, {"a.jpg", "b.jpg"}), Named(folder / "other", {"c.jpg"})};
+            },
+            jobs, {false, {}, IfExists::Rename}, choices);
+        const std::string message = "a.jpg and b.jpg would both be saved as same.jpg; nothing was stamped";
+        EXPECT_EQ(meet.lines,
+            (std::vector<std::string> {
+                R"({"input":"a.jpg","output":null,"status":"failed","message":")" + message + "\"",
+                R"({"input":"b.jpg","output":null,"status":"failed","message":")" + message + "\"",
+                R"({"input":"c.jpg","output":"same.jpg","status":"written","message":null)"}));
+        EXPECT_FALSE(meet.files.contains("same.jpg"));
+        choices.extras.namePattern = "{name} {n}";
     }
 }
 

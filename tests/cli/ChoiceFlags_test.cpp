@@ -57,10 +57,15 @@ TEST(ChoiceFlags, SetTheirChoicesAsTheControlsDo)
     expected.extras.dropLocation = true;
     expected.extras.keepModificationTime = true;
     expected.extras.stampOnce = true;
+    expected.extras.includeSubfolders = true;
+    expected.extras.artist = "Ann Smith";
+    expected.extras.copyright = "\xC2\xA9 {date:%Y} Ann Smith";
+    expected.extras.replaceCredits = true;
     EXPECT_EQ(After({"text=  Lake {n}  ", "size=$14", "font=dejavu serif", "color=#FF9933", "box-color=-5", "box",
                   "pixels", "x=6.5", "y=-40", "quality=150", "progressive", "grayscale", "corner=top-right",
                   "effect=SHADOW", "effect-color=255", "effect-width=99", "box-opacity=-5", "relative-size", "fields",
-                  "keep-information", "drop-location", "keep-time", "stamp-once"}),
+                  "keep-information", "drop-location", "keep-time", "stamp-once", "include-subfolders",
+                  "artist=Ann Smith", "copyright=\xC2\xA9 {date:%Y} Ann Smith", "replace-credits"}),
         expected);
 }
 
@@ -94,6 +99,21 @@ TEST(ChoiceFlags, AddedStampsAndTheReencoding)
     EXPECT_EQ(image.size, 30);
     EXPECT_EQ(values.extras.reencode, Reencode::StampedBlocks);
     EXPECT_EQ(After({"reencode=AllAtOriginalQuality"}).extras.reencode, Reencode::AllAtOriginalQuality);
+}
+
+TEST(ChoiceFlags, ResizeTakesItsModesWithDashesAndALimitInItsRange)
+{
+    const std::pair<std::string, ResizeMode> modes[] = {{"off", ResizeMode::Off}, {"long-edge", ResizeMode::LongEdge},
+        {"Width", ResizeMode::Width}, {"mega_pixels", ResizeMode::Megapixels}};
+    for (const auto& [word, mode] : modes)
+        EXPECT_EQ(After({"resize=" + word}).extras.resizeMode, mode) << word;
+    EXPECT_EQ(After({"resize-limit=1600"}).extras.resizeLimit, 1600);
+    // Brought into the range as the settings file's text is.
+    EXPECT_EQ(After({"resize-limit=0"}).extras.resizeLimit, 1);
+    EXPECT_EQ(After({"resize-limit=999999"}).extras.resizeLimit, 65535);
+    EXPECT_THROW_MESSAGE(
+        After({"resize=half"}), UsageError, "--resize: 'half' is none of Off, LongEdge, Width, Megapixels");
+    EXPECT_THROW_MESSAGE(After({"resize-limit=big"}), UsageError, "--resize-limit: 'big' is not a valid integer value");
 }
 
 TEST(ChoiceFlags, NoFormsAndLaterFlagsUndoEarlierOnes)

@@ -38,6 +38,10 @@ TEST(ShownOutput, InTheFolderAsTheUserNamedIt)
     EXPECT_EQ(ShownOutput(batch, 1, "b_New.jpg", ""), "b_New.jpg");
     EXPECT_EQ(ShownOutput(batch, 0, "/abs/out/a.jpg", "out"), "out/a.jpg");
     EXPECT_EQ(ShownOutput(batch, 0, "/abs/out/a.jpg", "out/"), "out/a.jpg");
+    // A photo of a subfolder, beside it or in that subfolder below the output folder.
+    const PhotoBatch tree {"/abs/photos", {"Trip/Day 1/c.jpg"}, {"photos/Trip/Day 1/c.jpg"}, true};
+    EXPECT_EQ(ShownOutput(tree, 0, "Trip/Day 1/c_New.jpg", ""), "photos/Trip/Day 1/c_New.jpg");
+    EXPECT_EQ(ShownOutput(tree, 0, "/abs/out/Trip/Day 1/c.jpg", "out"), "out/Trip/Day 1/c.jpg");
     batch.shownOutput = "-";
     EXPECT_EQ(ShownOutput(batch, 0, "a_New.jpg", "out"), "-");
 }

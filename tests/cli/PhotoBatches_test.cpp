@@ -56,7 +56,7 @@ TEST(ResolvePhotoInputs, FoldersAsAllFilesNamedPhotosAsGivenEachOnce)
     const PhotoInputs inputs = ResolvePhotoInputs(
         {"photos/sub/d.jpg", "photos/c.jpeg", "photos/notes.txt", "photos", "photos/b.jpg", "other.jpg",
             root + "/photos/.hidden.jpg", "missing.jpg", "photos/b.jpg/x", "pipe.jpg", "empty/"},
-        pointer);
+        pointer, false);
     EXPECT_EQ(Describe(inputs, root),
         "named in /photos/sub: d.jpg=photos/sub/d.jpg\n"
         "named in /photos: c.jpeg=photos/c.jpeg notes.txt=photos/notes.txt\n"
@@ -71,6 +71,20 @@ TEST(ResolvePhotoInputs, FoldersAsAllFilesNamedPhotosAsGivenEachOnce)
             "photos/b.jpg/x: Invalid filename\n"
             "pipe.jpg: Cannot open file pipe.jpg\n"
             "empty/: empty\n");
+
+    // With subfolders, a folder's tree, each photo still once.
+    fs::current_path(root);
+    EXPECT_EQ(Describe(ResolvePhotoInputs({"photos/sub/d.jpg", "photos"}, pointer, true), root),
+        "named in /photos/sub: d.jpg=photos/sub/d.jpg\n"
+        "all of /photos: A.JPG=photos/A.JPG b.jpg=photos/b.jpg\n");
+    fs::current_path(root);
+    EXPECT_EQ(Describe(ResolvePhotoInputs({"photos"}, pointer, true), root),
+        "all of /photos: A.JPG=photos/A.JPG b.jpg=photos/b.jpg sub/d.jpg=photos/sub/d.jpg\n");
+    // An output folder inside the tree is not entered: a second run would
+    // stamp the first one's outputs.
+    fs::current_path(root);
+    EXPECT_EQ(Describe(ResolvePhotoInputs({"photos"}, pointer, true, kPhotoMask, "photos/sub"), root),
+        "all of /photos: A.JPG=photos/A.JPG b.jpg=photos/b.jpg\n");
 }
 
 } // namespace

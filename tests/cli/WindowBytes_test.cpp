@@ -179,6 +179,9 @@ void WindowBytesTest::sameBytesFromTheSettingsFile_data()
                       "Stamp1_Kind=Text\r\nStamp1_Text=Proof\\nSecond line\r\nStamp1_Rotation=30\r\n"
                       "Stamp1_Opacity=60\r\nStamp1_Place=TopRight\r\nStamp2_Kind=Text\r\nStamp2_Text=Tiled\r\n"
                       "Stamp2_Tiled=True\r\nStamp2_Spacing=80\r\nStamp2_Size=5\r\n");
+    QTest::newRow("artist and copyright, with a field")
+        << QByteArray("[Options]\r\nArtist=Ann Smith\r\nCopyright=\xC2\xA9 {date:%Y} Ann Smith, {name}\r\n"
+                      "ReplaceCredits=True\r\n");
     QTest::newRow("another corner and an outline")
         << QByteArray("[TForm1]\r\nEdit3_Text=14\r\n[Options]\r\nCorner=Center\r\nEffect=Outline\r\n");
 }

@@ -137,6 +137,18 @@ run 1 --dry-run photos photos/a.jpg
 holds out "photos/a_New.jpg -> photos/a_New_New.jpg"
 holds err "photos/a.jpg: File Exists: photos/a_New.jpg is kept"
 
+# A name pattern names the outputs, in the dry run as in the run, and one
+# that gives no name fails the photo.
+mkdir patterned && cp photos/a.jpg photos/b.jpg patterned/
+run 0 --dry-run --name-pattern '{n:1:2} {name}' patterned
+holds out "patterned/a.jpg -> patterned/01 a.jpg"
+holds out "patterned/b.jpg -> patterned/02 b.jpg"
+[ "$(ls patterned | wc -l)" -eq 2 ] || fail "the dry run with a pattern wrote: $(ls patterned)"
+run 0 --name-pattern '{n:1:2} {name}' -o patterned/out patterned
+[ -f "patterned/out/01 a.jpg" ] && [ -f "patterned/out/02 b.jpg" ] || fail "the pattern's names: $(ls patterned/out)"
+run 1 --name-pattern '{name}/x' patterned/a.jpg
+holds err 'The name pattern "{name}/x" gives a.jpg a name with "/" in it: a/x'
+
 # JSON lines, one a file, every field; a damaged photo fails, the others are
 # written, and the exit status says not every file was.
 mkdir mixed && cp photos/a.jpg mixed/1.jpg && printf 'not a photo' >mixed/2.jpg && cp photos/b.jpg mixed/3.jpg
@@ -186,6 +198,29 @@ done
 mkdir whole && cp "$work/big.jpg" whole/p001.jpg
 run 0 whole/p001.jpg
 same whole/p001_New.jpg "$work/signal-INT/p001_New.jpg"
+
+# --all-photos: PNG, TIFF, WebP and HEIC photos of a folder are listed and
+# stamped to JPEGs named .jpg; without it, every file is read as a JPEG.
+mkdir formats
+for ext in png tif webp heic; do
+  convert -size 64x48 gradient:navy-gold "formats/p-$ext.$ext" || fail "convert made no .$ext"
+done
+cp photos/b.jpg formats/j.jpg
+printf 'not a photo' >formats/notes.txt
+run 1 formats/p-png.png
+holds err "JPEG error #52"
+run 0 --all-photos --json formats
+python3 - "$work/out" <<'EOF' || fail "the JSON lines of --all-photos are not as told"
+import json, sys
+lines = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
+outputs = {l["input"]: l["output"] for l in lines if l["status"] == "written"}
+assert outputs == {"formats/j.jpg": "formats/j_New.jpg", "formats/p-heic.heic": "formats/p-heic_New.jpg",
+                   "formats/p-png.png": "formats/p-png_New.jpg", "formats/p-tif.tif": "formats/p-tif_New.jpg",
+                   "formats/p-webp.webp": "formats/p-webp_New.jpg"}, lines
+EOF
+for name in j p-heic p-png p-tif p-webp; do
+  djpeg "formats/${name}_New.jpg" >/dev/null || fail "formats/${name}_New.jpg is no JPEG"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2

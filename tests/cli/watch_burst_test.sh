@@ -5,7 +5,8 @@
 # plain run writes; files that are no photos, hidden ones among them, are
 # passed over; SIGTERM ends the watch at once with exit status 0 and no
 # temporary file. The same with --replace, whose outputs arrive under the
-# photos' own names.
+# photos' own names, and with --all-photos, whose PNG and HEIC arrivals are
+# stamped to JPEGs.
 #
 # usage: watch_burst_test.sh <path to vellumark-cli>
 set -uo pipefail
@@ -107,6 +108,20 @@ stop_watch
 for photo in "$folder"/p*.jpg; do
   cmp -s "$photo" "$work/reference/photo_New.jpg" || fail "$photo is not stamped once"
 done
+
+# --all-photos: a PNG and a HEIC arriving are stamped to JPEGs named .jpg;
+# a file that is no photo is still passed over.
+folder="$work/phone"
+watch "$folder" --all-photos
+convert -size 64x48 gradient:navy-gold "$work/staging/a.png"
+convert -size 64x48 gradient:navy-gold "$work/staging/b.heic"
+mv "$work/staging/a.png" "$work/staging/b.heic" "$folder/"
+printf 'notes' >"$folder/notes.txt"
+wait_for "$folder" '*_New.jpg' 2
+sleep 1
+stop_watch
+[ -s "$folder/a_New.jpg" ] && [ -s "$folder/b_New.jpg" ] || fail "--all-photos: outputs $(ls "$folder")"
+[ "$(grep -c '"status":"written"' "$work/watch.json")" -eq 2 ] || fail "--all-photos: $(cat "$work/watch.json")"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2

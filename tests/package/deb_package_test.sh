@@ -32,7 +32,8 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Section)" = graphics ] || fail "section $(field Section)"
 [ "$(field Description | wc -l)" -ge 3 ] || fail "no long description: $(field Description)"
 # Filled in from the shared libraries the program links.
-for library in libqt6widgets6 libjpeg62-turbo libfreetype6 libharfbuzz0b libfontconfig1 libexpat1 libc6 libpng16-16; do
+for library in libqt6widgets6 libjpeg62-turbo libfreetype6 libharfbuzz0b libfontconfig1 libexpat1 libc6 libpng16-16 \
+  libtiff6 libwebp7 libwebpdemux2 libheif1 zlib1g; do
   field Depends | grep -q "\b$library\b" || fail "Depends lacks $library: $(field Depends)"
 done
 # Loaded at the first SVG stamp or the first name that needs ICU, named by hand.

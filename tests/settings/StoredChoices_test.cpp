@@ -181,13 +181,22 @@ TEST(StoredChoices, EveryChoiceRoundTrips)
     w.opaqueBackground = true;
     w.keepProportions = true;
     ExtraOptions& o = values.extras;
-    o.keepMetadata = o.dropLocation = o.keepModificationTime = o.relativeSize = o.textFields = o.stampOnce = true;
+    o.keepMetadata = o.dropLocation = o.keepModificationTime = o.relativeSize = o.textFields = o.stampOnce =
+        o.includeSubfolders = o.allPhotos = true;
     o.corner = StampCorner::BottomCenter;
     o.effect = TextEffect::Outline;
     o.effectColor = 65280;
     o.effectWidth = 7;
     o.boxOpacity = 40;
     o.reencode = Reencode::AllAtOriginalQuality;
+    o.saveInto = "stamped/";
+    o.namePattern = "{date} {name}";
+    o.whenFileExists = WhenFileExists::AddNumber;
+    o.artist = "Ann \"Nan\" Smith";
+    o.copyright = "\xC2\xA9 {date:%Y} Ann Smith";
+    o.replaceCredits = true;
+    o.resizeMode = ResizeMode::Megapixels;
+    o.resizeLimit = 12;
     for (const StampChoice& choice : kStampChoices)
         EXPECT_NE(StoredText(choice, choice.field.get(values)), StoredText(choice, DefaultOf(choice))) << choice.key;
 

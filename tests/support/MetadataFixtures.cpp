@@ -150,6 +150,23 @@ ExifBlock MakeExif(const ExifFixture& f)
 std::vector<uint8_t> Bytes16(bool bigEndian, uint16_t value) { return TiffWriter(bigEndian).Short(value); }
 std::vector<uint8_t> Bytes32(bool bigEndian, uint32_t value) { return TiffWriter(bigEndian).Long(value); }
 
+std::vector<uint8_t> MakeSizedExif(bool bigEndian, uint16_t width, uint16_t height, uint16_t orientation)
+{
+    std::vector<uint8_t> app1 = {'E', 'x', 'i', 'f', 0, 0};
+    const std::vector<uint8_t> header = bigEndian ? std::vector<uint8_t> {'M', 'M', 0, 42, 0, 0, 0, 8}
+                                                  : std::vector<uint8_t> {'I', 'I', 42, 0, 8, 0, 0, 0};
+    app1.insert(app1.end(), header.begin(), header.end());
+    const uint32_t exifAt = 8 + 2 + 4 * 12 + 4;
+    const std::vector<uint8_t> ifd0 = MakeIfd(bigEndian, 8,
+        {{0x0100, 3, 1, Bytes16(bigEndian, width)}, {0x0101, 4, 1, Bytes32(bigEndian, height)},
+            {0x0112, 3, 1, Bytes16(bigEndian, orientation)}, {0x8769, 4, 1, Bytes32(bigEndian, exifAt)}});
+    app1.insert(app1.end(), ifd0.begin(), ifd0.end());
+    const std::vector<uint8_t> exif = MakeIfd(
+        bigEndian, exifAt, {{0xA002, 3, 1, Bytes16(bigEndian, width)}, {0xA003, 4, 1, Bytes32(bigEndian, height)}});
+    app1.insert(app1.end(), exif.begin(), exif.end());
+    return app1;
+}
+
 std::vector<uint8_t> MakeIfd(bool bigEndian, size_t at, const std::vector<IfdEntryFixture>& entries)
 {
     TiffWriter w(bigEndian);

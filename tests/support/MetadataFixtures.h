@@ -72,6 +72,10 @@ struct IfdEntryFixture {
     std::vector<uint8_t> value;
 };
 std::vector<uint8_t> MakeIfd(bool bigEndian, size_t at, const std::vector<IfdEntryFixture>& entries);
+// An APP1 payload that states its picture's size in IFD0 (ImageWidth as a
+// SHORT, ImageLength as a LONG) and in its Exif IFD (PixelXDimension as a
+// SHORT, PixelYDimension as a LONG), with the Orientation between them.
+std::vector<uint8_t> MakeSizedExif(bool bigEndian, uint16_t width, uint16_t height, uint16_t orientation = 1);
 // Numbers in a byte order.
 std::vector<uint8_t> Bytes16(bool bigEndian, uint16_t value);
 std::vector<uint8_t> Bytes32(bool bigEndian, uint32_t value);

@@ -6,10 +6,13 @@
 #include "settings/ExtraChoices.h"
 #include "settings/FormStorage.h"
 #include "settings/ProfileFile.h"
+#include "tests/support/PhotoFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/WindowTestMain.h"
+#include "ui/CreditsBox.h"
 #include "ui/ErrorBox.h"
 #include "ui/OptionsDialog.h"
+#include "ui/OutputChoicesBox.h"
 #include "ui/StampsDialog.h"
 #include "ui/Unit1.h"
 
@@ -20,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -30,6 +34,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <unistd.h>
@@ -57,7 +62,16 @@ ExtraOptions AllChanged()
     o.effectWidth = 7;
     o.boxOpacity = 40;
     o.stampOnce = true;
+    o.includeSubfolders = true;
     o.reencode = Reencode::StampedBlocks;
+    o.saveInto = "/photos/stamped été";
+    o.namePattern = "{date} {name}";
+    o.whenFileExists = vellumark::WhenFileExists::AddNumber;
+    o.artist = "Ann Smith";
+    o.copyright = "\xC2\xA9 {date:%Y} Ann Smith";
+    o.replaceCredits = true;
+    o.resizeMode = vellumark::ResizeMode::Megapixels;
+    o.resizeLimit = 8;
     return o;
 }
 
@@ -131,16 +145,21 @@ private slots:
     void opensFromThreePlaces_data();
     void opensFromThreePlaces();
     void dialogChoicesReachTheEngine();
+    void subfoldersChoiceRelistsTheWindowsList();
     void restoreDefaultsButton();
     void stampLayerFollowsTheCorner();
+    void allPhotosListsAndPreviewsOtherFormats();
     void stampLayerInEachPlaceOfTheGrid_data();
     void stampLayerInEachPlaceOfTheGrid();
     void relativeSizeKeepsTheTextsHeight();
+    void previewFollowsTheResizeChoice();
     void keepProportionsRememberedApart();
     void stampsAddedEditedAndRemembered();
+    void creditsTypedAndRemembered();
 
     void untouchedOptionsLeaveTheFirstCloseFile();
     void choicesRememberedInOptionsSection();
+    void outputChoicesReachTheEngineAndAreRemembered();
     void hostileStoredValuesClampOrFallBack();
 
     void choicesFileRoundTrip();
@@ -194,6 +213,10 @@ void OptionsTest::readChoices_data()
                                    << "[Options]|Corner=BottomCenter|";
     QTest::newRow("middle left") << QByteArray("[Options]\r\nCorner=MiddleLeft\r\n") << "[Options]|Corner=MiddleLeft|";
     QTest::newRow("effect") << QByteArray("[Options]\r\nEffect=outline\r\n") << "[Options]|Effect=Outline|";
+    QTest::newRow("outputs") << QByteArray("[Options]\r\nwhenfileexists=keepall\r\nSaveInto=stamped\r\n"
+                                           "NamePattern={name} {n}\r\n")
+                             << "[Options]|SaveInto=stamped|NamePattern={name} {n}|WhenFileExists=KeepAll|";
+    QTest::newRow("unknown policy") << QByteArray("[Options]\r\nWhenFileExists=Overwrite\r\n") << none;
     QTest::newRow("width below") << QByteArray("[Options]\r\nEffectWidth=0\r\n") << "[Options]|EffectWidth=1|";
     QTest::newRow("width above") << QByteArray("[Options]\r\nEffectWidth=9999\r\n") << "[Options]|EffectWidth=50|";
     QTest::newRow("width in hexadecimal")
@@ -211,6 +234,11 @@ void OptionsTest::readChoices_data()
     QTest::newRow("re-encoding at the photo's quality")
         << QByteArray("[Options]\r\nReencode=AllAtOriginalQuality\r\n") << "[Options]|Reencode=AllAtOriginalQuality|";
     QTest::newRow("unknown re-encoding") << QByteArray("[Options]\r\nReencode=Some\r\n") << none;
+    QTest::newRow("resize") << QByteArray("[Options]\r\nResize=longedge\r\nResizeLimit=1600\r\n")
+                            << "[Options]|Resize=LongEdge|ResizeLimit=1600|";
+    QTest::newRow("resize limit above") << QByteArray("[Options]\r\nResizeLimit=100000\r\n")
+                                        << "[Options]|ResizeLimit=65535|";
+    QTest::newRow("unknown resize") << QByteArray("[Options]\r\nResize=Half\r\n") << none;
 }
 
 void OptionsTest::readChoices()
@@ -320,6 +348,26 @@ void OptionsTest::opensFromThreePlaces()
     QVERIFY(errors.isEmpty());
 }
 
+// The list follows "Include subfolders" at once, each photo under its path.
+void OptionsTest::subfoldersChoiceRelistsTheWindowsList()
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.Path() / "Sub");
+    for (const char* name : {"a.jpg", "Sub/b.jpg"})
+        vellumark::test::WriteBytes(dir.File(name), {1});
+    auto form = ShowForm();
+    form->Engine().Listing().SetFolder(dir.Path().string());
+    const QAbstractItemModel* rows = form->FileListBox1->model();
+    QCOMPARE(rows->rowCount(), 1);
+    vellumark::OptionsDialog& dialog = OpenDialog(*form);
+    In<QCheckBox>(dialog, "includeSubfolders")->click();
+    QVERIFY(form->Extras().includeSubfolders);
+    QCOMPARE(rows->rowCount(), 2);
+    QCOMPARE(rows->index(1, 0).data().toString(), QStringLiteral("Sub/b.jpg"));
+    In<QCheckBox>(dialog, "includeSubfolders")->click();
+    QCOMPARE(rows->rowCount(), 1);
+}
+
 void OptionsTest::dialogChoicesReachTheEngine()
 {
     auto form = ShowForm();
@@ -343,6 +391,22 @@ void OptionsTest::dialogChoicesReachTheEngine()
     expected.corner = StampCorner::TopRight;
     expected.boxOpacity = 60;
     expected.reencode = Reencode::StampedBlocks;
+    QCOMPARE(form->Extras(), expected);
+
+    // The limit is offered once there is something to limit, in its unit.
+    auto* limit = In<QSpinBox>(dialog, "resizeLimit");
+    QVERIFY(!limit->isEnabled());
+    In<QComboBox>(dialog, "resizeMode")->setCurrentIndex(3);
+    QVERIFY(limit->isEnabled());
+    QCOMPARE(limit->suffix(), QStringLiteral(" MP"));
+    limit->setValue(12);
+    expected.resizeMode = vellumark::ResizeMode::Megapixels;
+    expected.resizeLimit = 12;
+    QCOMPARE(form->Extras(), expected);
+    In<QComboBox>(dialog, "resizeMode")->setCurrentIndex(1);
+    QCOMPARE(limit->suffix(), QStringLiteral(" px"));
+    In<QComboBox>(dialog, "resizeMode")->setCurrentIndex(0);
+    expected.resizeMode = vellumark::ResizeMode::Off;
     QCOMPARE(form->Extras(), expected);
 
     // The size box then reads as a percentage, which its label says.
@@ -399,6 +463,39 @@ void OptionsTest::stampLayerFollowsTheCorner()
                        .arg(topRight.width())
                        .arg(topRight.height())));
     QVERIFY(errors.isEmpty());
+}
+
+// "All photos" lists the other formats beside the JPEGs at once, and the
+// preview shows them upright; off again, the folder lists its JPEGs alone.
+void OptionsTest::allPhotosListsAndPreviewsOtherFormats()
+{
+    TempDir dir;
+    vellumark::test::WriteJpeg(dir.File("a.jpg"), vellumark::test::JpegFixture {});
+    vellumark::test::PhotoSpec sideways;
+    sideways.exif = vellumark::test::ExifTiff(6, "Cam");
+    vellumark::test::WriteBytes(dir.File("b.png"), vellumark::test::EncodePng(sideways));
+    vellumark::test::WriteBytes(dir.File("c.txt"), {'h', 'i'});
+    ErrorTexts errors;
+    auto form = ShowForm();
+    form->DirectoryEdit1->setText(QFile::decodeName(QByteArray::fromStdString(dir.Path().string())));
+    vellumark::FolderListing& listing = form->Engine().Listing();
+    QCOMPARE(listing.Count(), 1);
+
+    auto* allPhotos = In<QCheckBox>(OpenDialog(*form), "allPhotos");
+    QVERIFY(!allPhotos->toolTip().isEmpty());
+    allPhotos->click();
+    QCOMPARE(listing.Count(), 2);
+    QCOMPARE(QString::fromStdString(listing.Name(1)), QStringLiteral("b.png"));
+    QCOMPARE(form->FileListBox1->model()->rowCount(), 2);
+    listing.SetSelected(1, true);
+    listing.SetFocusIndex(1);
+    form->FileListBox1Click();
+    QCOMPARE(form->Engine().WorkingImage().Width(), 4);
+    QCOMPARE(form->Engine().WorkingImage().Height(), 8);
+
+    allPhotos->click();
+    QCOMPARE(listing.Count(), 1);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
 }
 
 // Each of the nine places puts the layer in its third of the picture, across
@@ -504,6 +601,31 @@ void OptionsTest::relativeSizeKeepsTheTextsHeight()
     QVERIFY(errors.isEmpty());
 }
 
+// The preview shows the photo at the size the run gives it, at once.
+void OptionsTest::previewFollowsTheResizeChoice()
+{
+    TempDir dir;
+    vellumark::test::JpegFixture fixture;
+    fixture.width = 640;
+    fixture.height = 480;
+    vellumark::test::WriteJpeg(dir.File("a.jpg"), fixture);
+    ErrorTexts errors;
+    auto form = ShowForm();
+    form->DirectoryEdit1->setText(QFile::decodeName(QByteArray::fromStdString(dir.Path().string())));
+    form->Engine().Listing().SetSelected(0, true);
+    form->Engine().Listing().SetFocusIndex(0);
+    form->FileListBox1Click();
+    QCOMPARE(form->Engine().WorkingImage().Width(), 640);
+    vellumark::OptionsDialog& dialog = OpenDialog(*form);
+    In<QComboBox>(dialog, "resizeMode")->setCurrentIndex(1);
+    In<QSpinBox>(dialog, "resizeLimit")->setValue(320);
+    QCOMPARE(form->Engine().WorkingImage().Width(), 320);
+    QCOMPARE(form->Engine().WorkingImage().Height(), 240);
+    In<QComboBox>(dialog, "resizeMode")->setCurrentIndex(0);
+    QCOMPARE(form->Engine().WorkingImage().Width(), 640);
+    QVERIFY(errors.isEmpty());
+}
+
 // "Keep proportions" of the preview's menu shows the photo stretched at once,
 // is remembered in [Options] and, being no stamp choice, stays out of the
 // files of choices.
@@ -582,6 +704,78 @@ void OptionsTest::choicesRememberedInOptionsSection()
     expected.effectWidth = 5;
     QCOMPARE(form->Extras(), expected);
     QCOMPARE(OpenDialog(*form).choices(), expected);
+}
+
+// The output controls: typed, browsed and chosen, they reach the engine at
+// once, show the name a photo would get, and come back at the next start.
+void OptionsTest::outputChoicesReachTheEngineAndAreRemembered()
+{
+    const QString chosen = QDir::current().absoluteFilePath(QStringLiteral("web out"));
+    vellumark::OutputChoicesBox::folderInterceptor = [&] { return chosen; };
+    {
+        auto form = ShowForm();
+        vellumark::OptionsDialog& dialog = OpenDialog(*form);
+        auto* example = In<QLabel>(dialog, "nameExample");
+        QCOMPARE(example->text(), QStringLiteral("\u2192 IMG_0001_New.jpg"));
+        In<QPushButton>(dialog, "saveIntoBrowse")->click();
+        auto* pattern = In<QLineEdit>(dialog, "namePattern");
+        pattern->selectAll();
+        QTest::keyClicks(pattern, QStringLiteral("{date} {name}"));
+        In<QComboBox>(dialog, "whenFileExists")->setCurrentIndex(3);
+        ExtraOptions expected;
+        expected.saveInto = QFile::encodeName(chosen).toStdString();
+        expected.namePattern = "{date} {name}";
+        expected.whenFileExists = vellumark::WhenFileExists::AddNumber;
+        QCOMPARE(form->Extras(), expected);
+        QCOMPARE(example->text(), QStringLiteral("\u2192 ") + chosen + QStringLiteral("/2024-07-14 IMG_0001.jpg"));
+        // A pattern that gives no name says so at once.
+        pattern->setText(QStringLiteral("{camera}/"));
+        QCOMPARE(example->text(), QStringLiteral("gives no name"));
+        pattern->setText(QStringLiteral("{date} {name}"));
+        // Cancelling the folder dialog keeps the folder.
+        vellumark::OutputChoicesBox::folderInterceptor = [] { return QString(); };
+        In<QPushButton>(dialog, "saveIntoBrowse")->click();
+        QCOMPARE(form->Extras(), expected);
+        form->close();
+    }
+    vellumark::OutputChoicesBox::folderInterceptor = nullptr;
+    const QByteArray file = ReadFile(IniPath());
+    QVERIFY2(file.endsWith("[Options]\r\nSaveInto=" + QFile::encodeName(chosen) +
+                 "\r\nNamePattern={date} {name}\r\nWhenFileExists=AddNumber\r\n"),
+        file.constData());
+    auto form = ShowForm();
+    QCOMPARE(OpenDialog(*form).choices().namePattern, "{date} {name}");
+    QCOMPARE(form->Extras().whenFileExists, vellumark::WhenFileExists::AddNumber);
+}
+
+void OptionsTest::creditsTypedAndRemembered()
+{
+    {
+        auto form = ShowForm();
+        vellumark::OptionsDialog& dialog = OpenDialog(*form);
+        QCOMPARE(In<QLabel>(dialog, "creditsNote")->text(), QStringLiteral("none"));
+        In<QPushButton>(dialog, "creditsButton")->click();
+        auto* credits = dialog.findChild<vellumark::CreditsDialog*>();
+        QVERIFY(credits && credits->isVisible());
+        auto* replace = In<QCheckBox>(dialog, "replaceCredits");
+        QVERIFY(!replace->isEnabled());
+        QTest::keyClicks(In<QLineEdit>(dialog, "artist"), QStringLiteral("Ann Smith"));
+        QCOMPARE(form->Extras().artist, std::string("Ann Smith"));
+        QVERIFY(replace->isEnabled());
+        In<QToolButton>(dialog, "copyrightSign")->click();
+        QTest::keyClicks(In<QLineEdit>(dialog, "copyright"), QStringLiteral(" {date:%Y} Ann"));
+        QCOMPARE(form->Extras().copyright, std::string("\xC2\xA9 {date:%Y} Ann"));
+        QCOMPARE(In<QLabel>(dialog, "creditsNote")->text(), QStringLiteral("set"));
+        form->close();
+    }
+    QVERIFY(ReadFile(IniPath()).endsWith("[Options]\r\nArtist=Ann Smith\r\nCopyright=\xC2\xA9 {date:%Y} Ann\r\n"));
+    auto form = ShowForm();
+    QCOMPARE(form->Extras().copyright, std::string("\xC2\xA9 {date:%Y} Ann"));
+    vellumark::OptionsDialog& dialog = OpenDialog(*form);
+    QCOMPARE(In<QLineEdit>(dialog, "artist")->text(), QStringLiteral("Ann Smith"));
+    dialog.restoreDefaultsButton()->click();
+    QCOMPARE(form->Extras(), ExtraOptions {});
+    QVERIFY(In<QLineEdit>(dialog, "copyright")->text().isEmpty());
 }
 
 void OptionsTest::stampsAddedEditedAndRemembered()

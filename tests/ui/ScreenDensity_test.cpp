@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -93,24 +94,30 @@ void ScreenDensityTest::optionsDialogShowsEveryTextWhole()
     form.OpenOptions();
     vellumark::OptionsDialog& dialog = *form.OpenedOptionsDialog();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    int checked = 0;
-    QStringList clipped;
-    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
-        const QString text = TextOf(widget);
-        if (text.isEmpty() || !widget->isVisible())
-            continue;
-        ++checked;
-        if (!ShowsWholeText(widget))
-            clipped << Where(widget, text) +
-                    QStringLiteral(": %1 x %2, needs %3 x %4 (%5 high at its width)")
-                        .arg(widget->width())
-                        .arg(widget->height())
-                        .arg(widget->sizeHint().width())
-                        .arg(widget->sizeHint().height())
-                        .arg(widget->heightForWidth(widget->width()));
+    // Every page of it, as each is shown.
+    auto* pages = dialog.findChild<QTabWidget*>(QStringLiteral("pages"));
+    QVERIFY(pages);
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        int checked = 0;
+        QStringList clipped;
+        for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+            const QString text = TextOf(widget);
+            if (text.isEmpty() || !widget->isVisible())
+                continue;
+            ++checked;
+            if (!ShowsWholeText(widget))
+                clipped << Where(widget, text) +
+                        QStringLiteral(": %1 x %2, needs %3 x %4 (%5 high at its width)")
+                            .arg(widget->width())
+                            .arg(widget->height())
+                            .arg(widget->sizeHint().width())
+                            .arg(widget->sizeHint().height())
+                            .arg(widget->heightForWidth(widget->width()));
+        }
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
+        QVERIFY(checked > 10);
     }
-    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
-    QVERIFY(checked > 15);
     // On the screen as a whole.
     QVERIFY(dialog.frameGeometry().height() <= dialog.screen()->availableGeometry().height());
     QVERIFY(dialog.frameGeometry().width() <= dialog.screen()->availableGeometry().width());

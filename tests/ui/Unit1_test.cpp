@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -233,6 +234,7 @@ private slots:
     void stretchToggle();
     void previewShowsTheStampTheRunDraws_data();
     void previewShowsTheStampTheRunDraws();
+    void fullSizeLayerCoversWhatTheViewportShows();
     void stampLayerFollowsEveryStampChoice();
     void statusBarSaysWhereTheTextRunsOff_data();
     void statusBarSaysWhereTheTextRunsOff();
@@ -252,6 +254,7 @@ private slots:
     void runEndText();
     void runEndTextNamesPhotosSavedWhole();
     void summaryNamesKeptAndDamagedFiles();
+    void summaryCountsEachOutcomeOfTheExistingFilesRule();
     void summaryTimeLeavesOutTheQuestions();
     void secondStartStampsThePhotoOnScreen();
     void errorBoxesNameTheFileAndTheReason();
@@ -903,28 +906,35 @@ void Unit1Test::stretchToggle()
 void Unit1Test::previewShowsTheStampTheRunDraws_data()
 {
     QTest::addColumn<bool>("stretched");
-    QTest::newRow("full size") << false;
-    QTest::newRow("stretched") << true;
+    QTest::addColumn<QSize>("picture");
+    QTest::newRow("full size") << false << QSize(300, 200);
+    QTest::newRow("stretched") << true << QSize(300, 200);
+    // Larger than the area: the layer is made for the screen's pixels.
+    QTest::newRow("stretched, shown smaller") << true << QSize(1500, 1000);
 }
 
 void Unit1Test::previewShowsTheStampTheRunDraws()
 {
     QFETCH(bool, stretched);
+    QFETCH(QSize, picture);
     TempDir dir;
-    WriteJpegFile(dir, "a.jpg", 300, 200);
+    WriteJpegFile(dir, "a.jpg", picture.width(), picture.height());
     DialogRecorder dialogs;
     ShownForm shown(Native(dir.Path()));
     TForm1& form = *shown.form;
     form.CheckBox1->setChecked(stretched);
     form.Edit1->setText(QStringLiteral("Lake Geneva"));
-    form.Edit3->setText(QStringLiteral("20"));
+    form.Edit3->setText(QString::number(picture.width() / 15));
     form.RxSpinEdit2->setText(QStringLiteral("50"));
     form.ColorComboBox1->setColorValue(255);
     form.CheckBox6->setChecked(true);
     ClickListItem(form, "a.jpg");
     QVERIFY(!form.Image1->stampRect().isEmpty());
+    const QSize viewport = form.ScrollBox1->viewport()->size();
+    QCOMPARE(form.Image1->stampOverlay().OnGrid(),
+        stretched && (picture.width() > viewport.width() || picture.height() > viewport.height()));
     const QImage withLayer = form.Image1->grab().toImage();
-    QCOMPARE(withLayer.size(), stretched ? form.ScrollBox1->viewport()->size() : QSize(300, 200));
+    QCOMPARE(withLayer.size(), stretched ? viewport : picture);
 
     form.Button5->click();
     QVERIFY(std::filesystem::exists(dir.File("a_New.jpg")));
@@ -933,12 +943,25 @@ void Unit1Test::previewShowsTheStampTheRunDraws()
     QVERIFY(form.Image1->stampRect().isEmpty());
     const QImage stamped = form.Image1->grab().toImage();
     QCOMPARE(stamped.size(), withLayer.size());
+    // Shown smaller, the display samples the stamped photo at points where
+    // the layer holds what covers each screen pixel: they are compared over
+    // blocks of 3 x 3 screen pixels, which a layer a screen pixel off
+    // still misses by a third of the red.
+    const bool onGrid = picture.width() > viewport.width() || picture.height() > viewport.height();
+    const int block = stretched && onGrid ? 3 : 1;
     int apart = 0;
-    for (int y = 0; y < stamped.height(); ++y)
-        for (int x = 0; x < stamped.width(); ++x) {
-            const QRgb a = stamped.pixel(x, y), b = withLayer.pixel(x, y);
-            const int d =
-                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+    for (int y = 0; y + block <= stamped.height(); y += block)
+        for (int x = 0; x + block <= stamped.width(); x += block) {
+            int sums[2][3] = {};
+            for (int dy = 0; dy < block; ++dy)
+                for (int dx = 0; dx < block; ++dx)
+                    for (int k = 0; k < 2; ++k) {
+                        const QRgb c = (k == 0 ? stamped : withLayer).pixel(x + dx, y + dy);
+                        sums[k][0] += qRed(c), sums[k][1] += qGreen(c), sums[k][2] += qBlue(c);
+                    }
+            int d = 0;
+            for (int i = 0; i < 3; ++i)
+                d = std::max(d, std::abs(sums[0][i] - sums[1][i]) / (block * block));
             // Scaled, the layer's edges are smoothed on their own, a few levels apart;
             // a layer a scaled pixel off would differ by the whole red.
             apart += d > (stretched ? 64 : 0) ? 1 : 0;
@@ -952,6 +975,51 @@ void Unit1Test::previewShowsTheStampTheRunDraws()
     const QImage afresh = form.Image1->grab().toImage();
     ClickListItem(form, "a.jpg");
     QCOMPARE(form.Image1->grab().toImage(), afresh);
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+}
+
+// At full size a large photo shows a part at a time: a stamp larger than
+// that part is drawn where it shows, and scrolling to it shows it, as the run
+// draws it.
+void Unit1Test::fullSizeLayerCoversWhatTheViewportShows()
+{
+    TempDir dir;
+    WriteJpegFile(dir, "a.jpg", 1500, 1000);
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    form.Edit1->setText(QStringLiteral("Lake Geneva, Switzerland"));
+    form.Edit3->setText(QStringLiteral("150"));
+    form.RxSpinEdit2->setText(QStringLiteral("45"));
+    ClickListItem(form, "a.jpg");
+    // The stamp lies below the middle, far wider than the viewport, which
+    // shows the top left.
+    const vellumark::StampOverlay& layer = form.Image1->stampOverlay();
+    QVERIFY(layer.inkTop > 500);
+    QVERIFY(layer.inkRight - layer.inkLeft > 1000);
+    QVERIFY(form.Image1->stampRect().isEmpty());
+    form.ScrollBox1->verticalScrollBar()->setValue(form.ScrollBox1->verticalScrollBar()->maximum());
+    QTRY_VERIFY(!form.Image1->stampRect().isEmpty());
+    const QRect part = form.Image1->visiblePart();
+    QVERIFY(part.bottom() == 999 && part.height() < 1000);
+    QVERIFY(part.contains(form.Image1->stampRect()));
+    // Only the part shown is drawn, yet every pixel of it is the run's.
+    const std::vector<uint32_t> pixels = layer.pixels;
+    const QRect rect = form.Image1->stampRect();
+    form.Button5->click();
+    const vellumark::Bitmap& stamped = form.Engine().WorkingImage();
+    int changed = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const uint32_t word = pixels[static_cast<size_t>(y - rect.top()) * rect.width() + (x - rect.left())];
+            if (word == 0)
+                continue;
+            ++changed;
+            // A colour value holds red in its lowest byte, the layer's word in its third.
+            const uint32_t run = stamped.PixelColor(x, y);
+            QCOMPARE(word, 0xFF000000u | (run & 0xFFu) << 16 | (run & 0xFF00u) | (run >> 16 & 0xFFu));
+        }
+    QVERIFY(changed > 100);
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
 }
 
@@ -1383,6 +1451,14 @@ void Unit1Test::runEndTextNamesPhotosSavedWhole()
     QCOMPARE(vellumark::RunEndDetails(vellumark::RunEnd::Completed, tally, 7100),
         QStringLiteral("6 files stamped in 7.1 s\n2 saved whole at the chosen quality, as their blocks could not be "
                        "kept:\nscan.jpg (CMYK colours)\nold.jpg (arithmetic coding)"));
+    // Resized photos are told once, however many there were.
+    tally = {40, 0, {}, {}};
+    tally.resizedWhole = 37;
+    QCOMPARE(vellumark::RunEndText(vellumark::RunEnd::Completed, tally, 7100),
+        QStringLiteral("40 files stamped; resized photos encoded whole"));
+    QCOMPARE(vellumark::RunEndDetails(vellumark::RunEnd::Completed, tally, 7100),
+        QStringLiteral("40 files stamped in 7.1 s\nResized photos encoded whole at the chosen quality, as their "
+                       "blocks cannot be kept"));
 }
 
 void Unit1Test::summaryNamesKeptAndDamagedFiles()
@@ -1429,6 +1505,43 @@ void Unit1Test::summaryNamesKeptAndDamagedFiles()
     // A wider window shows more of it.
     form.resize(form.width() * 3, form.height());
     QTRY_VERIFY(status->shownText().size() > shownCut.size());
+    QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
+}
+
+// "Keep all" and "Add a number" answer for every existing file, and the
+// summary counts what each did.
+void Unit1Test::summaryCountsEachOutcomeOfTheExistingFilesRule()
+{
+    vellumark::RunTally tally {12, 3, {}, {}};
+    tally.renamed = 2;
+    QCOMPARE(vellumark::RunEndText(vellumark::RunEnd::Completed, tally, 7100),
+        QStringLiteral("12 files stamped; 3 existing files kept; 2 written under a new name"));
+    QCOMPARE(vellumark::RunEndDetails(vellumark::RunEnd::Completed, tally, 7100),
+        QStringLiteral("12 files stamped in 7.1 s\n3 existing files kept\n2 written under a new name"));
+
+    TempDir dir;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        WriteJpegFile(dir, name, 40, 30);
+    WriteBytes(dir.File("a_New.jpg"), {'o', 'l', 'd'});
+    WriteBytes(dir.File("b_New.jpg"), {'o', 'l', 'd'});
+    DialogRecorder dialogs;
+    ShownForm shown(Native(dir.Path()));
+    TForm1& form = *shown.form;
+    vellumark::ExtraOptions extras;
+    extras.stampOnce = true;
+    extras.whenFileExists = vellumark::WhenFileExists::AddNumber;
+    form.SetExtras(extras);
+    form.RadioButton4->setChecked(true);
+    form.Button5->click();
+    QVERIFY(dialogs.questions.isEmpty());
+    QCOMPARE(form.Progress()->label()->text(), QStringLiteral("3 files stamped; 2 written under a new name"));
+    QVERIFY(QFileInfo::exists(dir.File("b_New (2).jpg").c_str()));
+
+    extras.whenFileExists = vellumark::WhenFileExists::KeepAll;
+    form.SetExtras(extras);
+    form.Button5->click();
+    QVERIFY(dialogs.questions.isEmpty());
+    QCOMPARE(form.Progress()->label()->text(), QStringLiteral("0 files written; 3 existing files kept"));
     QVERIFY2(dialogs.errors.empty(), qPrintable(dialogs.errorTexts().join('\n')));
 }
 

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QtMath>
 
+#include <algorithm>
+
 namespace vellumark {
 
 PreviewImage::PreviewImage(QWidget* parent) : QWidget(parent)
@@ -24,7 +26,10 @@ PreviewImage::PreviewImage(QWidget* parent) : QWidget(parent)
     keepProportions_ = new QAction(QStringLiteral("Keep proportions"), this);
     keepProportions_->setCheckable(true);
     addAction(keepProportions_);
-    connect(keepProportions_, &QAction::toggled, this, [this] { update(); });
+    connect(keepProportions_, &QAction::toggled, this, [this] {
+        update();
+        noteShown();
+    });
 }
 
 void PreviewImage::setBitmap(const vellumark::Bitmap* bitmap)
@@ -43,6 +48,7 @@ void PreviewImage::pictureChanged()
     fit();
     update();
     emit stampOverlayChanged();
+    noteShown();
 }
 
 void PreviewImage::wrap()
@@ -90,11 +96,53 @@ void PreviewImage::setStampOverlay(vellumark::StampOverlay overlay)
 
 void PreviewImage::clearStampOverlay() { setStampOverlay({}); }
 
-QRect PreviewImage::stampRect() const
+QRectF PreviewImage::stampArea() const
 {
     if (overlayImage_.isNull())
         return {};
-    return QRect(overlay_.left, overlay_.top, overlay_.width, overlay_.height);
+    const QRectF cells(overlay_.left, overlay_.top, overlay_.width, overlay_.height);
+    if (!overlay_.OnGrid())
+        return cells;
+    const qreal sx = static_cast<qreal>(overlay_.pictureWidth) / overlay_.gridWidth;
+    const qreal sy = static_cast<qreal>(overlay_.pictureHeight) / overlay_.gridHeight;
+    return QRectF(cells.x() * sx, cells.y() * sy, cells.width() * sx, cells.height() * sy);
+}
+
+QRect PreviewImage::stampRect() const { return stampArea().toAlignedRect(); }
+
+QSize PreviewImage::shownSize() const
+{
+    if (image_.isNull())
+        return {};
+    if (!stretch_)
+        return image_.size();
+    const QSizeF onScreen = pictureArea().size() * devicePixelRatioF();
+    const auto side = [](qreal shown, int own) { return std::clamp(qRound(shown), 1, own); };
+    return QSize(side(onScreen.width(), image_.width()), side(onScreen.height(), image_.height()));
+}
+
+QRect PreviewImage::visiblePart() const
+{
+    QWidget* area = viewport();
+    if (image_.isNull() || stretch_ || !area)
+        return {};
+    // The viewport in this widget's layout pixels, then in picture pixels.
+    const QRect seen = QRect(mapFrom(area, QPoint(0, 0)), area->size()) & rect();
+    const QRectF pixels(QPointF(seen.topLeft()) * fittedRatio_, QSizeF(seen.size()) * fittedRatio_);
+    const QRect part = pixels.toAlignedRect() & image_.rect();
+    // Nothing seen, yet not all of it: one pixel stands for none.
+    return part.isEmpty() ? QRect(0, 0, 1, 1) : part;
+}
+
+void PreviewImage::noteShown()
+{
+    const QSize size = shownSize();
+    const QRect part = visiblePart();
+    if (size == shownSize_ && part == visiblePart_)
+        return;
+    shownSize_ = size;
+    visiblePart_ = part;
+    emit shownChanged();
 }
 
 bool PreviewImage::showsStamp() const { return showStamp_->isChecked(); }
@@ -116,11 +164,11 @@ QRectF PreviewImage::pictureArea() const
     return QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
 }
 
-QRectF PreviewImage::onWidget(const QRect& pictureRect) const
+QRectF PreviewImage::onWidget(const QRectF& pictureRect) const
 {
     const QRectF area = pictureArea();
     if (area.isEmpty())
-        return QRectF(pictureRect);
+        return pictureRect;
     const qreal sx = area.width() / image_.width();
     const qreal sy = area.height() / image_.height();
     return QRectF(area.x() + pictureRect.x() * sx, area.y() + pictureRect.y() * sy, pictureRect.width() * sx,
@@ -132,7 +180,7 @@ void PreviewImage::updateStampArea()
     // Only the layer's part: a keystroke must not repaint a scaled photograph.
     // Smoothing reaches a pixel beyond the scaled edges.
     if (!overlayImage_.isNull())
-        update(onWidget(stampRect()).toAlignedRect().adjusted(-1, -1, 1, 1));
+        update(onWidget(stampArea()).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 void PreviewImage::setStretch(bool stretch)
@@ -142,6 +190,7 @@ void PreviewImage::setStretch(bool stretch)
     stretch_ = stretch;
     fit();
     update();
+    noteShown();
 }
 
 QWidget* PreviewImage::viewport() const
@@ -181,9 +230,25 @@ void PreviewImage::fit()
 
 bool PreviewImage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == watchedViewport_ && event->type() == QEvent::Resize && stretch_)
-        resize(watchedViewport_->size());
+    if (watched == watchedViewport_ && event->type() == QEvent::Resize) {
+        if (stretch_)
+            resize(watchedViewport_->size());
+        noteShown();
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void PreviewImage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    noteShown();
+}
+
+void PreviewImage::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // Scrolled: another part of the picture shows.
+    noteShown();
 }
 
 void PreviewImage::showEvent(QShowEvent* event)
@@ -223,7 +288,7 @@ void PreviewImage::paintEvent(QPaintEvent* event)
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(pictureArea(), image_);
         if (showStamp)
-            p.drawImage(onWidget(stampRect()), overlayImage_);
+            p.drawImage(onWidget(stampArea()), overlayImage_);
         return;
     }
     // Only the exposed part, in whole picture pixels, each on one pixel of
@@ -237,6 +302,13 @@ void PreviewImage::paintEvent(QPaintEvent* event)
     if (exposed.isEmpty())
         return;
     p.drawImage(onScreen(exposed), image_, QRectF(exposed));
+    if (showStamp && overlay_.OnGrid()) {
+        // A layer made for a smaller size, until one for this one comes.
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF area = stampArea();
+        p.drawImage(QRectF(area.topLeft() / ratio, area.size() / ratio), overlayImage_);
+        return;
+    }
     const QRect stamp = showStamp ? exposed & stampRect() : QRect();
     if (!stamp.isEmpty())
         p.drawImage(onScreen(stamp), overlayImage_, QRectF(stamp.translated(-stampRect().topLeft())));

@@ -47,11 +47,22 @@ public:
     // The wrapped picture (null when there is none).
     const QImage& image() const { return image_; }
 
-    // The stamp layer for the picture shown now, in its pixels; scaled with
-    // the picture. A new picture drops it, as it belongs to the old one.
+    // The picture's size on the screen, in the screen's pixels, where it is
+    // shown smaller than its own along either axis: a stamp layer made for
+    // that size costs what the screen shows. The picture's own size
+    // otherwise; empty without a picture.
+    QSize shownSize() const;
+    // At its own size in a scroll area, the part of the picture its viewport
+    // shows, in picture pixels; empty when all of it may show.
+    QRect visiblePart() const;
+
+    // The stamp layer for the picture shown now, in its pixels or in cells of
+    // a grid over it (StampOverlay::OnGrid); scaled with the picture. A new
+    // picture drops it, as it belongs to the old one.
     void setStampOverlay(vellumark::StampOverlay overlay);
     void clearStampOverlay();
-    // The layer's rectangle in picture pixels; empty when there is none.
+    // The layer's rectangle in picture pixels, the least whole one that holds
+    // it; empty when there is none.
     QRect stampRect() const;
     // The layer as set last (empty once dropped), with the reach of its ink.
     const vellumark::StampOverlay& stampOverlay() const { return overlay_; }
@@ -64,18 +75,26 @@ public:
 signals:
     // The layer was set, cleared or dropped with its picture.
     void stampOverlayChanged();
+    // shownSize or visiblePart changed: a layer made for the old ones is
+    // coarser or finer than the screen now, or leaves out what shows.
+    void shownChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void wrap();
     void fit();
     QWidget* viewport() const;
     // Where a rectangle of picture pixels lies on the widget, as painted.
-    QRectF onWidget(const QRect& pictureRect) const;
+    QRectF onWidget(const QRectF& pictureRect) const;
+    // The layer's rectangle in picture pixels, exactly.
+    QRectF stampArea() const;
+    void noteShown();
     // The picture's size in layout pixels, rounded up.
     QSize fullSize() const;
     void updateStampArea();
@@ -89,6 +108,8 @@ private:
     QWidget* watchedViewport_ = nullptr;
     vellumark::StampOverlay overlay_;
     QImage overlayImage_;
+    QSize shownSize_;
+    QRect visiblePart_;
     QAction* showStamp_ = nullptr;
     QAction* keepProportions_ = nullptr;
 };

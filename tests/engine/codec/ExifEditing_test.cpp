@@ -217,3 +217,132 @@ TEST(ExifEditing, CopiesOfOtherBlocksInIfd0Go)
         EXPECT_EQ(Find(out, {'P', 'i', 'e', 'r'}), std::string::npos);
     }
 }
+
+TEST(ExifEditing, CreditsMoveIfd0AndLeaveEveryOtherByteInItsPlace)
+{
+    const std::string bob("Bob Jones", 10);
+    for (bool bigEndian : {false, true}) {
+        for (bool replace : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (bigEndian ? "MM" : "II") << (replace ? " replacing" : ""));
+            ExifFixture f;
+            f.bigEndian = bigEndian;
+            f.orientation = 1;
+            f.ifd0Extra = {{{0x013B, 2}, std::vector<uint8_t>(bob.begin(), bob.end())}};
+            const ExifBlock source = MakeExif(f);
+            const PhotoCredits credits {"Ann", "\xC2\xA9 Ann Smith", replace};
+            const std::vector<uint8_t> without = ExifForOutput(source.app1.data(), source.app1.size(), false);
+            const std::vector<uint8_t> out = ExifForOutput(source.app1.data(), source.app1.size(), false, {}, credits);
+            ASSERT_GT(out.size(), without.size());
+
+            const std::optional<TiffReader> tiff = TiffReader::FromExif(out.data(), out.size());
+            ASSERT_TRUE(tiff);
+            const Ifd ifd0 = Ifd0Of(out);
+            EXPECT_GE(ifd0.at, without.size() - kExifId);
+            EXPECT_EQ(ifd0.at % 2, 0u);
+            EXPECT_EQ(NextLink(out), 0u);
+            // The old IFD0 is cleared; everything else is where its offsets say.
+            EXPECT_TRUE(Holds(out, source.ifd0, std::vector<uint8_t>(2, 0)));
+            for (const auto& [at, bytes] : source.values) {
+                if (at != source.note.noteAt) {
+                    EXPECT_TRUE(Holds(out, at, bytes)) << at;
+                }
+            }
+            for (uint16_t tag : {0x010F, 0x8769, 0x8825})
+                EXPECT_NE(ifd0.Find(tag), nullptr) << tag;
+            // A new entry goes in the order of the tags (the fixture's own Artist is out of it).
+            for (size_t i = 1; i + 1 < ifd0.entries.size(); ++i) {
+                if (ifd0.entries[i].tag == 0x8298) {
+                    EXPECT_LT(ifd0.entries[i - 1].tag, 0x8298);
+                    EXPECT_GT(ifd0.entries[i + 1].tag, 0x8298);
+                }
+            }
+            const auto text = [&](uint16_t tag) {
+                const IfdEntry* e = ifd0.Find(tag);
+                if (!e || e->type != 2 || !tiff->Has(e->ValueOffset(*tiff), e->count))
+                    return std::string("(none)");
+                return std::string(reinterpret_cast<const char*>(tiff->Data() + e->ValueOffset(*tiff)), e->count);
+            };
+            // "Ann" and its NUL fit in the entry itself.
+            EXPECT_EQ(text(0x013B), replace ? std::string("Ann", 4) : bob);
+            EXPECT_EQ(text(0x8298), std::string("\xC2\xA9 Ann Smith", 13));
+            // A replaced text leaves no trace.
+            const std::vector<uint8_t> bobBytes(bob.begin(), bob.end() - 1);
+            EXPECT_EQ(Find(out, bobBytes) != std::string::npos, !replace);
+        }
+    }
+}
+
+TEST(ExifEditing, CreditsTheBlockHoldsAlreadyChangeNothing)
+{
+    const std::string bob("Bob", 4);
+    ExifFixture f;
+    f.ifd0Extra = {{{0x013B, 2}, std::vector<uint8_t>(bob.begin(), bob.end())}};
+    const ExifBlock source = MakeExif(f);
+    EXPECT_EQ(ExifForOutput(source.app1.data(), source.app1.size(), false, {}, {"Ann", "", false}),
+        ExifForOutput(source.app1.data(), source.app1.size(), false));
+
+    const std::vector<uint8_t> own = CreditsOnlyExif({"Ann Smith", "", false});
+    const Ifd ifd0 = Ifd0Of(own);
+    ASSERT_EQ(ifd0.entries.size(), 1u);
+    EXPECT_EQ(ifd0.entries[0].tag, 0x013B);
+    EXPECT_TRUE(CreditsOnlyExif({}).empty());
+}
+
+namespace {
+
+struct StatedSize {
+    uint32_t imageWidth, imageLength, pixelX, pixelY;
+    uint16_t pixelXType;
+};
+
+StatedSize SizeStated(const std::vector<uint8_t>& app1)
+{
+    const TiffReader tiff = *TiffReader::FromExif(app1.data(), app1.size());
+    const Ifd ifd0 = *ReadIfd(tiff, tiff.FirstIfd());
+    const Ifd exif = *ReadIfd(tiff, *ifd0.Find(tiff_tag::kExifIfd)->Number(tiff));
+    return {*ifd0.Find(0x0100)->Number(tiff), *ifd0.Find(0x0101)->Number(tiff), *exif.Find(0xA002)->Number(tiff),
+        *exif.Find(0xA003)->Number(tiff), exif.Find(0xA002)->type};
+}
+
+} // namespace
+
+TEST(SetExifPictureSize, StatesTheNewSizeInBothDirectoriesInEitherByteOrder)
+{
+    for (const bool bigEndian : {false, true}) {
+        std::vector<uint8_t> app1 = MakeSizedExif(bigEndian, 6000, 4000);
+        const size_t size = app1.size();
+        SetExifPictureSize(app1, 2048, 1365);
+        const StatedSize stated = SizeStated(app1);
+        EXPECT_EQ(stated.imageWidth, 2048u);
+        EXPECT_EQ(stated.imageLength, 1365u);
+        EXPECT_EQ(stated.pixelX, 2048u);
+        EXPECT_EQ(stated.pixelY, 1365u);
+        EXPECT_EQ(stated.pixelXType, tiff_type::kShort);
+        EXPECT_EQ(app1.size(), size);
+        EXPECT_EQ(ExifOrientation(app1.data(), app1.size()), 1);
+    }
+}
+
+TEST(SetExifPictureSize, AShortTooSmallBecomesALongAndOtherBlocksStayAsTheyAre)
+{
+    std::vector<uint8_t> app1 = MakeSizedExif(false, 6000, 4000);
+    SetExifPictureSize(app1, 70000, 9);
+    const StatedSize stated = SizeStated(app1);
+    EXPECT_EQ(stated.pixelX, 70000u);
+    EXPECT_EQ(stated.pixelXType, tiff_type::kLong);
+    EXPECT_EQ(stated.pixelY, 9u);
+
+    std::vector<uint8_t> notExif = {'X', 'M', 'P', 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    const std::vector<uint8_t> before = notExif;
+    SetExifPictureSize(notExif, 10, 10);
+    EXPECT_EQ(notExif, before);
+    // A block cut short inside its Exif IFD: what lies inside is edited, nothing past it.
+    std::vector<uint8_t> cut = MakeSizedExif(false, 6000, 4000);
+    cut.resize(cut.size() - 10);
+    SetExifPictureSize(cut, 10, 20);
+    const TiffReader tiff = *TiffReader::FromExif(cut.data(), cut.size());
+    const Ifd exif = *ReadIfd(tiff, *Ifd0Of(cut).Find(tiff_tag::kExifIfd)->Number(tiff));
+    EXPECT_EQ(*Ifd0Of(cut).Find(0x0100)->Number(tiff), 10u);
+    EXPECT_EQ(*exif.Find(0xA002)->Number(tiff), 10u);
+    EXPECT_EQ(exif.Find(0xA003), nullptr);
+}

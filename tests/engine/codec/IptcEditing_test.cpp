@@ -105,3 +105,73 @@ TEST(IptcEditing, WithoutTheLocationThePlaceDatasetsAndTheStaleDigestGo)
     EXPECT_EQ(IptcForOutput(damaged.data(), damaged.size(), true), std::vector<uint8_t> {});
     EXPECT_EQ(IptcForOutput(damaged.data(), damaged.size(), false), damaged);
 }
+
+namespace {
+
+std::vector<uint8_t> Dataset(uint8_t record, uint8_t number, const std::string& text)
+{
+    const std::string header = {'\x1C', char(record), char(number), char(text.size() >> 8), char(text.size())};
+    const std::string whole = header + text;
+    return std::vector<uint8_t>(whole.begin(), whole.end());
+}
+
+std::vector<uint8_t> Joined(const std::vector<std::vector<uint8_t>>& parts)
+{
+    std::vector<uint8_t> out;
+    for (const auto& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+} // namespace
+
+TEST(IptcEditing, CreditsGoInOrderWithTheCharacterSetTheyNeed)
+{
+    const std::vector<uint8_t> version = Dataset(2, 0, std::string("\0\x04", 2));
+    const std::vector<uint8_t> caption = Dataset(2, 120, "Pier");
+    const std::vector<uint8_t> utf8 = Dataset(1, 90, "\x1B%G");
+    const std::vector<uint8_t> digest = PhotoshopResource(0x0425, std::vector<uint8_t>(16, 0xAB));
+    const std::string ann = "Ann";
+    const std::string notice = "\xC2\xA9 Ann";
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> record;
+        PhotoCredits credits;
+        std::vector<uint8_t> expected; // the record as the output has it
+    };
+    const Case cases[] = {
+        {"ASCII needs no character set", Joined({version, caption}), {ann, "", false},
+            Joined({version, Dataset(2, 80, ann), caption})},
+        {"UTF-8 is said so", Joined({version, caption}), {"", notice, false},
+            Joined({utf8, version, Dataset(2, 116, notice), caption})},
+        {"own by-line kept", Joined({version, Dataset(2, 80, "Bob"), caption}), {ann, "", false},
+            Joined({version, Dataset(2, 80, "Bob"), caption})},
+        {"every own by-line replaced", Joined({version, Dataset(2, 80, "Bob"), Dataset(2, 80, "Cy"), caption}),
+            {ann, "", true}, Joined({version, Dataset(2, 80, ann), caption})},
+        {"blank by-line counts as none", Joined({version, Dataset(2, 80, "  "), caption}), {ann, "", false},
+            Joined({version, Dataset(2, 80, ann), caption})},
+        // Latin-1 text: a UTF-8 character set would misname it, so the new
+        // text that needs one stays out; ASCII still goes in.
+        {"another character set's text", Joined({version, Dataset(2, 120, "Caf\xE9")}), {ann, notice, false},
+            Joined({version, Dataset(2, 80, ann), Dataset(2, 120, "Caf\xE9")})},
+        {"cut to the standard's length at a character's end", version, {std::string(31, 'a') + "\xC2\xA9", "", false},
+            Joined({version, Dataset(2, 80, std::string(31, 'a'))})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> block = MakePhotoshopBlock({PhotoshopResource(0x0404, c.record), digest});
+        const std::vector<uint8_t> out = IptcForOutput(block.data(), block.size(), false, c.credits);
+        const bool changed = c.expected != c.record;
+        EXPECT_EQ(out, changed ? MakePhotoshopBlock({PhotoshopResource(0x0404, c.expected)}) : block);
+    }
+
+    const std::vector<uint8_t> own = CreditsOnlyIptc({ann, notice, false});
+    EXPECT_EQ(own,
+        MakePhotoshopBlock({PhotoshopResource(0x0404,
+            Joined({Dataset(1, 0, std::string("\0\x04", 2)), utf8, version, Dataset(2, 80, ann),
+                Dataset(2, 116, notice)}))}));
+    // A block without a record gets one.
+    const std::vector<uint8_t> noRecord = MakePhotoshopBlock({digest});
+    EXPECT_EQ(IptcForOutput(noRecord.data(), noRecord.size(), false, {ann, notice, false}), own);
+    EXPECT_TRUE(CreditsOnlyIptc({}).empty());
+}

@@ -199,3 +199,60 @@ TEST(XmpEditing, BlocksThatAreNotTheMainPacketAreLeftOut)
     for (const std::vector<uint8_t>& block : {extended, noNul, std::vector<uint8_t> {}})
         EXPECT_EQ(Edit(block, false), "");
 }
+
+TEST(XmpEditing, CreditsGoInTheirOwnDescriptionUnlessThePacketNamesItsOwn)
+{
+    const std::string creator = "<dc:creator><rdf:Seq><rdf:li>Bob</rdf:li></rdf:Seq></dc:creator>";
+    const std::string blankCreator = "<dc:creator><rdf:Seq><rdf:li> </rdf:li></rdf:Seq></dc:creator>";
+    struct Case {
+        const char* what;
+        std::string body;
+        bool replace;
+        bool bobStays;
+        bool artistAdded;
+    };
+    const Case cases[] = {
+        {"none", "", false, false, true},
+        {"own creator kept", creator, false, true, false},
+        {"own creator replaced", creator, true, false, true},
+        {"blank creator counts as none", blankCreator, false, false, true},
+    };
+    const PhotoCredits credits {"Ann & <Co>", "\xC2\xA9 Ann", false};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhotoCredits chosen = credits;
+        chosen.replace = c.replace;
+        const std::vector<uint8_t> source = MakeXmp(" dc:format=\"image/jpeg\"", c.body);
+        const std::vector<uint8_t> out = XmpForOutput(source.data(), source.size(), false, chosen);
+        const std::string packet = Text(out);
+        // Well formed still, and left as it is by another pass.
+        EXPECT_EQ(Text(XmpForOutput(out.data(), out.size(), false)), packet);
+        EXPECT_NE(packet.find("dc:format=\"image/jpeg\""), std::string::npos);
+        EXPECT_EQ(packet.find(">Bob<") != std::string::npos, c.bobStays);
+        EXPECT_EQ(packet.find("<rdf:li>Ann &amp; &lt;Co&gt;</rdf:li>") != std::string::npos, c.artistAdded);
+        EXPECT_NE(
+            packet.find("<dc:rights><rdf:Alt><rdf:li xml:lang=\"x-default\">\xC2\xA9 Ann</rdf:li>"), std::string::npos);
+        // Inside rdf:RDF, with the prefixes bound where they are used.
+        const size_t added = packet.find("<rdf:Description xmlns:rdf=");
+        ASSERT_NE(added, std::string::npos);
+        EXPECT_LT(added, packet.find("</rdf:RDF>"));
+        EXPECT_NE(
+            packet.find("xmlns:dc=\"http://purl.org/dc/elements/1.1/\" rdf:about=\"\">", added), std::string::npos);
+    }
+
+    // The added description is about what the packet's first one is about.
+    std::vector<uint8_t> aboutUuid = MakeXmp("");
+    const std::string text = Text(aboutUuid);
+    const std::string withUuid = text.substr(0, text.find("rdf:about=\"\"")) + "rdf:about=\"uuid:a&amp;b\"" +
+        text.substr(text.find("rdf:about=\"\"") + 12);
+    aboutUuid.assign(withUuid.begin(), withUuid.end());
+    const std::string out = Text(XmpForOutput(aboutUuid.data(), aboutUuid.size(), false, credits));
+    EXPECT_NE(out.find("xmlns:dc=\"http://purl.org/dc/elements/1.1/\" rdf:about=\"uuid:a&amp;b\">"), std::string::npos);
+
+    // Without a packet of the photo's: one of their own.
+    const std::vector<uint8_t> own = CreditsOnlyXmp({"Ann", "", false});
+    EXPECT_EQ(Text(XmpForOutput(own.data(), own.size(), false)), Text(own));
+    EXPECT_NE(Text(own).find("<rdf:li>Ann</rdf:li>"), std::string::npos);
+    EXPECT_EQ(Text(own).find("dc:rights"), std::string::npos);
+    EXPECT_TRUE(CreditsOnlyXmp({}).empty());
+}

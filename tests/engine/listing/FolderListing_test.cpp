@@ -608,3 +608,165 @@ TEST_F(ListingTest, GivenNamesAreListedAsGivenInTheirFolder)
     EXPECT_EQ(listing.Mask(), "*.jpg");
     EXPECT_EQ(listing.Folder(), root);
 }
+
+namespace {
+
+// A tree below the listed folder: what each case makes, and whether the
+// listing with subfolders takes it.
+enum class Made { File, Folder, Link };
+struct TreeCase {
+    Made made;
+    const char* path;
+    const char* linkTarget;
+    bool listed;
+};
+
+const TreeCase kTree[] = {
+    {Made::File, "b.jpg", nullptr, true},
+    {Made::File, "A.JPG", nullptr, true},
+    {Made::Folder, "Trip", nullptr, false},
+    {Made::File, "Trip/z.jpg", nullptr, true},
+    {Made::File, "Trip/a.JPG", nullptr, true},
+    {Made::File, "Trip/notes.txt", nullptr, false},
+    // This program's own output, as "Stamp each photo once" passes over it.
+    {Made::File, "Trip/z_New.jpg", nullptr, true},
+    // A link to a file is listed as in the listed folder.
+    {Made::Link, "Trip/photo.jpg", "z.jpg", true},
+    {Made::Folder, "Trip/Day 1", nullptr, false},
+    {Made::File, "Trip/Day 1/IMG_1.jpg", nullptr, true},
+    {Made::Folder, "Trip/Day 1/empty", nullptr, false},
+    // A loop through a link, and a link to a folder elsewhere in the tree.
+    {Made::Link, "Trip/Day 1/Up", "..", false},
+    {Made::Link, "Elsewhere", "Trip", false},
+    {Made::Link, "Gone", "missing", false},
+    // Hidden folders, at the top and below.
+    {Made::Folder, ".cache", nullptr, false},
+    {Made::File, ".cache/x.jpg", nullptr, false},
+    {Made::Folder, "Trip/.thumbs", nullptr, false},
+    {Made::File, "Trip/.thumbs/t.jpg", nullptr, false},
+    // Folders are entered whatever their name, in the order of their names.
+    {Made::Folder, "photos.jpg", nullptr, false},
+    {Made::File, "photos.jpg/c.jpg", nullptr, true},
+    {Made::Folder, "Beta", nullptr, false},
+    {Made::File, "Beta/b.jpg", nullptr, true},
+};
+
+// Each folder's own photos, then its subfolders' by name.
+const std::vector<std::string> kTreeOrder = {"A.JPG", "b.jpg", "Beta/b.jpg", "photos.jpg/c.jpg", "Trip/a.JPG",
+    "Trip/photo.jpg", "Trip/z.jpg", "Trip/z_New.jpg", "Trip/Day 1/IMG_1.jpg"};
+
+class TreeListingTest : public ListingTest {
+protected:
+    TreeListingTest()
+    {
+        for (const TreeCase& c : kTree) {
+            if (c.made == Made::File)
+                Touch(At(c.path));
+            else if (c.made == Made::Folder)
+                fs::create_directory(At(c.path));
+            else
+                fs::create_symlink(c.linkTarget, At(c.path));
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(TreeListingTest, SubfoldersListTheirPhotosUnderTheirPathsFolderByFolder)
+{
+    FolderListing listing = MakeListing();
+    EXPECT_EQ(Names(listing), (std::vector<std::string> {"A.JPG", "b.jpg"}));
+    listing.SetIncludeSubfolders(true);
+    EXPECT_EQ(Names(listing), kTreeOrder);
+    EXPECT_EQ(rereads, 2);
+    for (const TreeCase& c : kTree) {
+        const auto listed = std::count(kTreeOrder.begin(), kTreeOrder.end(), c.path);
+        EXPECT_EQ(listed, c.listed ? 1 : 0) << c.path;
+    }
+    EXPECT_EQ(CurrentDir(), root);
+
+    // An entry opens and previews by its path below the folder.
+    listing.SetSelected(8, true);
+    listing.SetFocusIndex(8);
+    EXPECT_EQ(listing.SelectedPath(), At("Trip/Day 1/IMG_1.jpg"));
+
+    listing.SetIncludeSubfolders(true); // unchanged: no re-read
+    EXPECT_EQ(rereads, 2);
+    listing.SetIncludeSubfolders(false);
+    EXPECT_EQ(Names(listing), (std::vector<std::string> {"A.JPG", "b.jpg"}));
+}
+
+TEST_F(TreeListingTest, AFileNamedAsTheMaskListsItAloneAndAFolderTheTreeAgain)
+{
+    FolderListing listing = MakeListing();
+    listing.SetIncludeSubfolders(true);
+    listing.SetFolder(At("b.jpg"));
+    EXPECT_EQ(Names(listing), std::vector<std::string> {"b.jpg"});
+    listing.SetFolder(At("Trip"));
+    EXPECT_EQ(
+        Names(listing), (std::vector<std::string> {"a.JPG", "photo.jpg", "z.jpg", "z_New.jpg", "Day 1/IMG_1.jpg"}));
+    listing.SetMask("*.txt");
+    EXPECT_EQ(Names(listing), std::vector<std::string> {"notes.txt"});
+}
+
+TEST_F(TreeListingTest, HeldListingListsTheTreeAtItsNextReread)
+{
+    FolderListing listing = MakeListing();
+    listing.SetHeld(true);
+    listing.SetIncludeSubfolders(true);
+    EXPECT_EQ(Names(listing), (std::vector<std::string> {"A.JPG", "b.jpg"}));
+    listing.SetHeld(false);
+    listing.Reread();
+    EXPECT_EQ(Names(listing), kTreeOrder);
+}
+
+// The outputs' folder inside the tree, named relative to the listed folder
+// or whole, is not listed, so that a second run does not stamp the first
+// one's outputs; one that names no folder changes nothing.
+TEST_F(TreeListingTest, TheOutputsFolderIsPassedOver)
+{
+    FolderListing listing = MakeListing();
+    listing.SetIncludeSubfolders(true);
+    const auto without = [](const std::string& folder) {
+        std::vector<std::string> names;
+        for (const std::string& name : kTreeOrder)
+            if (!name.starts_with(folder))
+                names.push_back(name);
+        return names;
+    };
+    const int before = rereads;
+    listing.SetFolderPassedOver("Trip");
+    EXPECT_EQ(rereads, before + 1);
+    EXPECT_EQ(Names(listing), without("Trip/"));
+    listing.SetFolderPassedOver(At("Trip/Day 1"));
+    EXPECT_EQ(Names(listing), without("Trip/Day 1/"));
+    listing.SetFolderPassedOver("not there");
+    EXPECT_EQ(Names(listing), kTreeOrder);
+    listing.SetFolderPassedOver({});
+    EXPECT_EQ(Names(listing), kTreeOrder);
+    EXPECT_EQ(CurrentDir(), root);
+}
+
+// A subfolder the user may not read is left out; the rest of the tree is listed.
+TEST_F(TreeListingTest, UnreadableSubfoldersAreLeftOut)
+{
+    fs::permissions(root,
+        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+            fs::perms::others_exec);
+    for (const char* folder : {"Trip", "Trip/Day 1", "Beta", "photos.jpg"})
+        fs::permissions(At(folder), fs::perms::all);
+    fs::permissions(At("Beta"), fs::perms::none);
+    fs::permissions(At("photos.jpg"), fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+    const std::string report = InChildWithoutPrivileges([&] {
+        FolderListing listing = MakeListing();
+        listing.SetIncludeSubfolders(true);
+        std::string lines;
+        for (const std::string& name : Names(listing))
+            lines += name + "\n";
+        return lines;
+    });
+    fs::permissions(At("Beta"), fs::perms::owner_all);
+    if (report == kNoUnprivilegedUser)
+        GTEST_SKIP() << "no unprivileged user to become";
+    EXPECT_EQ(report, "A.JPG\nb.jpg\nTrip/a.JPG\nTrip/photo.jpg\nTrip/z.jpg\nTrip/z_New.jpg\nTrip/Day 1/IMG_1.jpg\n");
+}

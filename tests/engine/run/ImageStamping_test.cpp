@@ -1,6 +1,8 @@
 #include "base/Errors.h"
+#include "engine/codec/JpegDecoding.h"
 #include "tests/engine/StampEngineFixture.h"
 #include "tests/support/ExpectThrowMessage.h"
+#include "tests/support/PhotoFixtures.h"
 
 #include <cstring>
 #include <filesystem>
@@ -220,5 +222,155 @@ TEST_F(ImageStamping, ColouredTextTurnsAGrayPictureInto24Bit)
         for (int y = 0; y < after.Height(); ++y)
             for (int x = 120; x < after.Width(); ++x)
                 ASSERT_EQ(after.PixelColor(x, y), before.PixelColor(x, y)) << x << "," << y;
+    }
+}
+
+namespace {
+
+// The box around the dark pixels of a picture, and how many there are.
+struct Ink {
+    int count = 0;
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+
+Ink InkOf(const Bitmap& picture)
+{
+    Ink ink;
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            if (Red(picture.PixelColor(x, y)) >= 128)
+                continue;
+            ++ink.count;
+            ink.left = std::min(ink.left, x);
+            ink.top = std::min(ink.top, y);
+            ink.right = std::max(ink.right, x + 1);
+            ink.bottom = std::max(ink.bottom, y + 1);
+        }
+    }
+    return ink;
+}
+
+Bitmap DecodedFile(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    Bitmap picture;
+    DecodeJpegBytes(bytes.data(), bytes.size(), false, picture);
+    return picture;
+}
+
+} // namespace
+
+// Resized before the stamp is drawn: a size and a place in per cent count on
+// the result, so a large photo made small is stamped as a photo of that
+// small size would be.
+TEST_F(ImageStamping, ResizedPhotoIsStampedAsAPhotoOfItsNewSize)
+{
+    WriteJpeg("large.jpg", WhitePhoto(800, 600));
+    WriteJpeg("small.jpg", WhitePhoto(200, 150));
+    options.selectedFiles = false;
+    options.allFiles = true;
+    options.stampText = "HH";
+    options.fontSizeText = "20";
+    options.offsetX = 10;
+    options.offsetY = 20;
+    options.extras.relativeSize = true;
+    options.extras.resizeMode = ResizeMode::LongEdge;
+    options.extras.resizeLimit = 200;
+    List();
+    Engine().StampRun();
+    const Bitmap large = DecodedFile("large_New.jpg");
+    const Bitmap small = DecodedFile("small_New.jpg");
+    ASSERT_EQ(large.Width(), 200);
+    ASSERT_EQ(large.Height(), 150);
+    const Ink a = InkOf(large);
+    const Ink b = InkOf(small);
+    ASSERT_GT(b.count, 0);
+    EXPECT_NEAR(a.count, b.count, b.count / 10);
+    EXPECT_NEAR(a.left, b.left, 1);
+    EXPECT_NEAR(a.top, b.top, 1);
+    EXPECT_NEAR(a.right, b.right, 1);
+    EXPECT_NEAR(a.bottom, b.bottom, 1);
+}
+
+// The preview decodes at the size the choice gives now, also for the photo it holds.
+TEST_F(ImageStamping, PreviewShowsTheSizeTheChoiceGives)
+{
+    WriteJpeg("photo.jpg", Photo(640, 480));
+    Engine().LoadWorkingImage("photo.jpg");
+    EXPECT_EQ(Engine().WorkingImage().Width(), 640);
+    options.extras.resizeMode = ResizeMode::Width;
+    options.extras.resizeLimit = 320;
+    Engine().LoadWorkingImage("photo.jpg");
+    EXPECT_EQ(Engine().WorkingImage().Width(), 320);
+    EXPECT_EQ(Engine().WorkingImage().Height(), 240);
+    EXPECT_EQ(Engine().KeptWidth(), 320);
+    EXPECT_EQ(Engine().KeptHeight(), 240);
+    options.extras.resizeMode = ResizeMode::Off;
+    Engine().LoadWorkingImage("photo.jpg");
+    EXPECT_EQ(Engine().WorkingImage().Width(), 640);
+}
+
+// Workers that read and decode ahead do so at the run's size.
+TEST_F(ImageStamping, FilesReadAheadAreResizedToo)
+{
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        WriteJpeg(name, Photo(300, 400));
+    options.selectedFiles = false;
+    options.allFiles = true;
+    options.extras.resizeMode = ResizeMode::LongEdge;
+    options.extras.resizeLimit = 100;
+    Engine().SetRunWorkers({3, uint64_t {1} << 30});
+    List();
+    Engine().StampRun();
+    for (const char* name : {"a_New.jpg", "b_New.jpg", "c_New.jpg", "d_New.jpg"}) {
+        const DecodedJpeg out = DecodeJpegStream(ReadBytes(name));
+        EXPECT_EQ(out.width, 75) << name;
+        EXPECT_EQ(out.height, 100) << name;
+    }
+}
+
+// "All photos" reads a file by what it holds; switched, a photo on show is
+// read afresh the new way rather than taken as it was held.
+TEST_F(ImageStamping, AllPhotosReadsByContentAndItsChangeReadsAfresh)
+{
+    WriteBytes("x.jpg", EncodePng(PhotoSpec {}));
+    EXPECT_THROW_MESSAGE(Engine().LoadWorkingImage("x.jpg"), EJPEG, "JPEG error #52");
+    Engine().SetReadsAllPhotos(true);
+    Engine().LoadWorkingImage("x.jpg");
+    EXPECT_EQ(Engine().WorkingJpeg()->SourceFormat(), PhotoFormat::Png);
+    EXPECT_EQ(Engine().KeptWidth(), 8);
+    Engine().SetReadsAllPhotos(false);
+    EXPECT_THROW_MESSAGE(Engine().LoadWorkingImage("x.jpg"), EJPEG, "JPEG error #52");
+}
+
+// A photo of another format is resized as a JPEG is, in the preview, on the
+// window's thread and when workers read it ahead.
+TEST_F(ImageStamping, PhotosOfOtherFormatsAreResizedToo)
+{
+    PhotoSpec spec;
+    spec.width = 300;
+    spec.height = 400;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        WriteBytes(name, EncodePng(spec));
+    options.extras.allPhotos = true;
+    options.extras.resizeMode = ResizeMode::LongEdge;
+    options.extras.resizeLimit = 100;
+    Engine().SetReadsAllPhotos(true);
+    Engine().LoadWorkingImage("a.jpg");
+    EXPECT_EQ(Engine().WorkingImage().Width(), 75);
+    EXPECT_EQ(Engine().WorkingImage().Height(), 100);
+    options.selectedFiles = false;
+    options.allFiles = true;
+    for (const int workers : {1, 3}) {
+        SCOPED_TRACE(workers);
+        Engine().SetRunWorkers({workers, uint64_t {1} << 30});
+        List();
+        Engine().StampRun();
+        for (const char* name : {"a_New.jpg", "b_New.jpg", "c_New.jpg"}) {
+            const DecodedJpeg out = DecodeJpegStream(ReadBytes(name));
+            EXPECT_EQ(out.width, 75) << name;
+            EXPECT_EQ(out.height, 100) << name;
+            std::filesystem::remove(name);
+        }
     }
 }

@@ -47,6 +47,14 @@ TEST(IsOwnOutputName, ABaseEndingInNewExactlyAsTheRenameWritesIt)
         {"noext_New", true},
         {"photo_New.", true},
         {"x_New_New.jpg", true},
+        {"photo_New (2).jpg", true},
+        {"photo_New (13)", true},
+        {"photo_New-2.JPG", true},
+        {"photo_New ().jpg", false},
+        {"photo_New (2.jpg", false},
+        {"photo_New-.jpg", false},
+        {"photo (2).jpg", false},
+        {"photo_New2).jpg", false},
         {"photo.jpg", false},
         {"photo_new.jpg", false},
         {"photo_NEW.jpg", false},
@@ -419,6 +427,43 @@ TEST_F(OutputSaving, PhotosInformationFollowsTheChoicesOfEachSave)
     }
 }
 
+// The credits' fields are the photo's, whether or not its information is
+// kept; without either text the output is as without the choice.
+TEST_F(OutputSaving, CreditsTakeEachPhotosFields)
+{
+    JpegFixture f = Photo();
+    f.markers.push_back({0xE1, MakeExif({}).app1}); // taken in 2024
+    WriteJpeg("photo.jpg", f);
+    options.overwriteExisting = true;
+    const auto stamp = [&] {
+        Engine().LoadWorkingImage("photo.jpg");
+        Engine().DrawStampText();
+        Engine().SaveStamped("photo.jpg");
+    };
+    stamp();
+    const std::vector<uint8_t> plain = ReadBytes("photo_New.jpg");
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        options.extras.keepMetadata = keep;
+        options.extras.artist = "Ann Smith";
+        options.extras.copyright = "\xC2\xA9 {date:%Y} Ann Smith, {name} {{1}}";
+        stamp();
+        const PhotoCredits credits = Engine().WorkingJpeg()->ChosenMetadata().credits;
+        EXPECT_EQ(credits.artist, "Ann Smith");
+        EXPECT_EQ(credits.copyright, "\xC2\xA9 2024 Ann Smith, photo {1}");
+        const std::vector<uint8_t> out = ReadBytes("photo_New.jpg");
+        const std::vector<uint8_t> exif = MarkerPayload(out, 0xE1, std::string("Exif\0", 5));
+        EXPECT_NE(Find(exif, {'2', '0', '2', '4', ' ', 'A', 'n', 'n'}), std::string::npos);
+        // Kept or not, the photo's own tags go only with the rest.
+        EXPECT_EQ(Find(exif, {'V', 'e', 'l', 'l', 'u', 'm', 'a', 'r', 'k'}) != std::string::npos, keep);
+        EXPECT_FALSE(MarkerPayload(out, 0xE1, "http://ns.adobe.com/xap/1.0/").empty());
+        EXPECT_FALSE(MarkerPayload(out, 0xED, "Photoshop 3.0").empty());
+    }
+    options.extras = {};
+    stamp();
+    EXPECT_EQ(ReadBytes("photo_New.jpg"), plain);
+}
+
 TEST_F(OutputSaving, ModificationTimeIsTheSourcesWhenChosen)
 {
     const timespec old {1000000000, 123456789}; // 2001, with nanoseconds
@@ -448,7 +493,7 @@ TEST_F(OutputSaving, ModificationTimeIsTheSourcesWhenChosen)
     }
 }
 
-TEST(OutputPathOf, TheRenameRuleThenTheBareNameInTheOutputFolder)
+TEST(OutputPathOf, TheRenameRuleThenTheNameBelowTheOutputFolder)
 {
     struct Case {
         const char* name;
@@ -463,6 +508,10 @@ TEST(OutputPathOf, TheRenameRuleThenTheBareNameInTheOutputFolder)
         {"photo.jpg", false, "/out", "/out/photo.jpg"},
         {"/Pics/x.jpg", false, "/out", "/out/x.jpg"},
         {"x.jpg", false, "/", "/x.jpg"},
+        // A name listed from a subfolder keeps its subfolder.
+        {"Trip/Day 1/x.jpg", true, "", "Trip/Day 1/x_New.jpg"},
+        {"Trip/Day 1/x.jpg", true, "/out", "/out/Trip/Day 1/x_New.jpg"},
+        {"Trip.d/x", false, "/out", "/out/Trip.d/x"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(OutputPathOf(c.name, c.rename, c.folder), c.path) << c.name << " " << c.folder;
@@ -712,4 +761,241 @@ TEST_F(Reencoding, KeptInformationTakesTheStoredOrientation)
     EXPECT_EQ(ExifOrientation(byBlocks.data(), byBlocks.size()), 8);
     ASSERT_TRUE(SetExifOrientation(byDefault, 8));
     EXPECT_EQ(byBlocks, byDefault);
+}
+
+namespace {
+
+// A run over every listed photo, on the window's thread or with workers.
+class OutputChoices : public StampEngineTest, public ::testing::WithParamInterface<int> {
+protected:
+    OutputChoices()
+    {
+        options.selectedFiles = false;
+        options.allFiles = true;
+    }
+
+    void Run()
+    {
+        Engine().SetRunWorkers({GetParam(), 1u << 30});
+        List();
+        Engine().StampRun();
+    }
+
+    // The photos a.jpg, b.jpg and c.jpg; a_New.jpg and b_New.jpg are there
+    // already, and the run passes over them.
+    void PhotosWithTwoOutputs()
+    {
+        options.extras.stampOnce = true;
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+            WriteJpeg(name, Photo());
+        WriteBytes("a_New.jpg", {1});
+        WriteBytes("b_New.jpg", {2});
+    }
+
+    static bool Written(const std::string& name) { return ReadBytes(name).size() > 2; }
+};
+
+std::string ToName(const ::testing::TestParamInfo<int>& info) { return info.param == 1 ? "OneThread" : "Workers"; }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Runs, OutputChoices, ::testing::Values(1, 4), ToName);
+
+// Each policy's outcome for two existing outputs and a new one, with
+// "Overwrite" ticked and not; the run counts what became of them.
+TEST_P(OutputChoices, EachPolicyForExistingOutputs)
+{
+    struct Case {
+        WhenFileExists policy;
+        bool overwrite;
+        std::vector<bool> answers;
+        size_t questions;
+        bool replaced; // a_New.jpg and b_New.jpg are the new outputs
+        bool numbered; // the outputs went to a_New (2).jpg and b_New (2).jpg
+        int written, kept, renamed;
+    };
+    const Case cases[] = {
+        {WhenFileExists::Ask, false, {true, false}, 2, false, false, 2, 1, 0},
+        {WhenFileExists::Ask, true, {}, 0, true, false, 3, 0, 0},
+        {WhenFileExists::ReplaceAll, false, {}, 0, true, false, 3, 0, 0},
+        {WhenFileExists::KeepAll, false, {}, 0, false, false, 1, 2, 0},
+        {WhenFileExists::KeepAll, true, {}, 0, false, false, 1, 2, 0},
+        {WhenFileExists::AddNumber, false, {}, 0, false, true, 3, 0, 2},
+        {WhenFileExists::AddNumber, true, {}, 0, false, true, 3, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.policy) << (c.overwrite ? " overwrite" : ""));
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            fs::remove(entry.path());
+        PhotosWithTwoOutputs();
+        options.extras.whenFileExists = c.policy;
+        options.overwriteExisting = c.overwrite;
+        host = FakeHost();
+        host.answers = c.answers;
+        Run();
+        EXPECT_EQ(host.questions.size(), c.questions);
+        if (c.policy == WhenFileExists::Ask && !c.overwrite) {
+            // Yes to the first, no to the second.
+            EXPECT_TRUE(Written("a_New.jpg"));
+            EXPECT_EQ(ReadBytes("b_New.jpg"), std::vector<uint8_t> {2});
+        } else {
+            EXPECT_EQ(Written("a_New.jpg"), c.replaced);
+            EXPECT_EQ(Written("b_New.jpg"), c.replaced);
+        }
+        EXPECT_EQ(Exists("a_New (2).jpg") && Written("a_New (2).jpg"), c.numbered);
+        EXPECT_EQ(Exists("b_New (2).jpg") && Written("b_New (2).jpg"), c.numbered);
+        EXPECT_FALSE(Exists("c_New (2).jpg"));
+        EXPECT_TRUE(Written("c_New.jpg"));
+        EXPECT_EQ(Engine().RunFilesWritten(), c.written);
+        EXPECT_EQ(Engine().RunFilesKept(), c.kept);
+        EXPECT_EQ(Engine().RunFilesRenamed(), c.renamed);
+    }
+}
+
+// An original read only in part is replaced only after the question, under
+// every policy that would replace it; keeping it or a number asks nothing.
+TEST_P(OutputChoices, DamagedOriginalIsReplacedOnlyWhenTheUserSays)
+{
+    std::vector<uint8_t> cut = MakeJpeg(Photo(320, 240));
+    cut.resize(FindMarker(cut, 0xDA) + 400);
+    options.renameOutput = false;
+    for (const WhenFileExists policy :
+        {WhenFileExists::ReplaceAll, WhenFileExists::KeepAll, WhenFileExists::AddNumber}) {
+        SCOPED_TRACE(static_cast<int>(policy));
+        fs::remove("b (2).jpg");
+        WriteJpeg("a.jpg", Photo());
+        WriteBytes("b.jpg", cut);
+        options.extras.whenFileExists = policy;
+        host = FakeHost();
+        host.answer = false;
+        Run();
+        const bool asks = policy == WhenFileExists::ReplaceAll;
+        EXPECT_EQ(host.questions.size(), asks ? 1u : 0u);
+        EXPECT_EQ(ReadBytes("b.jpg"), cut);
+        EXPECT_EQ(Exists("b (2).jpg"), policy == WhenFileExists::AddNumber);
+        EXPECT_EQ(Engine().RunFilesWritten(), policy == WhenFileExists::KeepAll ? 0 : asks ? 1 : 2);
+    }
+}
+
+// "Save into": made when missing, relative to the listed folder or absolute;
+// with "Rename" off the originals' names go there and the originals stay.
+TEST_P(OutputChoices, SaveIntoAFolder)
+{
+    for (const char* name : {"a.jpg", "b.jpg"})
+        WriteJpeg(name, Photo());
+    const std::vector<uint8_t> original = ReadBytes("a.jpg");
+    options.extras.saveInto = "stamped/web";
+    Run();
+    EXPECT_TRUE(Written("stamped/web/a_New.jpg"));
+    EXPECT_TRUE(Written("stamped/web/b_New.jpg"));
+    EXPECT_FALSE(Exists("a_New.jpg"));
+    EXPECT_EQ(Engine().Listing().Count(), 2); // the folder's listing shows only the photos
+
+    TempDir elsewhere;
+    options.extras.saveInto = elsewhere.File("new/out");
+    options.renameOutput = false;
+    Run();
+    EXPECT_TRUE(Written(elsewhere.File("new/out/a.jpg")));
+    EXPECT_TRUE(Written(elsewhere.File("new/out/b.jpg")));
+    EXPECT_EQ(ReadBytes("a.jpg"), original);
+    EXPECT_TRUE(host.questions.empty());
+
+    // A folder that cannot be made ends the run, saying which.
+    WriteBytes("blocked", {1});
+    options.extras.saveInto = "blocked/out";
+    List();
+    EXPECT_THROW_MESSAGE(Engine().StampRun(), EStreamError, "Cannot create folder blocked/out");
+}
+
+// The name pattern with the photos' own information; outputs that would meet
+// stop the run before anything is written or shown.
+TEST_P(OutputChoices, PatternNamesAndOutputsThatMeet)
+{
+    const auto photoOf = [](const char* camera) {
+        JpegFixture photo = Photo();
+        ExifFixture exif;
+        exif.make = camera;
+        photo.markers.push_back({0xE1, MakeExif(exif).app1});
+        return photo;
+    };
+    WriteJpeg("a.jpg", photoOf("Alpha"));
+    WriteJpeg("b.jpg", photoOf("Beta"));
+    options.extras.namePattern = "{n:1:2} {camera} {name}";
+    Run();
+    EXPECT_TRUE(Written("01 Alpha a.jpg"));
+    EXPECT_TRUE(Written("02 Beta b.jpg"));
+    for (const char* name : {"01 Alpha a.jpg", "02 Beta b.jpg"})
+        fs::remove(name);
+
+    struct Case {
+        const char* pattern;
+        const char* message;
+    };
+    WriteJpeg("c.jpg", photoOf("Alpha"));
+    const Case cases[] = {
+        {"{camera}", "a.jpg and c.jpg would both be saved as Alpha.jpg; nothing was stamped"},
+        {"b",
+            "The stamped a.jpg would be saved as b.jpg, over b.jpg, a photo this run stamps too; nothing was "
+            "stamped"},
+        {"{name}/", "The name pattern \"{name}/\" gives a.jpg a name with \"/\" in it: a/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        options.extras.namePattern = c.pattern;
+        host = FakeHost();
+        List();
+        EXPECT_THROW_MESSAGE(Engine().StampRun(), EOutputName, c.message);
+        EXPECT_TRUE(host.captions.empty());
+        EXPECT_EQ(Engine().RunFilesWritten(), 0);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3);
+    }
+    // Apart in "Selected files", one of them is stamped alone.
+    options.extras.namePattern = "{camera}";
+    options.allFiles = false;
+    options.selectedFiles = true;
+    List();
+    Engine().Listing().SetFocusIndex(2);
+    Engine().StampRun();
+    EXPECT_TRUE(Written("Alpha.jpg"));
+}
+
+// The credits' own block has no orientation; the stored frame still needs one.
+TEST_F(Reencoding, CreditsWithoutKeptInformationStillTellTheOrientation)
+{
+    JpegFixture f = Photo(96, 64);
+    ExifFixture exif;
+    exif.orientation = 6;
+    f.markers.push_back({0xE1, MakeExif(exif).app1});
+    WriteJpeg("photo.jpg", f);
+    options.extras.artist = "Ann Smith";
+    Run(Reencode::StampedBlocks);
+    EXPECT_TRUE(Engine().RunWholeReencoded().empty());
+    const std::vector<uint8_t> out = MarkerPayload(ReadBytes("photo_New.jpg"), 0xE1, "Exif");
+    EXPECT_EQ(ExifOrientation(out.data(), out.size()), 6);
+    EXPECT_NE(Find(out, {'A', 'n', 'n', ' ', 'S', 'm', 'i', 't', 'h', 0}), std::string::npos);
+}
+
+// A resized photo has no blocks to keep: it is encoded whole, and the run
+// counts it once rather than naming it; a photo within the limit still
+// keeps its blocks.
+TEST_F(Reencoding, ResizedPhotosAreEncodedWholeAndCountedOnce)
+{
+    JpegFixture large = Photo(400, 300);
+    large.quality = 60;
+    WriteJpeg("large.jpg", large);
+    JpegFixture small = Photo(96, 64);
+    small.quality = 60;
+    WriteJpeg("small.jpg", small);
+    options.extras.resizeMode = ResizeMode::LongEdge;
+    options.extras.resizeLimit = 200;
+    Run(Reencode::StampedBlocks);
+    EXPECT_EQ(Engine().RunResizedWhole(), 1);
+    EXPECT_TRUE(Engine().RunWholeReencoded().empty());
+    const std::vector<uint8_t> resized = ReadBytes("large_New.jpg");
+    EXPECT_EQ(DecodeJpegStream(resized).width, 200);
+    // At the chosen quality (90), not the source's.
+    EXPECT_EQ(LuminanceDcQuantizer(resized), 3);
+    EXPECT_EQ(TablesOf(ReadBytes("small_New.jpg")), TablesOf(ReadBytes("small.jpg")));
+    Run(Reencode::All);
+    EXPECT_EQ(Engine().RunResizedWhole(), 0);
 }

@@ -5,6 +5,7 @@
 // the listing) and its failure must be the same.
 
 #include "base/Errors.h"
+#include "tests/support/PhotoFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include "engine/run/StampEngine.h"
@@ -416,6 +417,26 @@ const Scenario kScenarios[] = {
             fs::permissions("d_New.jpg", fs::perms::owner_read);
         },
         [](Setup& s) { s.options.overwriteExisting = true; }, false},
+    {"all photos: every format read ahead by the workers, each by its first bytes",
+        [] {
+            PhotoSpec spec;
+            spec.width = 96;
+            spec.height = 64;
+            spec.exif = ExifTiff(6, "Cam");
+            WriteBytes("a.png", EncodePng(spec));
+            WriteBytes("b.tif", EncodeTiff(spec));
+            WriteBytes("c.webp", EncodeWebp(spec));
+            WriteBytes("d.heic", EncodeHeif(spec));
+            WriteJpeg("e.jpg", JpegFixture {});
+            WriteBytes("f.jpg", EncodePng(spec));
+            WriteBytes("g.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13});
+        },
+        [](Setup& s) {
+            s.options.extras.allPhotos = true;
+            s.options.extras.keepMetadata = true;
+            s.engine.Listing().SetMask(kAllPhotosMask);
+        },
+        false},
 };
 
 class ParallelRun : public ::testing::TestWithParam<RunWorkers> {};

@@ -3,6 +3,7 @@
 // to each picture, the fields of the text, the outline, shadow and box
 // opacity; and stamping each photo once.
 
+#include "engine/run/RunWorkers.h"
 #include "tests/engine/StampEngineFixture.h"
 
 #include <jpeglib.h>
@@ -328,4 +329,33 @@ TEST_F(StampExtrasTest, StampOncePassesOverOwnOutputsInTheAllFilesPassOnly)
     options.extras.stampOnce = false;
     RunAll();
     EXPECT_EQ(host.captions.size(), 6u);
+}
+
+// The tree's photos go into their own subfolders, and "once" holds in each,
+// on the window's thread and in a parallel run.
+TEST_F(StampExtrasTest, SubfoldersAreStampedIntoTheirOwnFoldersEachOnce)
+{
+    for (const char* folder : {"Trip", "Trip/Day 1"})
+        std::filesystem::create_directory(dir.File(folder));
+    options.overwriteExisting = true;
+    options.extras.stampOnce = true;
+    Engine().Listing().SetIncludeSubfolders(true);
+    for (const RunWorkers workers : {RunWorkers {1, uint64_t {1} << 30}, RunWorkers {3, uint64_t {1} << 30}}) {
+        SCOPED_TRACE(workers.count);
+        for (const char* name : {"Trip/b_New_New.jpg", "Trip/Day 1/c_New.jpg", "a_New.jpg"})
+            std::filesystem::remove(dir.File(name));
+        for (const char* name : {"a.jpg", "Trip/b.jpg", "Trip/b_New.jpg", "Trip/Day 1/c.jpg"})
+            WriteJpeg(name, Photo());
+        host.captions.clear();
+        Engine().SetRunWorkers(workers);
+        RunAll();
+        EXPECT_EQ(host.captions, (Strings {"a.jpg", "Trip/b.jpg", "Trip/Day 1/c.jpg"}));
+        for (const char* output : {"a_New.jpg", "Trip/b_New.jpg", "Trip/Day 1/c_New.jpg"})
+            EXPECT_TRUE(Exists(output)) << output;
+        EXPECT_FALSE(Exists("Trip/b_New_New.jpg"));
+        EXPECT_FALSE(Exists("b_New.jpg"));
+        // The run's re-read lists the tree with its outputs.
+        EXPECT_EQ(Engine().Listing().Count(), 6);
+        EXPECT_EQ(Engine().Listing().Name(5), "Trip/Day 1/c_New.jpg");
+    }
 }

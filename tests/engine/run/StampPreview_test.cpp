@@ -452,3 +452,165 @@ TEST_F(StampPreviewTest, NothingWithoutAPictureDuringARunOrForABadSize)
     Engine().StampRun();
     EXPECT_TRUE(renderedDuringRun);
 }
+
+namespace {
+
+// The picture averaged over cells of cellWidth x cellHeight pixels, as red,
+// green and blue per cell.
+std::vector<double> Shrunk(const Bitmap& picture, int cellWidth, int cellHeight)
+{
+    const int columns = picture.Width() / cellWidth, rows = picture.Height() / cellHeight;
+    std::vector<double> cells(static_cast<size_t>(columns) * rows * 3, 0.0);
+    for (int y = 0; y < rows * cellHeight; ++y)
+        for (int x = 0; x < columns * cellWidth; ++x) {
+            const uint32_t c = picture.PixelColor(x, y);
+            double* cell = &cells[(static_cast<size_t>(y / cellHeight) * columns + x / cellWidth) * 3];
+            cell[0] += Red(c), cell[1] += Green(c), cell[2] += Blue(c);
+        }
+    for (double& v : cells)
+        v /= cellWidth * cellHeight;
+    return cells;
+}
+
+} // namespace
+
+// Shown smaller than its own size, the layer is made at the display's scale:
+// laid over the picture as the display shrinks it, it shows the run's output
+// shrunk alike, each stamp in its place, size and look within a cell.
+TEST_F(StampPreviewTest, LayerAtTheDisplaysScaleShowsTheRunShrunk)
+{
+    struct ScaledCase {
+        const char* name;
+        int cellWidth, cellHeight; // picture pixels per display pixel
+        std::function<void(FakeOptions&)> choose;
+    };
+    const ScaledCase cases[] = {
+        {"the window's text in a box", 4, 4,
+            [](FakeOptions& o) {
+                o.fontSizeText = "40";
+                o.opaqueBackground = true;
+                o.backgroundColor = 0x2060C0;
+                o.textColor = 0xFFFF00;
+                o.offsetY = 40;
+            }},
+        {"a turned proof mark repeated over the text", 5, 4,
+            [](FakeOptions& o) {
+                AddedStamp proof = AddedText("PROOF");
+                proof.sizeUnit = StampSizeUnit::PercentOfShorterSide;
+                proof.size = 12;
+                proof.rotation = 30;
+                proof.tiled = true;
+                proof.opacity = 40;
+                proof.textColor = 0xFF2000;
+                o.extras.stamps.push_back(proof);
+                o.fontSizeText = "30";
+                o.offsetY = 30;
+            }},
+        {"a logo by width and several lines, turned and faded", 3, 3,
+            [](FakeOptions& o) {
+                WriteLogo("logo.png");
+                AddedStamp logo;
+                logo.kind = AddedStampKind::Image;
+                logo.imagePath = "logo.png";
+                logo.sizeUnit = StampSizeUnit::PercentOfWidth;
+                logo.size = 20;
+                logo.place = StampCorner::BottomRight;
+                logo.rotation = -12;
+                o.extras.stamps.push_back(logo);
+                AddedStamp lines = AddedText("First line\nsecond, longer");
+                lines.sizeUnit = StampSizeUnit::Pixels;
+                lines.size = 40;
+                lines.place = StampCorner::TopLeft;
+                lines.rotation = 20;
+                lines.opacity = 70;
+                lines.opaque = true;
+                lines.boxColor = 0x00FF00;
+                lines.boxOpacity = 50;
+                lines.effect = TextEffect::Outline;
+                o.extras.stamps.push_back(lines);
+                o.stampText = "";
+            }},
+    };
+    constexpr int kWidth = 600, kHeight = 480;
+    for (const ScaledCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        std::filesystem::current_path(folder.Path());
+        FakeOptions caseOptions;
+        c.choose(caseOptions);
+        FakeHost caseHost;
+        StampEngine engine(caseOptions, caseHost);
+        WriteJpeg("photo.jpg", Photo(kWidth, kHeight));
+        engine.LoadWorkingImage("photo.jpg");
+        const Bitmap picture = engine.WorkingImage();
+        const int columns = kWidth / c.cellWidth, rows = kHeight / c.cellHeight;
+
+        StampPreview preview;
+        const StampOverlay overlay = preview.Render(caseOptions, caseHost, engine, columns, rows);
+        ASSERT_TRUE(overlay.OnGrid());
+        EXPECT_EQ(overlay.gridWidth, columns);
+        EXPECT_EQ(overlay.gridHeight, rows);
+        ASSERT_FALSE(overlay.Empty());
+        ASSERT_EQ(overlay.pixels.size(), static_cast<size_t>(overlay.width) * overlay.height);
+        EXPECT_GE(overlay.left, 0);
+        EXPECT_GE(overlay.top, 0);
+        EXPECT_LE(overlay.left + overlay.width, columns);
+        EXPECT_LE(overlay.top + overlay.height, rows);
+
+        engine.Listing().SetMask("*.jpg");
+        engine.Listing().Reread();
+        engine.StampRun();
+        const std::vector<double> before = Shrunk(picture, c.cellWidth, c.cellHeight);
+        const std::vector<double> after = Shrunk(engine.WorkingImage(), c.cellWidth, c.cellHeight);
+        double total = 0, largest = 0, stamped = 0;
+        int far = 0;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x) {
+                const uint32_t word = LayerAt(overlay, x, y);
+                const double keep = 1.0 - (word >> 24) / 255.0;
+                const size_t at = (static_cast<size_t>(y) * columns + x) * 3;
+                for (int i = 0; i < 3; ++i) {
+                    const double shown = ((word >> (16 - 8 * i)) & 0xFF) + keep * before[at + i];
+                    const double d = std::abs(shown - after[at + i]);
+                    total += d;
+                    largest = std::max(largest, d);
+                    far += d > 24 ? 1 : 0;
+                    stamped += std::abs(after[at + i] - before[at + i]);
+                }
+            }
+        const double samples = 3.0 * columns * rows;
+        // The stamp changes the shrunk picture by far more than the layer
+        // misses it: on average by half a level at most, and only a few
+        // samples at the stamp's smoothed edges by more than a tenth of the
+        // range. A stamp a cell off misses by several levels on average.
+        EXPECT_GT(stamped / samples, 2.0);
+        EXPECT_LT(total / samples, 0.5) << "largest " << largest;
+        EXPECT_LT(far, samples / 2000) << "largest " << largest;
+    }
+}
+
+// The preview keeps an added text's layer between keystrokes; any change to
+// the stamp draws it anew, as a fresh preview would.
+TEST_F(StampPreviewTest, KeptLayersFollowEveryChangeOfAnAddedText)
+{
+    WriteJpeg("photo.jpg", Photo(300, 200));
+    Engine().LoadWorkingImage("photo.jpg");
+    options.extras.stamps.push_back(AddedText("First"));
+    StampPreview preview;
+    std::vector<uint32_t> before = preview.Render(options, host, Engine()).pixels;
+    const std::function<void(AddedStamp&)> changes[] = {
+        [](AddedStamp& s) { s.text = "Second"; },
+        [](AddedStamp& s) { s.textColor = 0x0000FF; },
+        [](AddedStamp& s) { s.size = 30; },
+        [](AddedStamp& s) { s.rotation = 15; },
+        [](AddedStamp& s) { s.place = StampCorner::TopLeft; },
+    };
+    for (const auto& change : changes) {
+        change(options.extras.stamps.front());
+        const std::vector<uint32_t> kept = preview.Render(options, host, Engine()).pixels;
+        StampPreview fresh;
+        EXPECT_EQ(kept, fresh.Render(options, host, Engine()).pixels);
+        EXPECT_NE(kept, before);
+        before = kept;
+    }
+}

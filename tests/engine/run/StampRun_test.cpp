@@ -1,6 +1,10 @@
 #include "base/Errors.h"
+#include "engine/codec/ExifOrientation.h"
+#include "engine/run/OutputPlan.h"
 #include "tests/engine/StampEngineFixture.h"
 #include "tests/support/ExpectThrowMessage.h"
+#include "tests/support/MetadataFixtures.h"
+#include "tests/support/PhotoFixtures.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -290,6 +294,22 @@ TEST_F(StampRunTest, RunRemovesTheStaleTemporariesOfItsFolder)
     EXPECT_FALSE(fs::exists(dir.File(".a.jpg.vellumark-Stale1")));
     EXPECT_TRUE(fs::exists(dir.File(".b.jpg.vellumark-InUse2")));
     EXPECT_EQ(Outputs(), Strings {"a_New.jpg"});
+}
+
+// The same in each subfolder of a listed tree.
+TEST_F(StampRunTest, RunRemovesTheStaleTemporariesOfTheTreesSubfolders)
+{
+    fs::create_directories(dir.File("Trip/Day 1"));
+    WriteJpeg("Trip/Day 1/c.jpg", Photo());
+    WriteBytes(dir.File("Trip/Day 1/.c.jpg.vellumark-Stale1"), {1});
+    WriteBytes(dir.File("Trip/.b.jpg.vellumark-Stale2"), {2});
+    Engine().Listing().SetIncludeSubfolders(true);
+    List();
+    Engine().StampRun();
+    EXPECT_FALSE(fs::exists(dir.File("Trip/Day 1/.c.jpg.vellumark-Stale1")));
+    // No listed photo is written there.
+    EXPECT_TRUE(fs::exists(dir.File("Trip/.b.jpg.vellumark-Stale2")));
+    EXPECT_TRUE(fs::exists(dir.File("Trip/Day 1/c_New.jpg")));
 }
 
 TEST_F(StampRunTest, EachFileOfARunIsWrittenAsAFreshEngineWritesItAlone)
@@ -954,4 +974,127 @@ TEST_F(StampRunTest, RunTakesThePreviewsPictureOfAnUnchangedFile)
     fresh.Listing().Reread();
     fresh.StampRun();
     EXPECT_EQ(ReadBytes("a_New.jpg"), changed);
+}
+
+namespace {
+
+// A PNG standing on its side: stored 8 x 4, shown 4 x 8, with a profile and a camera.
+std::vector<uint8_t> SidewaysPng()
+{
+    PhotoSpec spec;
+    spec.icc = FakeIccProfile();
+    spec.exif = ExifTiff(6, "Cam");
+    return EncodePng(spec);
+}
+
+} // namespace
+
+TEST_F(StampRunTest, AllPhotosStampsEveryFormatToAJpegNamedJpg)
+{
+    PhotoSpec spec;
+    spec.width = spec.height = 64;
+    WriteBytes("a.png", SidewaysPng());
+    WriteBytes("b.tif", EncodeTiff(spec));
+    WriteBytes("c.webp", EncodeWebp(spec));
+    const std::vector<uint8_t> heic = EncodeHeif(spec);
+    ASSERT_FALSE(heic.empty()) << "no HEVC encoder";
+    WriteBytes("d.HEIC", heic);
+    WriteJpeg("e.jpg", Photo());
+    // Its first bytes say what a file is, whatever its name.
+    WriteBytes("f.jpg", EncodePng(spec));
+    WriteBytes("notes.txt", {'h', 'i'});
+    options.selectedFiles = false;
+    options.allFiles = true;
+    options.extras.allPhotos = true;
+    options.extras.keepMetadata = true;
+    Engine().Listing().SetMask(kAllPhotosMask);
+    ASSERT_EQ(Engine().Listing().Count(), 6);
+
+    Engine().StampRun();
+
+    EXPECT_EQ(Engine().RunFilesWritten(), 6);
+    for (const char* name : {"a_New.jpg", "b_New.jpg", "c_New.jpg", "d_New.jpg", "e_New.jpg", "f_New.jpg"}) {
+        SCOPED_TRACE(name);
+        TJPEGImage out;
+        out.LoadJpegFile(name);
+        EXPECT_NO_THROW(out.DecodeJpeg());
+    }
+    EXPECT_FALSE(Exists("a_New.png"));
+    // Upright, its profile kept, its EXIF kept with the turn done.
+    const std::vector<uint8_t> a = ReadBytes("a_New.jpg");
+    TJPEGImage out;
+    out.LoadJpegBytes(a);
+    EXPECT_EQ(out.DecodeJpeg().Width(), 4);
+    EXPECT_EQ(out.Height(), 8);
+    EXPECT_EQ(IccProfileOf(a), FakeIccProfile());
+    const std::vector<uint8_t> exif = MarkerPayload(a, 0xE1, std::string("Exif\0", 5));
+    EXPECT_EQ(ExifOrientation(exif.data(), exif.size()), 1);
+    EXPECT_NE(std::string(exif.begin(), exif.end()).find("Cam"), std::string::npos);
+}
+
+TEST_F(StampRunTest, WithoutAllPhotosEveryFileIsReadAsAJpeg)
+{
+    WriteBytes("a.png", SidewaysPng());
+    options.selectedFiles = false;
+    options.allFiles = true;
+    Engine().Listing().SetMask("*.png");
+    EXPECT_THROW_MESSAGE(Engine().StampRun(), EJPEG, "JPEG error #52");
+    // And a preview after a run with the choice reads as that run did.
+    options.extras.allPhotos = true;
+    Engine().StampRun();
+    EXPECT_TRUE(Exists("a_New.jpg"));
+    options.extras.allPhotos = false;
+    EXPECT_THROW_MESSAGE(Engine().StampRun(), EJPEG, "JPEG error #52");
+}
+
+TEST_F(StampRunTest, AnOtherFormatIsEncodedWholeWhenOnlyStampedBlocksWereAskedFor)
+{
+    WriteBytes("a.png", SidewaysPng());
+    options.extras.allPhotos = true;
+    options.extras.reencode = Reencode::StampedBlocks;
+    List();
+    Engine().Listing().SetMask("*.png");
+    Engine().StampRun();
+    EXPECT_EQ(Engine().RunWholeReencoded(),
+        (std::vector<StampEngine::WholeReencoded> {{"a.png", "a PNG photo has no JPEG blocks to keep"}}));
+}
+
+// a.png's output is a JPEG: it meets a.jpg's output, or with "Rename" off
+// a.jpg itself, and the run stops before anything is written.
+TEST_F(StampRunTest, AllPhotosFindsOutputsThatMeetAJpegBeforeTheRun)
+{
+    for (bool rename : {true, false}) {
+        SCOPED_TRACE(rename ? "renamed" : "over the sources");
+        WriteJpeg("a.jpg", Photo());
+        const std::vector<uint8_t> original = ReadBytes("a.jpg");
+        WriteBytes("a.png", SidewaysPng());
+        options.renameOutput = rename;
+        options.overwriteExisting = true;
+        options.selectedFiles = false;
+        options.allFiles = true;
+        options.extras.allPhotos = true;
+        Engine().Listing().SetMask(kAllPhotosMask);
+        try {
+            Engine().StampRun();
+            ADD_FAILURE() << "the run went on";
+        } catch (const EOutputClash& clash) {
+            EXPECT_NE(clash.Message().find("a.png"), std::string::npos) << clash.Message();
+        }
+        EXPECT_FALSE(Exists("a_New.jpg"));
+        EXPECT_EQ(ReadBytes("a.jpg"), original);
+    }
+}
+
+// A name made of the photo's camera finds it in a PNG's EXIF as in a JPEG's,
+// before the run as at the save.
+TEST_F(StampRunTest, AllPhotosNamesOutputsFromTheInformationOfEveryFormat)
+{
+    WriteBytes("a.png", SidewaysPng());
+    options.selectedFiles = false;
+    options.allFiles = true;
+    options.extras.allPhotos = true;
+    options.extras.namePattern = "{camera} {name}";
+    Engine().Listing().SetMask(kAllPhotosMask);
+    Engine().StampRun();
+    EXPECT_TRUE(Exists("Cam a.jpg"));
 }

@@ -172,6 +172,45 @@ private slots:
         QCOMPARE(area.image->size(), QSize(20, 20));
     }
 
+    // Shown smaller than its own size, the picture asks for a layer of the
+    // screen's pixels, and says when that size changes; a layer of cells
+    // lies over the picture pixels they stand for.
+    void shownSizeFollowsTheScreensPixels()
+    {
+        Area area;
+        QVERIFY(QTest::qWaitForWindowExposed(&area.scroll));
+        QVERIFY(area.image->shownSize().isEmpty());
+        vellumark::Bitmap bitmap = Rgb(1000, 200);
+        area.image->setBitmap(&bitmap);
+        QCOMPARE(area.image->shownSize(), QSize(1000, 200));
+        int changes = 0;
+        connect(area.image, &PreviewImage::shownChanged, this, [&] { ++changes; });
+        area.image->setStretch(true);
+        // Smaller across, larger down: the larger axis keeps its own size.
+        QTRY_COMPARE(area.image->shownSize(), QSize(473, 200));
+        QVERIFY(changes >= 1);
+        changes = 0;
+        area.image->setKeepProportions(true);
+        QCOMPARE(area.image->shownSize(), QSize(473, 95));
+        QCOMPARE(changes, 1);
+        area.scroll.resize(300, 250);
+        QTRY_COMPARE(area.image->shownSize(), QSize(298, 60));
+
+        // Cells of a 100 x 20 grid: cell (10, 5) is picture pixels 100..110 x 50..60.
+        vellumark::StampOverlay layer = RedLayer(QRect(10, 5, 4, 2), false);
+        layer.gridWidth = 100;
+        layer.gridHeight = 20;
+        layer.pictureWidth = 1000;
+        layer.pictureHeight = 200;
+        area.image->setStampOverlay(layer);
+        QCOMPARE(area.image->stampRect(), QRect(100, 50, 40, 20));
+        area.image->setStretch(false);
+        QCOMPARE(area.image->shownSize(), QSize(1000, 200));
+        const QImage shown = area.image->grab(QRect(90, 40, 60, 40)).toImage();
+        QCOMPARE(shown.pixel(120 - 90, 60 - 40), qRgb(255, 0, 0));
+        QCOMPARE(shown.pixel(95 - 90, 60 - 40), qRgb(95, 60, 200));
+    }
+
     void paintsTheStampLayerOverThePicture()
     {
         Area area;
