@@ -33,7 +33,7 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
     const bool alreadyHeld =
         identity && identity == undrawnDecodeOf_ && workingJpeg_ && workingJpeg_->Resizing() == resize;
     undrawnDecodeOf_.reset();
-    std::optional<DecodedPhoto> atStart;
+    std::optional<DecodedStartPhoto> atStart;
     if (startPhoto_) {
         // Decoded as a JPEG at its full size: taken only by a load that
         // would read it so.

@@ -28,7 +28,7 @@ void StartPhotoDecode::Decode()
     if (!before)
         return;
     try {
-        DecodedPhoto photo {std::make_unique<TJPEGImage>(pixelFormat_), {}};
+        DecodedStartPhoto photo {std::make_unique<TJPEGImage>(pixelFormat_), {}};
         photo.jpeg->LoadJpegFile(path_);
         photo.jpeg->DecodeJpegInto(photo.picture);
         // Only what was read is the file's when the name still has it after.
@@ -41,11 +41,12 @@ void StartPhotoDecode::Decode()
     }
 }
 
-std::optional<DecodedPhoto> StartPhotoDecode::Take(const std::optional<FileIdentity>& identity, uint8_t pixelFormat)
+std::optional<DecodedStartPhoto> StartPhotoDecode::Take(
+    const std::optional<FileIdentity>& identity, uint8_t pixelFormat)
 {
     if (thread_.joinable())
         thread_.join();
-    std::optional<DecodedPhoto> decoded = std::move(decoded_);
+    std::optional<DecodedStartPhoto> decoded = std::move(decoded_);
     decoded_.reset();
     if (!decoded || !identity || identity != identity_ || pixelFormat != pixelFormat_)
         return std::nullopt;

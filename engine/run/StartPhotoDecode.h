@@ -17,7 +17,7 @@
 
 namespace vellumark {
 
-struct DecodedPhoto {
+struct DecodedStartPhoto {
     std::unique_ptr<TJPEGImage> jpeg;
     Bitmap picture;
 };
@@ -35,7 +35,7 @@ public:
     // the decode, and was decoded with pixelFormat; nothing otherwise, or
     // when the read or the decode failed. Once only: what is not taken is
     // dropped.
-    std::optional<DecodedPhoto> Take(const std::optional<FileIdentity>& identity, uint8_t pixelFormat);
+    std::optional<DecodedStartPhoto> Take(const std::optional<FileIdentity>& identity, uint8_t pixelFormat);
 
 private:
     void Decode();
@@ -43,7 +43,7 @@ private:
     std::string path_;
     uint8_t pixelFormat_;
     std::optional<FileIdentity> identity_;
-    std::optional<DecodedPhoto> decoded_;
+    std::optional<DecodedStartPhoto> decoded_;
     std::thread thread_;
 };
 

@@ -32,7 +32,7 @@ TEST_F(StartPhotoDecodeTest, HandsOverTheFilesDecodeOnceWhileItIsUnchanged)
 {
     WriteJpeg("photo.jpg", Photo(90, 60));
     StartPhotoDecode decode("photo.jpg", kColour);
-    std::optional<DecodedPhoto> taken = decode.Take(RegularFileIdentity("photo.jpg"), kColour);
+    std::optional<DecodedStartPhoto> taken = decode.Take(RegularFileIdentity("photo.jpg"), kColour);
     ASSERT_TRUE(taken);
     TJPEGImage fresh;
     fresh.LoadJpegFile("photo.jpg");
