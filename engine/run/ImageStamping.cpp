@@ -36,7 +36,23 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
     undrawnDecodeOf_.reset();
     partOnly_ = false;
     stampedPart_ = {};
-    if (!alreadyHeld) {
+    std::optional<DecodedStartPhoto> atStart;
+    if (startPhoto_) {
+        // Decoded as a JPEG at its full size: taken only by a load that
+        // would read it so.
+        if (!alreadyHeld && !readAhead && !readsAllPhotos_)
+            atStart = startPhoto_->Take(identity, defaultPixelFormat_);
+        if (atStart && atStart->jpeg->Resizing() != resize)
+            atStart.reset();
+        startPhoto_.reset();
+    }
+    if (atStart) {
+        workingJpeg_ = std::move(atStart->jpeg);
+        hasHeldPicture_ = true;
+        stampedArea_ = {};
+        spareImage_ = std::move(atStart->picture);
+        std::swap(workingImage_, spareImage_);
+    } else if (!alreadyHeld) {
         const bool wasReadAhead = readAhead != nullptr;
         workingJpeg_ = wasReadAhead ? std::move(readAhead) : std::make_unique<TJPEGImage>(defaultPixelFormat_);
         TJPEGImage& fresh = *workingJpeg_;

@@ -26,6 +26,7 @@
 #include "engine/run/StampOptions.h"
 #include "engine/run/StampPlacement.h"
 #include "engine/run/StampPlan.h"
+#include "engine/run/StartPhotoDecode.h"
 
 #include <cstdint>
 #include <map>
@@ -54,6 +55,10 @@ public:
     // computes the text anchor. A call from outside a run while a run is in
     // progress does nothing.
     void LoadWorkingImage(const std::string& path);
+    // The photo the program was started with, decoding since then: the next
+    // load takes its picture when it loads that unchanged file, and drops it
+    // otherwise. Null drops one offered before.
+    void OfferStartPhoto(std::unique_ptr<StartPhotoDecode> decode) { startPhoto_ = std::move(decode); }
     // Whether loads read PNG, TIFF, WebP and HEIF photos too, each file by
     // its first bytes, or every file as a JPEG (the default). A run sets it
     // from its options' allPhotos at its start; the window sets it for its
@@ -208,6 +213,7 @@ private:
     bool hasHeldPicture_ = false;
     // Shared with the worker that encodes it, for a file whose save is under way.
     std::shared_ptr<TJPEGImage> workingJpeg_;
+    std::unique_ptr<StartPhotoDecode> startPhoto_;
     TextAnchorPoint anchor_;
     int32_t keptWidth_ = 0;
     int32_t keptHeight_ = 0;
