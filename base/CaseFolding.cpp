@@ -1,9 +1,8 @@
 #include "base/CaseFolding.h"
 
+#include "base/IcuLibrary.h"
 #include "base/Utf8Characters.h"
 
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
 namespace vellumark {
@@ -39,7 +38,8 @@ void FoldedText::Assign(std::string_view text)
         // Full folding yields at most three code points.
         UChar folded[8];
         UErrorCode status = U_ZERO_ERROR;
-        const int32_t length = u_strFoldCase(folded, 8, source, sourceLength, U_FOLD_CASE_DEFAULT, &status);
+        const int32_t length =
+            icu::Library().strFoldCase(folded, 8, source, sourceLength, U_FOLD_CASE_DEFAULT, &status);
         if (U_FAILURE(status)) {
             Add(static_cast<char32_t>(c), true);
             continue;

@@ -12,6 +12,23 @@
 
 namespace vellumark::cli {
 
+namespace {
+
+// The window lists the folder again after a run, for its list of files; the
+// command reads nothing of that listing, so it stays held through the run.
+class HeldListing {
+public:
+    explicit HeldListing(FolderListing& listing) : listing_(listing) { listing_.SetHeld(true); }
+    ~HeldListing() { listing_.SetHeld(false); }
+    HeldListing(const HeldListing&) = delete;
+    HeldListing& operator=(const HeldListing&) = delete;
+
+private:
+    FolderListing& listing_;
+};
+
+} // namespace
+
 BatchStamper::BatchStamper(CommandOptions& options, CommandHost& host, RunReport& report, const StopSignals* signals,
     std::optional<int> jobs, std::string outputFolderGiven)
     : options_(options),
@@ -108,6 +125,7 @@ bool BatchStamper::StampBatch(const PhotoBatch& batch)
                 listing.SetSelected(i, true);
         }
         try {
+            const HeldListing held(listing);
             engine_.StampRun();
             NoteResizedWhole();
             tracker_.RunEnded(engine_.RunFilesWritten(), engine_.RunStopped());

@@ -37,6 +37,7 @@ public:
     void SetPointer(PointerShape shape) override { pointer_ = shape; }
     // Never shown: the first photo's load replaces it.
     PixelSize PreviewAreaSize() override { return {1, 1}; }
+    bool ShowsPicture() override { return false; }
     uint32_t SystemColor(int index) override;
     int ScreenPixelsPerInchY() override { return pixelsPerInch_; }
     int DisplayBitsPerPixel() override { return kTrueColourBits; }

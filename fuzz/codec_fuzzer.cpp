@@ -1,6 +1,8 @@
 // Arbitrary bytes as a JPEG file: load, decode, read every pixel, stamp,
-// encode with the source's metadata kept, in each way of encoding anew. Any failure must be one of the
-// engine's exceptions.
+// encode with the source's metadata kept, in each way of encoding anew; and
+// as a run of only the blocks under the stamp does it: index the scan, make
+// the preview, decode the part under the stamp, draw on it and splice. Any
+// failure must be one of the engine's exceptions.
 //
 // Inputs whose frame declares more than kMaxFuzzPixels are skipped: a few
 // header bytes can ask for hundreds of megapixels, each such run would take
@@ -69,6 +71,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         jpeg.ReplaceImage(picture);
         jpeg.EncodeJpeg();
         if (jpeg.Stream().empty())
+            __builtin_trap();
+    } catch (const vellumark::Exception&) {
+    }
+    try {
+        vellumark::TJPEGImage blocks;
+        blocks.LoadJpegBytes(std::vector<uint8_t>(data, data + size));
+        if (!blocks.IndexBlocks())
+            return 0;
+        vellumark::Bitmap preview;
+        blocks.BlocksPreviewInto(preview);
+        unsigned sum = 0;
+        for (int y = 0; y < preview.Height(); ++y) {
+            const uint8_t* row = preview.Row(y);
+            for (int x = 0; x < preview.Width() * preview.BytesPerPixel(); ++x)
+                sum += row[x];
+        }
+        const vellumark::PictureArea area {
+            blocks.Width() / 20, blocks.Height() - 36, blocks.Width() / 20 + 160, blocks.Height()};
+        vellumark::BlocksPart part;
+        if (!blocks.DecodeBlocksPartOf(area, part))
+            return 0;
+        vellumark::TextAttributes attributes;
+        attributes.PixelHeight = 16;
+        attributes.Opaque = (sum & 1) != 0;
+        if (!part.picture.Empty())
+            renderer.Draw(part.picture, attributes, 0, 0, "Vellumark");
+        blocks.SetProgressiveEncoding(static_cast<int>(sum >> 1) & 1);
+        blocks.SetReencoding(vellumark::Reencode::StampedBlocks);
+        blocks.SetStampedArea(area);
+        blocks.ReplaceBlocksPart(std::move(part));
+        blocks.EncodeJpeg();
+        if (blocks.Stream().empty())
             __builtin_trap();
     } catch (const vellumark::Exception&) {
     }

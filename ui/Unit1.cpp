@@ -551,6 +551,9 @@ void TForm1::showEvent(QShowEvent* event)
         startPath_.reset();
         OpenStartPath(start);
     }
+    // A photo decoded at the start that no preview is to show is let go.
+    if (!startPhotoPending_)
+        engine_.OfferStartPhoto(nullptr);
 }
 
 // --- StampOptions ------------------------------------------------------------

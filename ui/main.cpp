@@ -2,6 +2,7 @@
 // event loop. Closing the main window writes the settings, releases the codec
 // object and ends the loop.
 
+#include "engine/run/StartPhotoDecode.h"
 #include "ui/ApplicationTitle.h"
 #include "ui/CommandLine.h"
 #include "ui/ErrorBox.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 
 #include <filesystem>
+#include <memory>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace {
@@ -36,6 +39,18 @@ public:
 
 int main(int argc, char** argv)
 {
+    // `vellumark PHOTO`: a large photo is read and decoded while the toolkit
+    // and the window start; the preview takes the picture if the file is
+    // still the one listed. A display of 256 colours or fewer decodes it
+    // anew. A small photo decodes in a few milliseconds once the window
+    // shows, and decoding it ahead would only compete with the start.
+    constexpr off_t kDecodeAheadFromBytes = 1 << 20;
+    std::unique_ptr<vellumark::StartPhotoDecode> startPhoto;
+    struct stat photo {};
+    if (argc == 2 && argv[1][0] != '-' && stat(argv[1], &photo) == 0 && S_ISREG(photo.st_mode) &&
+        photo.st_size >= kDecodeAheadFromBytes)
+        startPhoto = std::make_unique<vellumark::StartPhotoDecode>(
+            argv[1], vellumark::TJPEGImage::DefaultPixelFormatForDepth(24));
     const bool withoutDisplay = vellumark::StartWithoutDisplay(argc, argv);
     VellumarkApplication application(argc, argv);
     vellumark::SetApplicationTitle(
@@ -58,6 +73,7 @@ int main(int argc, char** argv)
     // The settings storage attaches itself while the window is created; the
     // first show restores the stored choices, then opens the start path.
     TForm1 form;
+    form.Engine().OfferStartPhoto(std::move(startPhoto));
     form.OpenAtFirstShow(start);
     form.show();
     application.exec();

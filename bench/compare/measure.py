@@ -318,6 +318,12 @@ def batch_contenders(tools, folder, names, out, workers, cores):
                                 f"Vellumark `StampRun`, {n} workers",
                                 tools.driver_args() + ["--workers", str(n), "--all", str(folder)],
                                 outputs, expected=one_thread))
+    # Only the blocks under the stamp, on every core: against its own one-thread run.
+    every = max(workers)
+    blocks = tools.driver_args() + ["--reencode", "stamped-blocks"]
+    engine.append(Contender(f"blocks{every}", f"Vellumark `StampRun`, only the blocks under the stamp, {every} workers",
+                            blocks + ["--workers", str(every), "--all", str(folder)], outputs,
+                            expected=reference_digests(blocks + ["--workers", "1", "--all", str(folder)], outputs)))
     for n in cores:
         engine.append(Contender(f"cores{n}", f"Vellumark `StampRun` on {n} processors (`taskset`), "
                                 "its own worker count", ["taskset", "-c", f"0-{n - 1}"] + all_files,

@@ -24,6 +24,11 @@ CLI_START_TARGET_MS = 10
 # The command over the folder: on every core of a 15-core machine, and on 4.
 CLI_BATCH_TARGET = {15: 0.13, 4: 0.32}
 MEMORY_TARGET = 1.3
+# Only the blocks under the stamp: one stamp, its peak memory at 24 MP, and
+# the batch on every core of a 15-core machine.
+BLOCKS_ONE_TARGET = {"2mp": 0.60, "12mp": 0.40, "24mp": 0.35}
+BLOCKS_MEMORY_TARGET = 0.5
+BLOCKS_BATCH_TARGET = 0.08
 WORKER_TARGET = {2: 0.70, 4: 0.35, 15: 0.15}
 # On every core: at most this share of GNU parallel running a bare round trip per file.
 PARALLEL_TARGET = 0.75
@@ -145,8 +150,8 @@ def batch_rows(runs):
     processors, the command over the folder and under GNU parallel, then the
     peers."""
     command = [k for k in ["cli"] + numbered(runs, "clicores") + ["parallelcli"] if k in runs]
-    return (["bare"] + [k for k in ("parallel",) if k in runs] + numbered(runs, "engine") + numbered(runs, "cores")
-            + command + [k for k in BATCH_PEERS if k in runs])
+    return (["bare"] + [k for k in ("parallel",) if k in runs] + numbered(runs, "engine") + numbered(runs, "blocks")
+            + numbered(runs, "cores") + command + [k for k in BATCH_PEERS if k in runs])
 
 
 def batch_table(batch):
@@ -238,6 +243,19 @@ def targets(result):
     for key in ("12mp", "24mp"):
         rows.append((f"peak memory at {megapixels(one[key]['size']):.0f} MP ≤ {MEMORY_TARGET}× W×H×3",
                      memory(one[key]["runs"], "engine", *one[key]["size"]), MEMORY_TARGET, None))
+    for key, limit in BLOCKS_ONE_TARGET.items():
+        runs = one[key]["runs"]
+        if "blocks" in runs:
+            rows.append((f"only the blocks under the stamp, one stamp at {picture_name(one, key)} ≤ {limit:.2f}× "
+                         "the bare round trip", ratio(runs, "blocks"), limit, round_ratios(runs, "blocks")))
+    if "blocks" in one["24mp"]["runs"]:
+        rows.append((f"only the blocks under the stamp, peak memory at 24 MP ≤ {BLOCKS_MEMORY_TARGET}× W×H×3",
+                     memory(one["24mp"]["runs"], "blocks", *one["24mp"]["size"]), BLOCKS_MEMORY_TARGET, None))
+    blocks = numbered(batch["runs"], "blocks")
+    if blocks and int(blocks[-1][len("blocks"):]) >= 15:
+        rows.append((f"{batch['files']} × 2 MP, only the blocks under the stamp, with {blocks[-1][len('blocks'):]} "
+                     f"workers ≤ {BLOCKS_BATCH_TARGET:.2f}× {batch['files']} one-thread bare round trips",
+                     ratio(batch["runs"], blocks[-1]), BLOCKS_BATCH_TARGET, round_ratios(batch["runs"], blocks[-1])))
     for workers, limit, key in worker_aims(result):
         name = f"{batch['files']} × 2 MP with {workers} workers ≤ {limit:.2f}× {batch['files']} one-thread bare " \
                "round trips"
@@ -469,6 +487,22 @@ def missed_notes(result):
             f"{min(round_ratios(runs, every)):.2f} to {max(round_ratios(runs, every)):.2f} of the one-thread bare "
             "time: the window's thread does every file's steps in order, and on a machine other work keeps "
             "busy the workers wait for cores as the separate processes do.")
+    blocks_missed = [k for k, limit in BLOCKS_ONE_TARGET.items()
+                     if k in one and "blocks" in one[k]["runs"] and ratio(one[k]["runs"], "blocks") > limit]
+    if blocks_missed:
+        bare = {k: 1000 * seconds(one[k]["runs"], "bare") for k in blocks_missed}
+        took = {k: 1000 * seconds(one[k]["runs"], "blocks") for k in blocks_missed}
+        notes.append(
+            "**Only the blocks under the stamp.** Missed by the median at "
+            + " and ".join(f"{picture_name(one, k)} ({took[k]:.0f} ms against {bare[k]:.0f} ms)"
+                           for k in blocks_missed)
+            + ". Only the MCUs under the stamp are decoded and encoded, the rest of the file is copied, and the "
+            "picture is never held whole; what is left is reading past every code of the scan once (a photo "
+            "without restart markers gives no other way to find where the stamp's MCU rows start and where the "
+            "last one ends, which the copy needs to the bit; it costs about what the library's own entropy "
+            "decoding does, a fifth of a bare round trip), and what every process of the engine pays whatever "
+            "the photo's size: its libraries, fontconfig, the font, the listing, and an output written durably "
+            "(the file and its folder synced) before it takes the name.")
     behind = behind_peers(result)
     if behind:
         notes.append("**Peers.** Behind " + ", ".join(behind) + ".")

@@ -2,6 +2,7 @@
 
 #include "engine/codec/ExifEditing.h"
 #include "engine/codec/ExifOrientation.h"
+#include "engine/codec/JpegDecoding.h"
 #include "engine/codec/JpegEntropySplicing.h"
 #include "engine/codec/JpegErrorManager.h"
 #include "engine/codec/MetadataMarkers.h"
@@ -131,6 +132,53 @@ void StoredOf(int orientation, int64_t ux, int64_t uy, int64_t lastX, int64_t la
     }
 }
 
+// The upright pixel over the stored pixel (x, y), the inverse of StoredOf.
+void UprightOf(int orientation, int64_t x, int64_t y, int64_t lastX, int64_t lastY, int64_t& ux, int64_t& uy)
+{
+    switch (orientation) {
+    case 2:
+        ux = lastX - x, uy = y;
+        break;
+    case 3:
+        ux = lastX - x, uy = lastY - y;
+        break;
+    case 4:
+        ux = x, uy = lastY - y;
+        break;
+    case 5:
+        ux = y, uy = x;
+        break;
+    case 6:
+        ux = lastY - y, uy = x;
+        break;
+    case 7:
+        ux = lastY - y, uy = lastX - x;
+        break;
+    case 8:
+        ux = y, uy = lastX - x;
+        break;
+    default:
+        ux = x, uy = y;
+        break;
+    }
+}
+
+// The upright rectangle over a stored one of a width x height frame.
+PictureArea UprightArea(int orientation, const PictureArea& stored, int width, int height)
+{
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    UprightOf(orientation, stored.left, stored.top, width - 1, height - 1, x0, y0);
+    UprightOf(orientation, stored.right - 1, stored.bottom - 1, width - 1, height - 1, x1, y1);
+    return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1};
+}
+
+// The pixels of a rectangle of MCUs, cut at the frame's edges.
+PictureArea PixelsOfMcus(const Geometry& g, const PictureArea& mcus)
+{
+    return {mcus.left * g.mcuWidth, mcus.top * g.mcuHeight, std::min<int64_t>(mcus.right * g.mcuWidth, g.width),
+        std::min<int64_t>(mcus.bottom * g.mcuHeight, g.height)};
+}
+
 PictureArea McusUnder(const Geometry& g, const PictureArea& area, int orientation)
 {
     const bool swap = OrientationSwapsSides(orientation);
@@ -161,6 +209,11 @@ struct BlockJob {
     const Bitmap& upright;
     int orientation;
     const BlockStampSettings& settings;
+    // With a stamped part in place of the upright picture: upright is its
+    // picture, the upright pixels of the changed MCUs alone; and the index of
+    // the scan.
+    bool uprightIsPart = false;
+    const BlockIndex* index = nullptr;
 
     PictureArea mcus; // changed, in MCUs
     Bitmap part; // the changed MCUs' pixels, stored frame
@@ -200,7 +253,12 @@ void TakePart(BlockJob& job, const Geometry& g, int left, int top, int width, in
 {
     const Bitmap& upright = job.upright;
     const int bpp = upright.BytesPerPixel();
-    const UprightPlacement at = PlaceUpright(job.orientation, g.width, g.height, upright.Stride(), bpp);
+    // The part holds the changed MCUs' pixels alone, turned as the picture is.
+    const UprightPlacement at = job.uprightIsPart
+        ? PlaceUpright(job.orientation, width, height, upright.Stride(), bpp)
+        : PlaceUpright(job.orientation, g.width, g.height, upright.Stride(), bpp);
+    if (job.uprightIsPart)
+        left = top = 0;
     job.part.ResetForOverwrite(width, height, PixelLayout::Rgb24);
     const uint8_t* pixels = upright.Bits();
     const std::vector<PaletteEntry>& palette = upright.Palette();
@@ -304,6 +362,11 @@ bool SpliceFits(const jpeg_decompress_struct& src, const BlockStampSettings& set
         return false;
     for (int i = 0; i < src.comps_in_scan; ++i) {
         const jpeg_component_info& comp = *src.cur_comp_info[i];
+        // The scan header's table numbers are checked by the library only
+        // when it decodes.
+        if (comp.dc_tbl_no < 0 || comp.dc_tbl_no >= NUM_HUFF_TBLS || comp.ac_tbl_no < 0 ||
+            comp.ac_tbl_no >= NUM_HUFF_TBLS)
+            return false;
         const JHUFF_TBL* dc = src.dc_huff_tbl_ptrs[comp.dc_tbl_no];
         const JHUFF_TBL* ac = src.ac_huff_tbl_ptrs[comp.ac_tbl_no];
         if (!dc || !ac)
@@ -333,6 +396,33 @@ HuffmanTableBits BitsOf(const JHUFF_TBL& table)
     }
     bits.symbols.assign(table.huffval, table.huffval + std::min(codes, 256));
     return bits;
+}
+
+// The scan of the source as the splicing reads it, its rectangle empty: the
+// Huffman tables go into huffman (DC, then AC), which must outlive request.
+void ShapeOf(jpeg_decompress_struct& src, const Geometry& g, std::array<HuffmanTableBits, 2 * NUM_HUFF_TBLS>& huffman,
+    SpliceRequest& request)
+{
+    request.scan = src.src->next_input_byte;
+    request.scanSize = src.src->bytes_in_buffer;
+    const bool single = src.num_components == 1;
+    request.mcuColumns = single ? static_cast<int>(src.comp_info[0].width_in_blocks) : g.mcuColumns;
+    request.mcuRows = single ? static_cast<int>(src.comp_info[0].height_in_blocks) : g.mcuRows;
+    request.restartInterval = static_cast<int>(src.restart_interval);
+    request.left = request.top = request.right = request.bottom = 0;
+    request.components.resize(static_cast<size_t>(src.comps_in_scan));
+    for (int i = 0; i < src.comps_in_scan; ++i) {
+        const jpeg_component_info& comp = *src.cur_comp_info[i];
+        const int c = comp.component_index;
+        SplicedComponent& spliced = request.components[static_cast<size_t>(i)];
+        spliced.blocksAcross = BlocksAcross(src, c);
+        spliced.blocksDown = BlocksDown(src, c);
+        huffman[static_cast<size_t>(comp.dc_tbl_no)] = BitsOf(*src.dc_huff_tbl_ptrs[comp.dc_tbl_no]);
+        huffman[static_cast<size_t>(NUM_HUFF_TBLS + comp.ac_tbl_no)] = BitsOf(*src.ac_huff_tbl_ptrs[comp.ac_tbl_no]);
+        spliced.dc = &huffman[static_cast<size_t>(comp.dc_tbl_no)];
+        spliced.ac = &huffman[static_cast<size_t>(NUM_HUFF_TBLS + comp.ac_tbl_no)];
+        spliced.rows.clear();
+    }
 }
 
 // The output's header up to its scan's, as the library writes it for the
@@ -407,28 +497,14 @@ bool Splice(jpeg_decompress_struct& src, jpeg_compress_struct& hdr, jpeg_decompr
     if (!WriteSplicedHeader(src, hdr, job, g))
         return false;
     SpliceRequest& request = job.splice;
-    request.scan = src.src->next_input_byte;
-    request.scanSize = src.src->bytes_in_buffer;
-    const bool single = src.num_components == 1;
-    request.mcuColumns = single ? static_cast<int>(src.comp_info[0].width_in_blocks) : g.mcuColumns;
-    request.mcuRows = single ? static_cast<int>(src.comp_info[0].height_in_blocks) : g.mcuRows;
-    request.restartInterval = static_cast<int>(src.restart_interval);
+    ShapeOf(src, g, job.huffman, request);
     request.left = static_cast<int>(job.mcus.left);
     request.top = static_cast<int>(job.mcus.top);
     request.right = static_cast<int>(job.mcus.right);
     request.bottom = static_cast<int>(job.mcus.bottom);
-    request.components.resize(static_cast<size_t>(src.comps_in_scan));
     for (int i = 0; i < src.comps_in_scan; ++i) {
-        const jpeg_component_info& comp = *src.cur_comp_info[i];
-        const int c = comp.component_index;
+        const int c = src.cur_comp_info[i]->component_index;
         SplicedComponent& spliced = request.components[static_cast<size_t>(i)];
-        spliced.blocksAcross = BlocksAcross(src, c);
-        spliced.blocksDown = BlocksDown(src, c);
-        job.huffman[static_cast<size_t>(comp.dc_tbl_no)] = BitsOf(*src.dc_huff_tbl_ptrs[comp.dc_tbl_no]);
-        job.huffman[static_cast<size_t>(NUM_HUFF_TBLS + comp.ac_tbl_no)] =
-            BitsOf(*src.ac_huff_tbl_ptrs[comp.ac_tbl_no]);
-        spliced.dc = &job.huffman[static_cast<size_t>(comp.dc_tbl_no)];
-        spliced.ac = &job.huffman[static_cast<size_t>(NUM_HUFF_TBLS + comp.ac_tbl_no)];
         spliced.rows.clear();
         if (job.mcus.Empty())
             continue;
@@ -439,7 +515,7 @@ bool Splice(jpeg_decompress_struct& src, jpeg_compress_struct& hdr, jpeg_decompr
             spliced.rows.push_back(row[0][0]);
         }
     }
-    return SpliceScan(request, job.spliced);
+    return SpliceScan(request, job.spliced, job.index ? &job.index->scan : nullptr);
 }
 
 // The changed MCUs' pixels encoded with the source's tables and read back as
@@ -478,8 +554,16 @@ void StampSteps(jpeg_decompress_struct& src, jpeg_compress_struct& enc, jpeg_dec
     job.mcus = McusUnder(g, job.area, job.orientation);
     const bool swap = OrientationSwapsSides(job.orientation);
     // The stamp's pixels are read from the picture where the stream puts them.
-    const bool sizeFits = job.mcus.Empty() ||
+    bool sizeFits = job.mcus.Empty() ||
         (job.upright.Width() == (swap ? g.height : g.width) && job.upright.Height() == (swap ? g.width : g.height));
+    if (job.uprightIsPart) {
+        const PictureArea pixels = UprightArea(job.orientation, PixelsOfMcus(g, job.mcus), g.width, g.height);
+        sizeFits = job.mcus.Empty() ||
+            (job.upright.Width() == pixels.right - pixels.left && job.upright.Height() == pixels.bottom - pixels.top);
+        // An index of another stream is not used.
+        if (job.index && (job.index->width != g.width || job.index->height != g.height))
+            job.index = nullptr;
+    }
     jvirt_barray_ptr* partBlocks = nullptr;
     if (sizeFits && SpliceFits(src, job.settings)) {
         if (!job.mcus.Empty())
@@ -580,6 +664,84 @@ std::vector<uint8_t> OrientationOnlyExif(int orientation)
     return std::vector<uint8_t>(exif, exif + sizeof exif);
 }
 
+// ---- the index and the stamped part ---------------------------------------
+
+// What reading a source's header for its scan gives; everything with a
+// destructor lives here, outside the frame a longjmp leaves.
+struct ShapeJob {
+    Geometry geometry;
+    int component[3] = {};
+    int dcStep[3] = {};
+    std::array<HuffmanTableBits, 2 * NUM_HUFF_TBLS> huffman;
+    SpliceRequest request;
+    bool fits = false;
+};
+
+void ReadShapeSteps(jpeg_decompress_struct& cinfo, const uint8_t* data, size_t size, ShapeJob& job)
+{
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    // A full decode of three sequential components is a plain 24-bit picture.
+    if (!Refusal(cinfo).empty() || cinfo.jpeg_color_space != JCS_YCbCr || cinfo.num_components != 3 ||
+        !SpliceFits(cinfo, BlockStampSettings {}))
+        return;
+    job.geometry = GeometryOf(cinfo);
+    ShapeOf(cinfo, job.geometry, job.huffman, job.request);
+    for (int i = 0; i < 3; ++i) {
+        const jpeg_component_info& comp = *cinfo.cur_comp_info[i];
+        job.component[i] = comp.component_index;
+        job.dcStep[i] = cinfo.quant_tbl_ptrs[comp.quant_tbl_no]->quantval[0];
+    }
+    job.fits = true;
+}
+
+void ReadShape(const uint8_t* data, size_t size, ShapeJob& job)
+{
+    jpeg_decompress_struct cinfo {};
+    ErrorManager err {};
+    cinfo.err = InitErrors(err);
+    err.pub.emit_message = CountWarnings;
+    DecompressGuard guard(cinfo);
+    if (setjmp(err.jump)) {
+        job.fits = false;
+        return;
+    }
+    jpeg_create_decompress(&cinfo);
+    ReadShapeSteps(cinfo, data, size, job);
+}
+
+// The source's header for a picture of the stored pixels cut: its
+// quantization and Huffman tables, the frame's size made the cut's, the scan's
+// header, and an orientation tag first so that the decode turns it upright.
+bool CutHeader(const uint8_t* data, size_t size, int orientation, int width, int height, std::vector<uint8_t>& out)
+{
+    out.assign({0xFF, 0xD8});
+    if (orientation != 1) {
+        const std::vector<uint8_t> exif = OrientationOnlyExif(orientation);
+        const size_t length = exif.size() + 2;
+        out.insert(out.end(), {0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+        out.insert(out.end(), exif.begin(), exif.end());
+    }
+    for (size_t pos = 2; pos + 4 <= size && data[pos] == 0xFF;) {
+        const uint8_t marker = data[pos + 1];
+        const size_t length = static_cast<size_t>(data[pos + 2]) << 8 | data[pos + 3];
+        if (length < 2 || pos + 2 + length > size)
+            return false;
+        const size_t at = out.size();
+        if (marker == 0xDB || marker == 0xC4 || marker == 0xC0 || marker == 0xC1 || marker == 0xDA)
+            out.insert(out.end(), data + pos, data + pos + 2 + length);
+        if ((marker == 0xC0 || marker == 0xC1) && length >= 8) {
+            uint8_t* frame = out.data() + at + 4;
+            frame[1] = static_cast<uint8_t>(height >> 8), frame[2] = static_cast<uint8_t>(height);
+            frame[3] = static_cast<uint8_t>(width >> 8), frame[4] = static_cast<uint8_t>(width);
+        }
+        pos += 2 + length;
+        if (marker == 0xDA)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::string WhyBlocksCannotBeKept(const uint8_t* data, size_t size)
@@ -611,6 +773,187 @@ std::vector<uint8_t> StampJpegBlocks(const uint8_t* data, size_t size, const Pic
     if (!refusal.empty())
         throw EBlocksNotKept(refusal);
     BlockJob job(data, size, area, upright, orientation, settings);
+    try {
+        Stamp(job);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kEncodeMemoryMessage);
+    }
+    if (!job.refusal.empty())
+        throw EBlocksNotKept(job.refusal);
+    if (job.isSpliced)
+        return std::move(job.spliced);
+    return std::vector<uint8_t>(job.outStream, job.outStream + job.outSize);
+}
+
+std::optional<BlockIndex> IndexJpegBlocks(const uint8_t* data, size_t size, int orientation)
+{
+    if (size == 0)
+        return std::nullopt;
+    try {
+        ShapeJob job;
+        ReadShape(data, size, job);
+        if (!job.fits)
+            return std::nullopt;
+        BlockIndex index;
+        if (!IndexScan(job.request, index.scan))
+            return std::nullopt;
+        const Geometry& g = job.geometry;
+        index.width = g.width;
+        index.height = g.height;
+        index.orientation = orientation;
+        index.mcuWidth = g.mcuWidth;
+        index.mcuHeight = g.mcuHeight;
+        index.mcuColumns = g.mcuColumns;
+        index.mcuRows = g.mcuRows;
+        for (int i = 0; i < 3; ++i) {
+            index.component[i] = job.component[i];
+            index.blocksAcross[i] = job.request.components[static_cast<size_t>(i)].blocksAcross;
+            index.blocksDown[i] = job.request.components[static_cast<size_t>(i)].blocksDown;
+            index.dcStep[i] = job.dcStep[i];
+        }
+        return index;
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kDecodeMemoryMessage);
+    }
+}
+
+void PreviewOfBlocks(const BlockIndex& index, Bitmap& preview)
+{
+    const int width = (index.width + 7) / 8;
+    const int height = (index.height + 7) / 8;
+    const bool swap = OrientationSwapsSides(index.orientation);
+    try {
+        preview.ResetForOverwrite(swap ? height : width, swap ? width : height, PixelLayout::Rgb24);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kDecodeMemoryMessage);
+    }
+    if (index.scan.dc.size() != 3)
+        return;
+    const UprightPlacement at = PlaceUpright(index.orientation, width, height, preview.Stride(), 3);
+    uint8_t* bits = preview.Bits();
+    // The MCU's size in blocks of the fullest component.
+    const int maxAcross = index.mcuWidth / 8;
+    const int maxDown = index.mcuHeight / 8;
+    const int16_t* planes[3] = {};
+    int across[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        planes[index.component[i]] = index.scan.dc[static_cast<size_t>(i)].data();
+        across[index.component[i]] = index.mcuColumns * index.blocksAcross[i];
+    }
+    int steps[3] = {};
+    int ratioX[3] = {};
+    int ratioY[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        steps[index.component[i]] = index.dcStep[i];
+        ratioX[index.component[i]] = index.blocksAcross[i];
+        ratioY[index.component[i]] = index.blocksDown[i];
+    }
+    // A block's DC is eight times its mean sample less 128: each
+    // component's level for every preview pixel, a row at a time.
+    std::vector<uint8_t> levels(static_cast<size_t>(3 * width));
+    // The colour conversion in 16-bit fixed point, as the library's.
+    constexpr int kShift = 16;
+    constexpr int kHalf = 1 << (kShift - 1);
+    constexpr int kCrToR = 91881; // 1.40200
+    constexpr int kCbToG = 22554; // 0.34414
+    constexpr int kCrToG = 46802; // 0.71414
+    constexpr int kCbToB = 116130; // 1.77200
+    // The block of each component under each preview column.
+    std::vector<int> columns(static_cast<size_t>(3 * width));
+    for (int c = 0; c < 3; ++c) {
+        for (int x = 0; x < width; ++x)
+            columns[static_cast<size_t>(c * width + x)] = x * ratioX[c] / maxAcross;
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int c = 0; c < 3; ++c) {
+            const int16_t* row =
+                planes[c] + static_cast<size_t>(y * ratioY[c] / maxDown) * static_cast<size_t>(across[c]);
+            const int* column = columns.data() + static_cast<size_t>(c * width);
+            uint8_t* out = levels.data() + static_cast<size_t>(c * width);
+            const int step = steps[c];
+            for (int x = 0; x < width; ++x)
+                out[x] = static_cast<uint8_t>(std::clamp(((row[column[x]] * step + 4) >> 3) + 128, 0, 255));
+        }
+        const uint8_t* luma = levels.data();
+        const uint8_t* cbs = luma + width;
+        const uint8_t* crs = cbs + width;
+        uint8_t* out = bits + at.origin + static_cast<ptrdiff_t>(y) * at.stepY;
+        for (int x = 0; x < width; ++x, out += at.stepX) {
+            const int l = luma[x];
+            const int cb = cbs[x] - 128;
+            const int cr = crs[x] - 128;
+            out[0] = static_cast<uint8_t>(std::clamp(l + ((kCrToR * cr + kHalf) >> kShift), 0, 255));
+            out[1] = static_cast<uint8_t>(std::clamp(l + ((-kCbToG * cb - kCrToG * cr + kHalf) >> kShift), 0, 255));
+            out[2] = static_cast<uint8_t>(std::clamp(l + ((kCbToB * cb + kHalf) >> kShift), 0, 255));
+        }
+    }
+}
+
+bool DecodeBlocksPart(
+    const uint8_t* data, size_t size, const BlockIndex& index, const PictureArea& area, BlocksPart& part)
+{
+    part = {};
+    try {
+        ShapeJob job;
+        ReadShape(data, size, job);
+        const Geometry& g = job.geometry;
+        if (!job.fits || g.width != index.width || g.height != index.height ||
+            index.scan.rows.size() != static_cast<size_t>(g.mcuRows))
+            return false;
+        const int orientation = index.orientation;
+        const PictureArea mcus = McusUnder(g, area, orientation);
+        if (mcus.Empty())
+            return true;
+        // One MCU more on every side: the decoder's smoothing of the colour
+        // reads across an MCU's edge, so the part's own pixels come out as the
+        // full decode's.
+        const PictureArea cut {std::max<int64_t>(mcus.left - 1, 0), std::max<int64_t>(mcus.top - 1, 0),
+            std::min<int64_t>(mcus.right + 1, g.mcuColumns), std::min<int64_t>(mcus.bottom + 1, g.mcuRows)};
+        const PictureArea cutPixels = PixelsOfMcus(g, cut);
+        std::vector<uint8_t> stream;
+        if (!CutHeader(data, size, orientation, static_cast<int>(cutPixels.right - cutPixels.left),
+                static_cast<int>(cutPixels.bottom - cutPixels.top), stream))
+            return false;
+        SpliceRequest& request = job.request;
+        request.left = static_cast<int>(cut.left);
+        request.top = static_cast<int>(cut.top);
+        request.right = static_cast<int>(cut.right);
+        request.bottom = static_cast<int>(cut.bottom);
+        if (!CutScan(request, index.scan, stream))
+            return false;
+        Bitmap decoded;
+        if (DecodeJpegBytes(stream.data(), stream.size(), false, decoded) != DecodedData::Intact ||
+            decoded.Layout() != PixelLayout::Rgb24)
+            return false;
+        // The changed MCUs' pixels out of the cut, upright.
+        const PictureArea from = UprightArea(orientation, cutPixels, g.width, g.height);
+        const PictureArea to = UprightArea(orientation, PixelsOfMcus(g, mcus), g.width, g.height);
+        if (decoded.Width() != from.right - from.left || decoded.Height() != from.bottom - from.top)
+            return false;
+        const int width = static_cast<int>(to.right - to.left);
+        const int height = static_cast<int>(to.bottom - to.top);
+        part.picture.ResetForOverwrite(width, height, PixelLayout::Rgb24);
+        const int dx = static_cast<int>(to.left - from.left);
+        const int dy = static_cast<int>(to.top - from.top);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(part.picture.Row(y), decoded.Row(y + dy) + 3 * dx, static_cast<size_t>(3 * width));
+        part.left = to.left;
+        part.top = to.top;
+        return true;
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kDecodeMemoryMessage);
+    }
+}
+
+std::vector<uint8_t> StampJpegBlocks(const uint8_t* data, size_t size, const PictureArea& area, const BlocksPart& part,
+    const BlockIndex& index, const BlockStampSettings& settings)
+{
+    const std::string refusal = WhyBlocksCannotBeKept(data, size);
+    if (!refusal.empty())
+        throw EBlocksNotKept(refusal);
+    BlockJob job(data, size, area, part.picture, index.orientation, settings);
+    job.uprightIsPart = true;
+    job.index = &index;
     try {
         Stamp(job);
     } catch (const std::bad_alloc&) {

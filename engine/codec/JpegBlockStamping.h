@@ -7,11 +7,13 @@
 // stored frame. Each call touches nothing but its arguments.
 
 #include "base/Errors.h"
+#include "engine/codec/JpegEntropySplicing.h"
 #include "engine/codec/JpegMetadata.h"
 #include "engine/picture/Bitmap.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,57 @@ struct BlockStampSettings {
 // EOutOfMemory.
 std::vector<uint8_t> StampJpegBlocks(const uint8_t* data, size_t size, const PictureArea& area, const Bitmap& upright,
     int orientation, const BlockStampSettings& settings);
+
+// A sequential colour source's scan read once, with what its header says of
+// its blocks: where its MCU rows start, so that the MCUs under a stamp can be
+// decoded alone and the untouched ones copied without reading the scan again.
+struct BlockIndex {
+    ScanIndex scan;
+    int width = 0; // stored frame
+    int height = 0;
+    int orientation = 1;
+    int mcuWidth = 8;
+    int mcuHeight = 8;
+    int mcuColumns = 0;
+    int mcuRows = 0;
+    // Of each component in the scan's order: the stored component it is,
+    // its blocks in one MCU and its quantization step for the DC.
+    int component[3] = {0, 1, 2};
+    int blocksAcross[3] = {1, 1, 1};
+    int blocksDown[3] = {1, 1, 1};
+    int dcStep[3] = {1, 1, 1};
+};
+
+// The index of a source whose full decode is a plain 24-bit picture (one
+// sequential Huffman-coded scan of three components) and whose blocks can be
+// kept; nothing for any other, or one whose scan does not read cleanly.
+// orientation is the source's EXIF orientation. Throws EOutOfMemory.
+std::optional<BlockIndex> IndexJpegBlocks(const uint8_t* data, size_t size, int orientation);
+
+// The indexed picture upright at an eighth of its size (each side rounded
+// up), from its blocks' DC coefficients alone, for a preview: no block is
+// decoded. Throws EOutOfMemory.
+void PreviewOfBlocks(const BlockIndex& index, Bitmap& preview);
+
+// The upright pixels of the MCUs a stamp over area changes (ChangedMcus), as
+// the full decode gives them, and where they lie in the upright picture.
+struct BlocksPart {
+    Bitmap picture; // 24-bit; empty when area lies off the picture
+    int64_t left = 0;
+    int64_t top = 0;
+};
+
+// Decodes only those MCUs, and the ones around them that the colour's
+// smoothing reads, from the indexed source. False when they cannot be
+// decoded so (a DC difference the tables cannot code, damaged data): the
+// caller decodes the whole picture. Throws EJPEG or EOutOfMemory.
+bool DecodeBlocksPart(
+    const uint8_t* data, size_t size, const BlockIndex& index, const PictureArea& area, BlocksPart& part);
+
+// As StampJpegBlocks for the upright picture, with the stamped part alone
+// (DecodeBlocksPart, drawn on) in place of the picture, and the scan's index.
+std::vector<uint8_t> StampJpegBlocks(const uint8_t* data, size_t size, const PictureArea& area, const BlocksPart& part,
+    const BlockIndex& index, const BlockStampSettings& settings);
 
 // The output's metadata with the source's orientation kept: the kept EXIF
 // block says it, or a small EXIF block holding only the Orientation goes

@@ -19,9 +19,19 @@ constexpr std::array<uint8_t, 64> kZigzag = {0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 3
 // Codes of up to kFastBits bits are looked up at once (each entry: the
 // code's length times 256 plus its symbol, 0 for a longer code or none).
 constexpr int kFastBits = 10;
+// Reading past AC codes: for the next kSkipBits bits, an entry of the code
+// with its value bits together (kSkipLength bits: code and value's length;
+// the coefficients it moves on by; whether it is the end of the block, and
+// whether the move is checked), 0 for a longer one or none.
+constexpr int kSkipBits = 12;
+constexpr uint16_t kSkipLength = 31;
+constexpr int kSkipAdvanceShift = 5;
+constexpr uint16_t kSkipEnd = 1u << 11;
+constexpr uint16_t kSkipChecked = 1u << 12;
 
 struct HuffmanCoder {
     std::array<uint16_t, 1 << kFastBits> fast {};
+    std::array<uint16_t, 1 << kSkipBits> skip {};
     std::array<int32_t, 17> maxCode {}; // the largest code of each length, -1 for none
     std::array<int32_t, 17> offset {}; // symbol index of a code of each length, less the code
     std::vector<uint8_t> symbols;
@@ -47,6 +57,22 @@ struct HuffmanCoder {
                     const uint32_t first = next << (kFastBits - len);
                     std::fill_n(
                         fast.begin() + first, 1u << (kFastBits - len), static_cast<uint16_t>(len << 8 | symbol));
+                }
+                const int run = symbol >> 4;
+                const int size = symbol & 15;
+                uint16_t entry = 0;
+                if (len + size <= kSkipBits) {
+                    if (size > 0)
+                        entry = static_cast<uint16_t>((len + size) | (run + 1) << kSkipAdvanceShift | kSkipChecked);
+                    else if (run == 15)
+                        entry = static_cast<uint16_t>(len | 16 << kSkipAdvanceShift);
+                    else if (run == 0)
+                        entry = static_cast<uint16_t>(len | kSkipEnd);
+                }
+                // Every value of the value bits gives the same entry.
+                if (entry != 0) {
+                    const uint32_t first = next << (kSkipBits - len);
+                    std::fill_n(skip.begin() + first, 1u << (kSkipBits - len), entry);
                 }
             }
             next <<= 1;
@@ -75,11 +101,25 @@ struct HuffmanCoder {
     }
 };
 
+// The stuffed bytes from a segment's start that hold its first whole bytes
+// of data, count of them.
+const uint8_t* AfterBytes(const uint8_t* p, size_t count)
+{
+    while (count > 0) {
+        const auto* ff = static_cast<const uint8_t*>(std::memchr(p, 0xFF, count));
+        if (!ff)
+            return p + count;
+        count -= static_cast<size_t>(ff - p) + 1;
+        p = ff + 2; // 0xFF and its stuffed zero
+    }
+    return p;
+}
+
 // The bits of an entropy-coded segment, its stuffed zero bytes dropped; it
 // stops at the first marker and reads zeros past it, which Take refuses.
 class BitReader {
 public:
-    BitReader(const uint8_t* data, size_t size) : p_(data), end_(data + size), segment_(data) {}
+    BitReader(const uint8_t* data, size_t size) : p_(data), end_(data + size), segment_(data), cursor_(data) {}
 
     uint32_t Peek16()
     {
@@ -96,7 +136,6 @@ public:
         }
         acc_ <<= n;
         bits_ -= n;
-        taken_ += static_cast<size_t>(n);
         return true;
     }
     // n from 1 to 16 bits.
@@ -119,19 +158,145 @@ public:
         bits_ = 0;
         stopped_ = false;
         segment_ = p_;
-        taken_ = 0;
+        cursor_ = p_;
+        cursorBytes_ = 0;
+        loaded_ = 0;
         return true;
+    }
+
+    // The place of the next bit, from scan's first byte on.
+    void PlaceOf(const uint8_t* scan, ScanPlace& place)
+    {
+        const size_t taken = BitsTaken();
+        const size_t whole = taken / 8;
+        cursor_ = AfterBytes(cursor_, whole - cursorBytes_);
+        cursorBytes_ = whole;
+        place.byte = static_cast<size_t>(cursor_ - scan);
+        place.bit = static_cast<int>(taken % 8);
     }
 
     // Where the next bit lies: the stuffed bytes of the scan up to the byte
     // that holds it (whole segments with their markers, then the whole
     // bytes of this one), and how many bits of that byte are taken.
     const uint8_t* SegmentStart() const { return segment_; }
-    size_t BitsTaken() const { return taken_; }
+    size_t BitsTaken() const { return 8 * loaded_ - static_cast<size_t>(bits_); }
+
+    // At least n (up to 57) bits ahead, unless the segment ends first.
+    void Ensure(int n)
+    {
+        if (bits_ < n)
+            Fill();
+    }
+    // The next n (1 to 32) bits, taken or not.
+    uint32_t Show(int n) const { return static_cast<uint32_t>(acc_ >> (64 - n)); }
+    // Takes n bits known to be there.
+    void Drop(int n)
+    {
+        acc_ <<= n;
+        bits_ -= n;
+    }
+    int Available() const { return bits_; }
+
+    // Reads past one block: its DC difference is added to pred, its AC
+    // codes are read past, each with its value bits at once. The reader's
+    // state stays in registers for the block.
+    bool SkipBlock(const HuffmanCoder& dc, const HuffmanCoder& ac, int& pred)
+    {
+        if (bits_ < 32)
+            Fill();
+        int len = 0;
+        const int s = dc.Decode(static_cast<uint32_t>(acc_ >> 48), len);
+        if (s < 0 || s > 11 || len + s > bits_)
+            return false;
+        if (s > 0) {
+            const auto value = static_cast<uint32_t>((acc_ << len) >> (64 - s));
+            pred += value < (1u << (s - 1)) ? static_cast<int>(value) - (1 << s) + 1 : static_cast<int>(value);
+        }
+        uint64_t acc = acc_ << (len + s);
+        int bits = bits_ - (len + s);
+        bool ok = true;
+        for (int k = 1; k < 64;) {
+            if (bits < 32) {
+                // Most often eight bytes without a 0xFF among them: at once.
+                uint64_t word = 0;
+                if (end_ - p_ >= 8 &&
+                    (std::memcpy(&word, p_, 8),
+                        ((~word - 0x0101010101010101ull) & word & 0x8080808080808080ull) == 0)) {
+                    const int bytes = (64 - bits) / 8;
+                    acc |= __builtin_bswap64(word) >> bits;
+                    bits += 8 * bytes;
+                    p_ += bytes;
+                    loaded_ += static_cast<size_t>(bytes);
+                } else {
+                    acc_ = acc, bits_ = bits;
+                    Fill();
+                    acc = acc_, bits = bits_;
+                }
+            }
+            const uint16_t entry = ac.skip[acc >> (64 - kSkipBits)];
+            int total = entry & kSkipLength;
+            if (entry == 0) {
+                // A code, or a code and its value, longer than the table's reach.
+                const int rs = ac.Decode(static_cast<uint32_t>(acc >> 48), len);
+                if (rs < 0) {
+                    ok = false;
+                    break;
+                }
+                const int run = rs >> 4;
+                const int size = rs & 15;
+                total = len + size;
+                if (total > bits) {
+                    ok = false;
+                    break;
+                }
+                acc <<= total, bits -= total;
+                if (size == 0) {
+                    if (run != 15)
+                        break;
+                    k += 16;
+                } else {
+                    k += run + 1;
+                    if (k > 64) {
+                        ok = false;
+                        break;
+                    }
+                }
+                continue;
+            }
+            if (total > bits) {
+                ok = false;
+                break;
+            }
+            acc <<= total, bits -= total;
+            if (entry & kSkipEnd)
+                break;
+            k += entry >> kSkipAdvanceShift & 31;
+            if ((entry & kSkipChecked) && k > 64) {
+                ok = false;
+                break;
+            }
+        }
+        acc_ = acc, bits_ = bits;
+        return ok;
+    }
 
 private:
     void Fill()
     {
+        // Eight bytes at once while none of them is 0xFF: the bytes beyond
+        // the whole ones that fit are the next bytes' own bits, which the
+        // next fill puts in the same place.
+        while (bits_ <= 56 && end_ - p_ >= 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, p_, 8);
+            if (((~word - 0x0101010101010101ull) & word & 0x8080808080808080ull) != 0)
+                break; // a 0xFF byte among them
+            const int bytes = (64 - bits_) / 8;
+            acc_ |= __builtin_bswap64(word) >> bits_;
+            bits_ += 8 * bytes;
+            p_ += bytes;
+            loaded_ += static_cast<size_t>(bytes);
+        }
         while (bits_ <= 56 && !stopped_) {
             if (p_ >= end_) {
                 stopped_ = true;
@@ -149,6 +314,7 @@ private:
             }
             acc_ |= static_cast<uint64_t>(byte) << (56 - bits_);
             bits_ += 8;
+            ++loaded_;
         }
     }
 
@@ -158,22 +324,12 @@ private:
     int bits_ = 0;
     bool stopped_ = false;
     const uint8_t* segment_; // the current segment's first byte
-    size_t taken_ = 0; // bits of the current segment taken
+    size_t loaded_ = 0; // data bytes of the current segment put into acc_
+    // A byte of the current segment and the data bytes before it, so that
+    // finding the next places costs one walk over the segment in all.
+    const uint8_t* cursor_;
+    size_t cursorBytes_ = 0;
 };
-
-// The stuffed bytes from a segment's start that hold its first whole bytes
-// of data, count of them.
-const uint8_t* AfterBytes(const uint8_t* p, size_t count)
-{
-    while (count > 0) {
-        const auto* ff = static_cast<const uint8_t*>(std::memchr(p, 0xFF, count));
-        if (!ff)
-            return p + count;
-        count -= static_cast<size_t>(ff - p) + 1;
-        p = ff + 2; // 0xFF and its stuffed zero
-    }
-    return p;
-}
 
 // Bits into bytes, a zero byte stuffed after each 0xFF.
 class BitWriter {
@@ -191,6 +347,29 @@ public:
             if (byte == 0xFF)
                 out_.push_back(0);
         }
+    }
+    // The bits of stuffed source bytes from..end, as they are.
+    void PutStuffed(const uint8_t* from, const uint8_t* end)
+    {
+        if (bits_ == 0) {
+            out_.insert(out_.end(), from, end);
+            return;
+        }
+        // Shifted: each byte's bits go across two of the output's.
+        const int keep = bits_;
+        uint32_t acc = static_cast<uint32_t>(acc_ & ((1u << keep) - 1));
+        for (const uint8_t* p = from; p < end; ++p) {
+            const uint8_t byte = *p;
+            if (byte == 0xFF)
+                ++p; // its stuffed zero
+            acc = (acc << 8) | byte;
+            const auto outByte = static_cast<uint8_t>(acc >> keep);
+            out_.push_back(outByte);
+            if (outByte == 0xFF)
+                out_.push_back(0);
+            acc &= (1u << keep) - 1;
+        }
+        acc_ = acc;
     }
     // The last byte filled with ones, then a marker.
     void EndSegment(uint8_t marker)
@@ -246,6 +425,13 @@ public:
     // else only read past. Both predictions end at the block's DC.
     bool SourceBlock(const Tables& t, int& srcPred, int& outPred, bool copy, bool follow = false)
     {
+        if (!copy) {
+            if (!in_.SkipBlock(t.dc, t.ac, srcPred))
+                return false;
+            if (follow)
+                outPred = srcPred;
+            return true;
+        }
         int s = 0;
         uint32_t bits = 0;
         const bool sameDc = copy && srcPred == outPred;
@@ -256,10 +442,7 @@ public:
             out_.Put(bits, s);
         else if (copy && !sameDc && !PutDc(t.dc, srcPred - outPred))
             return false;
-        if (copy || follow)
-            outPred = srcPred;
-        if (!copy)
-            return SkipAc(t.ac);
+        outPred = srcPred;
         for (int k = 1; k < 64;) {
             int rs = 0;
             if (!Symbol(t.ac, rs, copy))
@@ -309,31 +492,6 @@ public:
     }
 
 private:
-    // Reads past a block's AC codes, each code with its bits at once.
-    bool SkipAc(const HuffmanCoder& coder)
-    {
-        for (int k = 1; k < 64;) {
-            int len = 0;
-            const int rs = coder.Decode(in_.Peek16(), len);
-            if (rs < 0)
-                return false;
-            const int r = rs >> 4;
-            const int size = rs & 15;
-            if (!in_.Take(len + size))
-                return false;
-            if (size == 0) {
-                if (r != 15)
-                    break;
-                k += 16;
-            } else {
-                k += r + 1;
-                if (k > 64)
-                    return false;
-            }
-        }
-        return true;
-    }
-
     bool PutCode(const HuffmanCoder& coder, int symbol)
     {
         if (coder.length[symbol] == 0)
@@ -365,20 +523,69 @@ void CopyPrefix(const uint8_t* scan, const BitReader& in, std::vector<uint8_t>& 
         writer.Put(static_cast<uint32_t>(*whole >> (8 - bits)), bits);
 }
 
-bool Splice(const SpliceRequest& request, std::vector<uint8_t>& out)
+bool BuildTables(const SpliceRequest& request, std::vector<Tables>& tables)
 {
     const size_t count = request.components.size();
     if (count == 0 || count > 4)
         return false;
-    std::vector<Tables> tables(count);
+    tables.resize(count);
     for (size_t c = 0; c < count; ++c) {
         const SplicedComponent& comp = request.components[c];
         if (!comp.dc || !comp.ac || !tables[c].dc.Build(*comp.dc) || !tables[c].ac.Build(*comp.ac))
             return false;
     }
-    BitReader in(request.scan, request.scanSize);
-    BitWriter writer(out);
-    Splicer splicer(in, writer);
+    return true;
+}
+
+// A reader that goes on from place; the predictions and the restarts passed
+// are the place's.
+BitReader ReaderAt(const SpliceRequest& request, const ScanPlace& place, std::array<int, 4>& srcPred)
+{
+    BitReader in(request.scan + place.byte, request.scanSize - place.byte);
+    if (place.bit > 0)
+        in.Take(place.bit);
+    std::copy(place.dc, place.dc + 4, srcPred.begin());
+    return in;
+}
+
+// Reads past one MCU of the source, the predictions following its blocks.
+bool SkipMcu(const SpliceRequest& request, const std::vector<Tables>& tables, Splicer& splicer,
+    std::array<int, 4>& srcPred, std::array<int, 4>& outPred, bool follow)
+{
+    for (size_t c = 0; c < tables.size(); ++c) {
+        const SplicedComponent& comp = request.components[c];
+        for (int b = comp.blocksDown * comp.blocksAcross; b > 0; --b) {
+            if (!splicer.SourceBlock(tables[c], srcPred[c], outPred[c], false, follow))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The source's bits from one place to a later one, as they are.
+void CopyBits(const uint8_t* scan, const ScanPlace& from, const ScanPlace& to, BitWriter& writer)
+{
+    if (from.byte == to.byte) {
+        if (to.bit > from.bit)
+            writer.Put(static_cast<uint32_t>(scan[from.byte] >> (8 - to.bit)), to.bit - from.bit);
+        return;
+    }
+    const uint8_t* p = scan + from.byte;
+    if (from.bit > 0) {
+        writer.Put(*p, 8 - from.bit);
+        p += *p == 0xFF ? 2 : 1;
+    }
+    writer.PutStuffed(p, scan + to.byte);
+    if (to.bit > 0)
+        writer.Put(static_cast<uint32_t>(scan[to.byte] >> (8 - to.bit)), to.bit);
+}
+
+bool Splice(const SpliceRequest& request, std::vector<uint8_t>& out, const ScanIndex* index)
+{
+    std::vector<Tables> tables;
+    if (!BuildTables(request, tables))
+        return false;
+    const size_t count = tables.size();
     std::array<int, 4> srcPred {};
     std::array<int, 4> outPred {};
     const int64_t interval = request.restartInterval;
@@ -387,14 +594,43 @@ bool Splice(const SpliceRequest& request, std::vector<uint8_t>& out)
     const bool none = request.left >= request.right || request.top >= request.bottom;
     const int64_t firstChanged = none ? int64_t {request.mcuRows} * request.mcuColumns
                                       : int64_t {request.top} * request.mcuColumns + request.left;
-    int64_t mcu = 0;
-    int restarts = 0;
-    for (int row = 0; row < request.mcuRows; ++row) {
-        for (int column = 0; column < request.mcuColumns; ++column, ++mcu) {
+    const int64_t lastChanged = none ? -1 : int64_t {request.bottom - 1} * request.mcuColumns + request.right - 1;
+    const bool indexed = index && index->rows.size() == static_cast<size_t>(request.mcuRows);
+    int firstRow = 0;
+    ScanPlace start;
+    if (indexed && !none) {
+        firstRow = request.top;
+        start = index->rows[static_cast<size_t>(firstRow)];
+    }
+    if (indexed && none) {
+        // Nothing changes: the source's scan as it is.
+        const size_t end = index->end.byte + (index->end.bit > 0 ? 1 : 0);
+        out.insert(out.end(), request.scan, request.scan + end);
+        out.push_back(0xFF);
+        out.push_back(0xD9);
+        return true;
+    }
+    BitReader in = ReaderAt(request, start, srcPred);
+    BitWriter writer(out);
+    Splicer splicer(in, writer);
+    outPred = srcPred;
+    int64_t mcu = int64_t {firstRow} * request.mcuColumns;
+    int restarts = start.restarts;
+    int row = firstRow;
+    int column = 0;
+    // To the next MCU, or past untouched ones (see below) to the one given.
+    const auto advance = [&] {
+        ++mcu;
+        if (++column == request.mcuColumns)
+            column = 0, ++row;
+    };
+    for (; row < request.mcuRows; advance()) {
+        {
             const bool before = mcu < firstChanged;
             if (mcu == firstChanged && mcu > 0)
                 CopyPrefix(request.scan, in, out, writer);
-            if (interval > 0 && mcu > 0 && mcu % interval == 0) {
+            const bool atRestart = interval > 0 && mcu > 0 && mcu % interval == 0;
+            if (atRestart) {
                 const auto marker = static_cast<uint8_t>(0xD0 + (restarts++ & 7));
                 if (!in.AtMarker(marker))
                     return false;
@@ -402,15 +638,20 @@ bool Splice(const SpliceRequest& request, std::vector<uint8_t>& out)
                     writer.EndSegment(marker);
                 srcPred.fill(0);
                 outPred.fill(0);
+                // Past the changed MCUs, the rest of the source goes as it is
+                // from a restart marker on.
+                if (indexed && mcu > lastChanged && !before) {
+                    const uint8_t* from = in.SegmentStart();
+                    const uint8_t* end = request.scan + index->end.byte + (index->end.bit > 0 ? 1 : 0);
+                    out.insert(out.end(), from, end);
+                    out.push_back(0xFF);
+                    out.push_back(0xD9);
+                    return true;
+                }
             }
             if (before) {
-                for (size_t c = 0; c < count; ++c) {
-                    const SplicedComponent& comp = request.components[c];
-                    for (int b = comp.blocksDown * comp.blocksAcross; b > 0; --b) {
-                        if (!splicer.SourceBlock(tables[c], srcPred[c], outPred[c], false, true))
-                            return false;
-                    }
-                }
+                if (!SkipMcu(request, tables, splicer, srcPred, outPred, true))
+                    return false;
                 continue;
             }
             const bool changed =
@@ -430,6 +671,47 @@ bool Splice(const SpliceRequest& request, std::vector<uint8_t>& out)
                     }
                 }
             }
+            // Once an untouched MCU past the changed ones has its DC coded
+            // again, every later code is the source's: without restart
+            // markers, the rest of its bits are copied as they are.
+            if (indexed && interval == 0 && !changed && mcu > lastChanged) {
+                ScanPlace here;
+                in.PlaceOf(request.scan, here);
+                CopyBits(request.scan, here, index->end, writer);
+                writer.EndSegment(0xD9);
+                return true;
+            }
+            // Between changed MCUs too, after an untouched one the untouched
+            // MCUs up to the next changed one are copied as they are: read
+            // past, from the next row's place in the index when they reach
+            // it.
+            const bool rightOf = column >= request.right;
+            const int nextRow = rightOf ? row + 1 : row;
+            const int64_t nextChanged = int64_t {nextRow} * request.mcuColumns + request.left;
+            if (indexed && interval == 0 && !changed && row >= request.top && nextRow < request.bottom &&
+                (rightOf || column < request.left) && nextChanged > mcu + 1) {
+                ScanPlace here;
+                in.PlaceOf(request.scan, here);
+                int skip = request.left - column - 1;
+                if (rightOf) {
+                    in = ReaderAt(request, index->rows[static_cast<size_t>(nextRow)], srcPred);
+                    skip = request.left;
+                }
+                for (; skip > 0; --skip) {
+                    if (!SkipMcu(request, tables, splicer, srcPred, outPred, true))
+                        return false;
+                }
+                ScanPlace there;
+                in.PlaceOf(request.scan, there);
+                CopyBits(request.scan, here, there, writer);
+                outPred = srcPred;
+                // The loop's step then lands on the next changed MCU.
+                mcu = nextChanged - 1;
+                row = nextRow;
+                column = request.left - 1;
+                if (column < 0)
+                    column = request.mcuColumns - 1, --row;
+            }
         }
     }
     if (firstChanged == mcu && mcu > 0)
@@ -440,14 +722,121 @@ bool Splice(const SpliceRequest& request, std::vector<uint8_t>& out)
     return true;
 }
 
+bool Index(const SpliceRequest& request, ScanIndex& index)
+{
+    std::vector<Tables> tables;
+    if (!BuildTables(request, tables))
+        return false;
+    BitReader in(request.scan, request.scanSize);
+    std::array<int, 4> srcPred {};
+    const int64_t interval = request.restartInterval;
+    index.rows.clear();
+    index.rows.reserve(static_cast<size_t>(std::max(request.mcuRows, 0)));
+    index.dc.assign(tables.size(), {});
+    for (size_t c = 0; c < tables.size(); ++c) {
+        const SplicedComponent& comp = request.components[c];
+        index.dc[c].resize(static_cast<size_t>(request.mcuColumns) * static_cast<size_t>(comp.blocksAcross) *
+            static_cast<size_t>(request.mcuRows) * static_cast<size_t>(comp.blocksDown));
+    }
+    int64_t mcu = 0;
+    int restarts = 0;
+    const auto placeHere = [&](ScanPlace& place) {
+        in.PlaceOf(request.scan, place);
+        place.restarts = restarts;
+        std::copy(srcPred.begin(), srcPred.end(), place.dc);
+    };
+    for (int row = 0; row < request.mcuRows; ++row) {
+        placeHere(index.rows.emplace_back());
+        for (int column = 0; column < request.mcuColumns; ++column, ++mcu) {
+            if (interval > 0 && mcu > 0 && mcu % interval == 0) {
+                if (!in.AtMarker(static_cast<uint8_t>(0xD0 + (restarts++ & 7))))
+                    return false;
+                srcPred.fill(0);
+            }
+            for (size_t c = 0; c < tables.size(); ++c) {
+                const SplicedComponent& comp = request.components[c];
+                const size_t across = static_cast<size_t>(request.mcuColumns) * static_cast<size_t>(comp.blocksAcross);
+                int16_t* dc = index.dc[c].data() + static_cast<size_t>(row * comp.blocksDown) * across +
+                    static_cast<size_t>(column * comp.blocksAcross);
+                for (int by = 0; by < comp.blocksDown; ++by, dc += across) {
+                    for (int bx = 0; bx < comp.blocksAcross; ++bx) {
+                        if (!in.SkipBlock(tables[c].dc, tables[c].ac, srcPred[c]))
+                            return false;
+                        dc[bx] = static_cast<int16_t>(srcPred[c]);
+                    }
+                }
+            }
+        }
+    }
+    placeHere(index.end);
+    return in.AtMarker(0xD9);
+}
+
+bool Cut(const SpliceRequest& request, const ScanIndex& index, std::vector<uint8_t>& out)
+{
+    std::vector<Tables> tables;
+    if (!BuildTables(request, tables) || index.rows.size() != static_cast<size_t>(request.mcuRows) ||
+        request.left < 0 || request.top < 0 || request.right > request.mcuColumns || request.bottom > request.mcuRows ||
+        request.left >= request.right || request.top >= request.bottom)
+        return false;
+    const size_t count = tables.size();
+    BitWriter writer(out);
+    std::array<int, 4> outPred {};
+    const int64_t interval = request.restartInterval;
+    for (int row = request.top; row < request.bottom; ++row) {
+        // Each row from its own place: the MCUs right of the rectangle are not read.
+        const ScanPlace& place = index.rows[static_cast<size_t>(row)];
+        std::array<int, 4> srcPred {};
+        BitReader in = ReaderAt(request, place, srcPred);
+        Splicer splicer(in, writer);
+        int restarts = place.restarts;
+        int64_t mcu = int64_t {row} * request.mcuColumns;
+        for (int column = 0; column < request.right; ++column, ++mcu) {
+            if (interval > 0 && mcu > 0 && mcu % interval == 0) {
+                if (!in.AtMarker(static_cast<uint8_t>(0xD0 + (restarts++ & 7))))
+                    return false;
+                srcPred.fill(0);
+            }
+            const bool copy = column >= request.left;
+            for (size_t c = 0; c < count; ++c) {
+                const SplicedComponent& comp = request.components[c];
+                for (int b = comp.blocksDown * comp.blocksAcross; b > 0; --b) {
+                    if (!splicer.SourceBlock(tables[c], srcPred[c], outPred[c], copy))
+                        return false;
+                }
+            }
+        }
+    }
+    writer.EndSegment(0xD9);
+    return true;
+}
+
 } // namespace
 
-bool SpliceScan(const SpliceRequest& request, std::vector<uint8_t>& out)
+bool IndexScan(const SpliceRequest& request, ScanIndex& index)
+{
+    if (Index(request, index))
+        return true;
+    index = {};
+    return false;
+}
+
+bool CutScan(const SpliceRequest& request, const ScanIndex& index, std::vector<uint8_t>& out)
+{
+    const size_t start = out.size();
+    if (!Cut(request, index, out)) {
+        out.resize(start);
+        return false;
+    }
+    return true;
+}
+
+bool SpliceScan(const SpliceRequest& request, std::vector<uint8_t>& out, const ScanIndex* index)
 {
     const size_t start = out.size();
     // The output is about the source's size: one allocation, no copies as it grows.
     out.reserve(start + request.scanSize + request.scanSize / 16 + 64);
-    if (!Splice(request, out)) {
+    if (!Splice(request, out, index)) {
         out.resize(start);
         return false;
     }

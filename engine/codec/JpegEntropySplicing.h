@@ -42,11 +42,45 @@ struct SpliceRequest {
     std::vector<SplicedComponent> components;
 };
 
+// A place in the scan between two MCUs: the byte that holds the next bit
+// (counted from the scan's start), the bits of it taken, the restart markers
+// passed and the source's DC predictions (components in the scan's order).
+struct ScanPlace {
+    size_t byte = 0;
+    int bit = 0;
+    int restarts = 0;
+    int dc[4] = {};
+};
+
+// Where each MCU row of a scan starts and where its last MCU ends, found by
+// reading past every code once; what SpliceScan and CutScan need to go
+// straight to a row.
+struct ScanIndex {
+    std::vector<ScanPlace> rows;
+    ScanPlace end;
+    // Each component's DC coefficients (quantized), in the scan's order of
+    // components: the blocks of the MCU rows, mcuColumns x blocksAcross of
+    // them in a row, which picture the scan at an eighth of its size.
+    std::vector<std::vector<int16_t>> dc;
+};
+
+// Reads the whole scan of request (its rectangle and blocks unused) into
+// index. False when the scan does not decode cleanly, as for SpliceScan.
+bool IndexScan(const SpliceRequest& request, ScanIndex& index);
+
+// Appends the entropy-coded data of the request's rectangle alone, as a scan
+// of its own without restart markers, and the end of image to out: the scan
+// of a picture of those MCUs. False, out's new bytes removed, when the scan
+// does not decode cleanly or a DC difference needs a code the tables lack.
+bool CutScan(const SpliceRequest& request, const ScanIndex& index, std::vector<uint8_t>& out);
+
 // Appends the spliced entropy-coded data and the end of image to out.
 // Returns false, out's new bytes removed, when the scan does not decode
 // cleanly (a bad code, a restart marker out of place, data after the last
 // MCU other than the end of image) or a new block needs a code the tables do
 // not hold; the caller then takes another way.
-bool SpliceScan(const SpliceRequest& request, std::vector<uint8_t>& out);
+// With an index of the scan, the MCUs before the rectangle and after the
+// first untouched one past it are copied as they are, without being read.
+bool SpliceScan(const SpliceRequest& request, std::vector<uint8_t>& out, const ScanIndex* index = nullptr);
 
 } // namespace vellumark

@@ -13,6 +13,7 @@
 #include "engine/picture/Resampling.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -150,6 +151,10 @@ void TJPEGImage::LoadJpegBytes(std::vector<uint8_t> bytes)
     sourceStream_.shrink_to_fit();
     stampedArea_ = {};
     blocksNotKept_.clear();
+    blockIndex_.reset();
+    blocksPart_ = {};
+    imageFromPart_ = false;
+    blocksPreview_.Clear();
     image_.Clear();
     imageElsewhere_ = false;
     hasImage_ = false;
@@ -220,6 +225,21 @@ void TJPEGImage::DecodeJpegInto(Bitmap& picture)
 
 const Bitmap& TJPEGImage::Image() const
 {
+    if (imageFromPart_) {
+        // The part holds every pixel the stamp changed; the rest is the source's.
+        Bitmap whole;
+        (void)DecodeJpegBytes(sourceStream_.data(), sourceStream_.size(), false, whole);
+        const Bitmap& part = blocksPart_.picture;
+        if (!part.Empty() && whole.Layout() == PixelLayout::Rgb24 && blocksPart_.left + part.Width() <= whole.Width() &&
+            blocksPart_.top + part.Height() <= whole.Height()) {
+            for (int y = 0; y < part.Height(); ++y)
+                std::memcpy(whole.Row(static_cast<int>(blocksPart_.top) + y) + 3 * blocksPart_.left, part.Row(y),
+                    static_cast<size_t>(3 * part.Width()));
+        }
+        image_ = std::move(whole);
+        imageFromPart_ = false;
+        return image_;
+    }
     if (imageElsewhere_) {
         // The same stream and the same settings decode to the same pixels.
         image_ = DecodeSourceAgain(decodedEightBit_);
@@ -228,15 +248,82 @@ const Bitmap& TJPEGImage::Image() const
     return image_;
 }
 
-int TJPEGImage::Width() const { return hasImage_ ? imageWidth_ : 0; }
+int TJPEGImage::Width() const { return hasImage_ || blockIndex_ ? imageWidth_ : 0; }
 
-int TJPEGImage::Height() const { return hasImage_ ? imageHeight_ : 0; }
+int TJPEGImage::Height() const { return hasImage_ || blockIndex_ ? imageHeight_ : 0; }
+
+bool TJPEGImage::IndexBlocks()
+{
+    if (blockIndex_)
+        return true;
+    if (hasImage_ || !hasStream_ || state_ != JpegState::Loaded || pixelFormat_ == 1 || stream_.empty())
+        return blockIndex_.has_value();
+    const int orientation = ExifOrientation(metadata_.exif.data(), metadata_.exif.size());
+    blockIndex_ = IndexJpegBlocks(stream_.data(), stream_.size(), orientation);
+    if (!blockIndex_)
+        return false;
+    const bool swap = OrientationSwapsSides(orientation);
+    imageWidth_ = swap ? blockIndex_->height : blockIndex_->width;
+    imageHeight_ = swap ? blockIndex_->width : blockIndex_->height;
+    // A photo the resize limit makes smaller has no blocks to keep: it is
+    // decoded whole, at its new size.
+    const PictureSize upright {imageWidth_, imageHeight_};
+    if (ResizedSize(upright, resize_) != upright) {
+        blockIndex_.reset();
+        imageWidth_ = imageHeight_ = 0;
+        return false;
+    }
+    return true;
+}
+
+void TJPEGImage::BlocksPreviewInto(Bitmap& preview)
+{
+    if (!blocksPreview_.Empty()) {
+        preview = std::move(blocksPreview_);
+        blocksPreview_.Clear();
+    } else if (blockIndex_) {
+        PreviewOfBlocks(*blockIndex_, preview);
+    } else {
+        preview.Clear();
+    }
+}
+
+void TJPEGImage::MakeBlocksPreview()
+{
+    if (blockIndex_ && blocksPreview_.Empty())
+        PreviewOfBlocks(*blockIndex_, blocksPreview_);
+}
+
+bool TJPEGImage::DecodeBlocksPartOf(const PictureArea& area, BlocksPart& part) const
+{
+    if (!blockIndex_ || !hasStream_)
+        return false;
+    return DecodeBlocksPart(stream_.data(), stream_.size(), *blockIndex_, area, part);
+}
+
+void TJPEGImage::ReplaceBlocksPart(BlocksPart part)
+{
+    blocksPart_ = std::move(part);
+    sourceStream_ = std::move(stream_);
+    stream_.clear();
+    hasStream_ = false;
+    image_.Clear();
+    imageElsewhere_ = false;
+    imageFromPart_ = true;
+    hasImage_ = true;
+    decodedDamaged_ = false;
+    state_ = JpegState::Replaced;
+}
 
 void TJPEGImage::ReplaceImage(const Bitmap& image)
 {
     if (&image != &image_)
         image_ = image.SharedCopy();
     imageElsewhere_ = false;
+    imageFromPart_ = false;
+    blockIndex_.reset();
+    blocksPart_ = {};
+    blocksPreview_.Clear();
     hasImage_ = true;
     decodedDamaged_ = false;
     imageWidth_ = image_.Width();
@@ -282,8 +369,13 @@ void TJPEGImage::EncodeJpeg()
         const BlockStampSettings settings {grayscale, progressive,
             OrientationKept(MetadataForOutput(metadata_, metadataChoices_, grayscale), orientation)};
         try {
-            encoded = StampJpegBlocks(
-                sourceStream_.data(), sourceStream_.size(), stampedArea_, Image(), orientation, settings);
+            if (imageFromPart_ && blockIndex_) {
+                encoded = StampJpegBlocks(
+                    sourceStream_.data(), sourceStream_.size(), stampedArea_, blocksPart_, *blockIndex_, settings);
+            } else {
+                encoded = StampJpegBlocks(
+                    sourceStream_.data(), sourceStream_.size(), stampedArea_, Image(), orientation, settings);
+            }
             done = true;
         } catch (const EBlocksNotKept& e) {
             blocksNotKept_ = e.Message();

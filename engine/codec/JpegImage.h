@@ -101,6 +101,31 @@ public:
     // changed; only the MCUs under it are encoded anew. Nothing by default.
     const PictureArea& StampedArea() const { return stampedArea_; }
     void SetStampedArea(const PictureArea& area) { stampedArea_ = area; }
+    // With StampedBlocks, a run need not decode the whole picture: a source
+    // whose full decode is a plain 24-bit picture (see IndexJpegBlocks) has
+    // its scan indexed here instead; Width and Height then give the upright
+    // picture's size. False, and nothing changed, for any other source, an
+    // object holding an image, or an 8-bit pixel format. Throws EOutOfMemory.
+    bool IndexBlocks();
+    bool BlocksIndexed() const { return blockIndex_.has_value(); }
+    // The indexed picture at an eighth of its size, for a preview
+    // (PreviewOfBlocks); empty without an index. One made ahead by
+    // MakeBlocksPreview is handed over rather than made again.
+    void BlocksPreviewInto(Bitmap& preview);
+    // Makes that preview now, so that a worker reading ahead spares the
+    // window's thread the work.
+    void MakeBlocksPreview();
+    // The upright pixels of the MCUs under area, as the full decode gives
+    // them (DecodeBlocksPart); false when they cannot be had so.
+    bool DecodeBlocksPartOf(const PictureArea& area, BlocksPart& part) const;
+    // As ReplaceImage, with the stamped part of the indexed picture in place
+    // of the whole picture: the output encodes the part's MCUs anew and
+    // copies the rest. Image() is then the whole picture decoded with the
+    // part put in.
+    void ReplaceBlocksPart(BlocksPart part);
+    // The picture the object holds now, without decoding: the stamped part
+    // after ReplaceBlocksPart, else what Image() gives.
+    const Bitmap& HeldPicture() const { return imageFromPart_ ? blocksPart_.picture : Image(); }
     // Why the last EncodeJpeg encoded every block although StampedBlocks was
     // chosen (WhyBlocksCannotBeKept's words); empty when it kept them.
     const std::string& BlocksNotKeptReason() const { return blocksNotKept_; }
@@ -164,6 +189,11 @@ private:
     Reencode reencode_ = Reencode::All;
     PictureArea stampedArea_;
     std::string blocksNotKept_;
+    std::optional<BlockIndex> blockIndex_;
+    // The stamped part that ReplaceBlocksPart gave, which Image() puts in.
+    BlocksPart blocksPart_;
+    mutable bool imageFromPart_ = false;
+    Bitmap blocksPreview_;
     // Decoded anew on demand while the decoded picture lives elsewhere.
     mutable Bitmap image_;
     mutable bool imageElsewhere_ = false;

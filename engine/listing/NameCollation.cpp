@@ -1,9 +1,9 @@
 #include "engine/listing/NameCollation.h"
 
 #include "base/Errors.h"
+#include "base/IcuLibrary.h"
 #include "base/Utf8Characters.h"
 
-#include <unicode/ucol.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
@@ -24,16 +24,17 @@ public:
     explicit NameCollator(std::string locale) : locale_(std::move(locale))
     {
         UErrorCode status = U_ZERO_ERROR;
-        collator_ = ucol_open(locale_.c_str(), &status);
+        collator_ = icu_.collatorOpen(locale_.c_str(), &status);
         if (U_FAILURE(status))
-            throw Exception(FormatMessage("Collation for '%s' unavailable: %s", locale_.c_str(), u_errorName(status)));
+            throw Exception(
+                FormatMessage("Collation for '%s' unavailable: %s", locale_.c_str(), icu_.errorName(status)));
         // Case is a third-level difference, so the second level leaves it
         // out; punctuation always counts.
-        ucol_setStrength(collator_, UCOL_SECONDARY);
-        ucol_setAttribute(collator_, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
-        ucol_setAttribute(collator_, UCOL_CASE_LEVEL, UCOL_OFF, &status);
+        icu_.setStrength(collator_, UCOL_SECONDARY);
+        icu_.setAttribute(collator_, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+        icu_.setAttribute(collator_, UCOL_CASE_LEVEL, UCOL_OFF, &status);
     }
-    ~NameCollator() { ucol_close(collator_); }
+    ~NameCollator() { icu_.collatorClose(collator_); }
     NameCollator(const NameCollator&) = delete;
     NameCollator& operator=(const NameCollator&) = delete;
 
@@ -60,7 +61,7 @@ public:
         size_t capacity = 4 * text_.size() + 16;
         for (;;) {
             keys.resize(start + capacity);
-            const int32_t length = ucol_getSortKey(collator_, text_.data(), static_cast<int32_t>(text_.size()),
+            const int32_t length = icu_.sortKey(collator_, text_.data(), static_cast<int32_t>(text_.size()),
                 reinterpret_cast<uint8_t*>(keys.data() + start), static_cast<int32_t>(capacity));
             if (static_cast<size_t>(length) <= capacity) {
                 keys.resize(start + (length > 0 ? static_cast<size_t>(length) - 1 : 0));
@@ -71,6 +72,7 @@ public:
     }
 
 private:
+    const icu::Functions& icu_ = icu::Library();
     std::string locale_;
     UCollator* collator_ = nullptr;
     std::u16string text_;
@@ -104,6 +106,9 @@ std::string CollationLocale()
 
 void SortNames(std::vector<std::string>& names)
 {
+    // One name is in order as it is, with no collator to load.
+    if (names.size() < 2)
+        return;
     NameCollator& collator = CurrentCollator();
     struct Keyed {
         size_t keyStart;

@@ -89,9 +89,13 @@ AheadState ReadFile(AheadFile& file, uint8_t defaultPixelFormat, const ResizeLim
     }
 }
 
-AheadState DecodeFile(AheadFile& file)
+AheadState DecodeFile(AheadFile& file, bool indexBlocks)
 {
     try {
+        if (indexBlocks && file.jpeg->IndexBlocks()) {
+            file.jpeg->MakeBlocksPreview();
+            return AheadState::Decoded;
+        }
         file.jpeg->DecodeJpeg();
         return AheadState::Decoded;
     } catch (...) {

@@ -71,6 +71,8 @@ AheadState LookAtFile(AheadFile& file);
 // then costing nothing more.
 AheadState ReadFile(
     AheadFile& file, uint8_t defaultPixelFormat, const ResizeLimit& resize = {}, bool allPhotos = false);
-AheadState DecodeFile(AheadFile& file);
+// With indexBlocks, a source that allows it has its scan indexed rather than
+// its picture decoded (TJPEGImage::IndexBlocks).
+AheadState DecodeFile(AheadFile& file, bool indexBlocks = false);
 
 } // namespace vellumark

@@ -2,6 +2,7 @@
 // stamp that StampPlan works out for it.
 
 #include "base/Errors.h"
+#include "engine/run/ReducedPreview.h"
 #include "engine/run/StampEngine.h"
 #include "engine/run/StampPlan.h"
 
@@ -33,7 +34,25 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
     const bool alreadyHeld =
         identity && identity == undrawnDecodeOf_ && workingJpeg_ && workingJpeg_->Resizing() == resize;
     undrawnDecodeOf_.reset();
-    if (!alreadyHeld) {
+    partOnly_ = false;
+    stampedPart_ = {};
+    std::optional<DecodedStartPhoto> atStart;
+    if (startPhoto_) {
+        // Decoded as a JPEG at its full size: taken only by a load that
+        // would read it so.
+        if (!alreadyHeld && !readAhead && !readsAllPhotos_)
+            atStart = startPhoto_->Take(identity, defaultPixelFormat_);
+        if (atStart && atStart->jpeg->Resizing() != resize)
+            atStart.reset();
+        startPhoto_.reset();
+    }
+    if (atStart) {
+        workingJpeg_ = std::move(atStart->jpeg);
+        hasHeldPicture_ = true;
+        stampedArea_ = {};
+        spareImage_ = std::move(atStart->picture);
+        std::swap(workingImage_, spareImage_);
+    } else if (!alreadyHeld) {
         const bool wasReadAhead = readAhead != nullptr;
         workingJpeg_ = wasReadAhead ? std::move(readAhead) : std::make_unique<TJPEGImage>(defaultPixelFormat_);
         TJPEGImage& fresh = *workingJpeg_;
@@ -48,7 +67,9 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
             // Decoded into the picture not on show, so that a failure leaves
             // the preview as it was; the two then change places. The codec
             // object keeps the stream rather than a second copy of the pixels.
-            fresh.DecodeJpegInto(spareImage_);
+            partOnly_ = LoadPartOnly(fresh);
+            if (!partOnly_)
+                fresh.DecodeJpegInto(spareImage_);
         });
         std::swap(workingImage_, spareImage_);
     }
@@ -63,12 +84,41 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
     keptHeight_ = height;
     keptWidth_ = width;
     loadedPath_ = path;
-    // Only what was read is the file's when the name still has it after.
-    if (identity && RegularFileIdentity(path) == identity)
+    // Only what was read is the file's when the name still has it after; a
+    // reduced preview is no decode of the file to take again.
+    if (!partOnly_ && identity && RegularFileIdentity(path) == identity)
         undrawnDecodeOf_ = identity;
 
     host_.RepaintPreview();
     host_.ProcessEvents();
+}
+
+bool StampEngine::LoadPartOnly(TJPEGImage& fresh)
+{
+    if (!running_ || extras_.reencode != Reencode::StampedBlocks || !fresh.IndexBlocks())
+        return false;
+    // Only the part under the stamp is decoded at full size; a window shows
+    // the photo at a fraction of it.
+    if (!host_.ShowsPicture()) {
+        spareImage_.Clear();
+        previewReduction_ = 1;
+        return true;
+    }
+    previewReduction_ = 8;
+    fresh.BlocksPreviewInto(spareImage_);
+    return true;
+}
+
+bool StampEngine::DrawOnStampedPart(const StampPlan& plan)
+{
+    BlocksPart part;
+    if (!workingJpeg_->DecodeBlocksPartOf(stampedArea_, part))
+        return false;
+    if (!part.picture.Empty() && !plan.DrawOnPart(part.picture, renderer_, part.left, part.top))
+        return false;
+    stampedPart_ = std::move(part);
+    PutPartReduced(workingImage_, stampedPart_, previewReduction_);
+    return true;
 }
 
 void StampEngine::DrawStampText()
@@ -87,6 +137,18 @@ void StampEngine::DrawStampText()
     if (!plan.Empty() && (extras_.reencode == Reencode::StampedBlocks || !running_)) {
         const PixelBounds ink = plan.InkBounds(renderer_);
         stampedArea_ = {ink.left, ink.top, ink.right, ink.bottom};
+    }
+    if (partOnly_ && DrawOnStampedPart(plan)) {
+        host_.InvalidatePreview();
+        return;
+    }
+    if (partOnly_) {
+        // The part could not be had alone: the whole picture, as by default.
+        partOnly_ = false;
+        stampedPart_ = {};
+        workingJpeg_->DecodeJpegInto(workingImage_);
+        loadedDamaged_ = workingJpeg_->DecodedDamaged();
+        host_.PictureChanged();
     }
     if (!plan.Empty()) {
         // A picture turned 24-bit has new pixels for the preview to wrap.

@@ -34,6 +34,12 @@ std::string DamagedSourceDetail(const std::string& path)
         "could be read.";
 }
 
+std::string NamesakeDetail(const std::string& path, const std::string& source)
+{
+    return BareNameOf(path) + " is another photo than " + BareNameOf(source) +
+        ": replacing it loses that photo, not the original of this one.";
+}
+
 // Whether the user's folder or name pattern may make outputs meet.
 bool NamesOutputsOwnWay(const ExtraOptions& extras)
 {
@@ -171,7 +177,13 @@ void StampEngine::WriteJpeg(const std::string& path)
     }
     jpeg.SetReencoding(reencode);
     jpeg.SetStampedArea(stampedArea_);
-    jpeg.ReplaceImage(workingImage_);
+    if (partOnly_) {
+        jpeg.ReplaceBlocksPart(std::move(stampedPart_));
+        stampedPart_ = {};
+        partOnly_ = false;
+    } else {
+        jpeg.ReplaceImage(workingImage_);
+    }
 
     bool write = true;
     bool numbered = false;
@@ -181,6 +193,12 @@ void StampEngine::WriteJpeg(const std::string& path)
     // reader might still get from it: its original is replaced only when the
     // user says so, whatever "Overwrite" or "Replace all" say.
     const bool replacesDamagedSource = loadedDamaged_ && path == loadedPath_;
+    // A photo of another format saved under its own name becomes photo.jpg:
+    // a file of that name is another photo, never this one's original, and
+    // is replaced only when the user says so, whatever "Overwrite" or
+    // "Replace all" say.
+    const bool replacesNamesake =
+        jpeg.SourceFormat() != PhotoFormat::Jpeg && path != loadedPath_ && path == WithJpegExtension(loadedPath_);
     if (FileExists(path)) {
         const WhenFileExists policy = extras.whenFileExists;
         if (policy == WhenFileExists::KeepAll) {
@@ -193,10 +211,12 @@ void StampEngine::WriteJpeg(const std::string& path)
             if (target.empty())
                 throw EOutputName("No numbered name beside " + path + " is free");
             numbered = true;
-        } else if (replacesDamagedSource || (policy == WhenFileExists::Ask && !options_.OverwriteExisting())) {
+        } else if (replacesDamagedSource || replacesNamesake ||
+            (policy == WhenFileExists::Ask && !options_.OverwriteExisting())) {
             AwaitEarlierOutputs(); // the question comes once every earlier file is done
             write = replacesDamagedSource ? host_.ConfirmWithDetail(kOverwriteQuestion, DamagedSourceDetail(path))
-                                          : host_.Confirm(kOverwriteQuestion);
+                : replacesNamesake ? host_.ConfirmWithDetail(kOverwriteQuestion, NamesakeDetail(path, loadedPath_))
+                                   : host_.Confirm(kOverwriteQuestion);
             if (!write) {
                 // Every earlier output is written, so a name free now stays
                 // free for this one.

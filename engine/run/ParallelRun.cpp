@@ -35,8 +35,8 @@ public:
     {
         if (pipeline_)
             return;
-        pipeline_ = std::make_unique<RunPipeline>(
-            engine_.runWorkers_, engine_.defaultPixelFormat_, engine_.extras_.Resizing(), engine_.readsAllPhotos_);
+        pipeline_ = std::make_unique<RunPipeline>(engine_.runWorkers_, engine_.defaultPixelFormat_,
+            engine_.extras_.Resizing(), engine_.readsAllPhotos_, engine_.extras_.reencode == Reencode::StampedBlocks);
         if (!pipeline_->Started())
             return;
         engine_.pipeline_ = pipeline_.get();

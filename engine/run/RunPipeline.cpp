@@ -12,12 +12,13 @@ uint64_t PictureBytes(const Bitmap& picture) { return picture.Stride() * static_
 } // namespace
 
 RunPipeline::RunPipeline(
-    const RunWorkers& workers, uint8_t defaultPixelFormat, const ResizeLimit& resize, bool allPhotos)
+    const RunWorkers& workers, uint8_t defaultPixelFormat, const ResizeLimit& resize, bool allPhotos, bool indexBlocks)
     : budget_(workers.memoryBudget),
       reach_(static_cast<size_t>(workers.count > 1 ? workers.count : 1)),
       defaultPixelFormat_(defaultPixelFormat),
       resize_(resize),
-      allPhotos_(allPhotos)
+      allPhotos_(allPhotos),
+      indexBlocks_(indexBlocks)
 {
     try {
         for (int i = 0; i < workers.count; ++i)
@@ -124,7 +125,7 @@ void RunPipeline::WorkAhead(std::unique_lock<std::mutex>& lock, AheadFile& file)
         if (next == AheadState::Loaded && !file.passed && FitsDecode(file)) {
             Charge(file, file.decodeNeeds);
             lock.unlock();
-            next = DecodeFile(file);
+            next = DecodeFile(file, indexBlocks_);
             lock.lock();
         }
         if (next == AheadState::Decoded) {
@@ -212,7 +213,7 @@ void RunPipeline::AwaitAllOutputs()
 void RunPipeline::HandOver(std::shared_ptr<TJPEGImage> jpeg, const std::string& path, std::function<void()> restore)
 {
     // The copy to encode, and as much again for the encoder's work.
-    const uint64_t bytes = 2 * PictureBytes(jpeg->Image());
+    const uint64_t bytes = 2 * PictureBytes(jpeg->HeldPicture());
     std::unique_lock lock(mutex_);
     behind_.Add(std::move(jpeg), path, std::move(restore), bytes);
     held_ += bytes;

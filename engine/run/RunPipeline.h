@@ -29,9 +29,12 @@ class RunPipeline {
 public:
     // Starts the workers; none when threads cannot be had (Started() false).
     // The files read ahead are decoded under the run's resize limit; with
-    // allPhotos they are read as the run's loads read them (ReadFile).
-    RunPipeline(
-        const RunWorkers& workers, uint8_t defaultPixelFormat, const ResizeLimit& resize = {}, bool allPhotos = false);
+    // allPhotos they are read as the run's loads read them (ReadFile). With
+    // indexBlocks (a run that encodes only the blocks under the stamp), the
+    // files ahead have their scans indexed where they allow it, rather than
+    // their pictures decoded.
+    RunPipeline(const RunWorkers& workers, uint8_t defaultPixelFormat, const ResizeLimit& resize = {},
+        bool allPhotos = false, bool indexBlocks = false);
     // Stop() if not done yet.
     ~RunPipeline();
     RunPipeline(const RunPipeline&) = delete;
@@ -100,6 +103,7 @@ private:
     uint8_t defaultPixelFormat_;
     ResizeLimit resize_;
     bool allPhotos_;
+    bool indexBlocks_;
     bool stopping_ = false;
     bool roomWanted_ = false; // a worker found no room in the budget
     bool failureShown_ = false;

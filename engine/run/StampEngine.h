@@ -27,6 +27,7 @@
 #include "engine/run/StampOptions.h"
 #include "engine/run/StampPlacement.h"
 #include "engine/run/StampPlan.h"
+#include "engine/run/StartPhotoDecode.h"
 
 #include <cstdint>
 #include <map>
@@ -55,6 +56,10 @@ public:
     // computes the text anchor. A call from outside a run while a run is in
     // progress does nothing.
     void LoadWorkingImage(const std::string& path);
+    // The photo the program was started with, decoding since then: the next
+    // load takes its picture when it loads that unchanged file, and drops it
+    // otherwise. Null drops one offered before.
+    void OfferStartPhoto(std::unique_ptr<StartPhotoDecode> decode) { startPhoto_ = std::move(decode); }
     // Whether loads read PNG, TIFF, WebP and HEIF photos too, each file by
     // its first bytes, or every file as a JPEG (the default). A run sets it
     // from its options' allPhotos at its start; the window sets it for its
@@ -144,6 +149,13 @@ public:
 private:
     // ImageStamping.cpp.
     void LoadWorkingImageNow(const std::string& path);
+    // For a run that encodes only the blocks under the stamp: indexes the
+    // fresh codec object's scan and decodes the preview reduced; false, and
+    // nothing decoded, when the source needs its whole decode.
+    bool LoadPartOnly(TJPEGImage& fresh);
+    // The part under the stamp decoded and drawn on; false when the whole
+    // picture has to be decoded after all.
+    bool DrawOnStampedPart(const StampPlan& plan);
 
     // StampRun.cpp. Marks a run in progress, holds the listing, and performs
     // a release that was asked for meanwhile once the run has ended, also on
@@ -207,6 +219,7 @@ private:
     bool hasHeldPicture_ = false;
     // Shared with the worker that encodes it, for a file whose save is under way.
     std::shared_ptr<TJPEGImage> workingJpeg_;
+    std::unique_ptr<StartPhotoDecode> startPhoto_;
     TextAnchorPoint anchor_;
     int32_t keptWidth_ = 0;
     int32_t keptHeight_ = 0;
@@ -215,6 +228,12 @@ private:
     // What the last drawing may have changed of the upright picture, for an
     // output that encodes only the blocks under the stamp anew.
     PictureArea stampedArea_;
+    // A run that encodes only the blocks under the stamp, on a source whose
+    // scan the codec object has indexed: the working image is a reduced
+    // preview, and the stamp is drawn on the part it covers alone.
+    bool partOnly_ = false;
+    BlocksPart stampedPart_;
+    unsigned previewReduction_ = 1;
     // The file whose decode the working image and the codec object hold as
     // loaded, nothing drawn on it yet, while the file was unchanged.
     std::optional<FileIdentity> undrawnDecodeOf_;

@@ -47,6 +47,9 @@ public:
     // tested or written. A host that reports no outputs leaves it.
     virtual void OutputNamed(const std::string& path) { (void)path; }
     virtual void SetCaption(const std::string& caption) = 0;
+    // Whether the host shows the working image at all: one that does not
+    // spares a run that encodes only the blocks under the stamp its preview.
+    virtual bool ShowsPicture() { return true; }
     // The preview control's size at this moment.
     virtual PixelSize PreviewAreaSize() = 0;
     // The current colour value of the system colour with this index (the

@@ -36,8 +36,8 @@ for library in libqt6widgets6 libjpeg62-turbo libfreetype6 libharfbuzz0b libfont
   libtiff6 libwebp7 libwebpdemux2 libheif1 zlib1g; do
   field Depends | grep -q "\b$library\b" || fail "Depends lacks $library: $(field Depends)"
 done
-# Loaded at the first SVG stamp, named by hand.
-for library in librsvg2-2 libcairo2; do
+# Loaded at the first SVG stamp or the first name that needs ICU, named by hand.
+for library in librsvg2-2 libcairo2 "libicu$(pkg-config --modversion icu-uc | cut -d. -f1)"; do
   field Depends | grep -q "\b$library\b" || fail "Depends lacks $library: $(field Depends)"
 done
 

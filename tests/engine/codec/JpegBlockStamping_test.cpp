@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,101 @@ TEST(JpegBlockStamping, CopiedEntropyCodeDecodesAsEveryBlockCodedAgain)
     // Fitted tables may lack a code that a new block needs (that stamp is
     // then written with every block coded again), but not for every stamp.
     EXPECT_GT(kept, 0);
+}
+
+// Decoding only the stamp's MCUs gives their pixels as the whole picture's
+// decode does, and stamping that part writes the very bytes that stamping the
+// whole picture writes, in every sampling, orientation and way of writing.
+TEST(JpegBlockStamping, StampedPartWritesWhatTheWholePictureWrites)
+{
+    const Source sources[] = {
+        {"4:2:0, not MCU multiples", 203, 141, 2, 2},
+        {"4:2:2", 203, 141, 2, 1},
+        {"4:4:0", 203, 141, 1, 2},
+        {"4:4:4", 203, 141, 1, 1},
+        {"4:2:0, restart every 3 MCUs", 203, 141, 2, 2, 3},
+        {"4:2:2, restart every MCU", 203, 141, 2, 1, 1},
+        {"4:2:0, restart every 13 MCUs", 203, 141, 2, 2, 13},
+        {"4:2:0, fitted tables", 203, 141, 2, 2, 0, false, 85, true},
+        {"4:4:4, fitted tables, restarts", 203, 141, 1, 1, 4, false, 85, true},
+        {"4:2:0 at quality 100", 203, 141, 2, 2, 0, false, 100},
+    };
+    // Inside, across the right and bottom edges, over one block alone, at the
+    // top left, the whole picture, and nothing at all.
+    const PictureArea areas[] = {
+        {37, 29, 101, 61}, {150, 100, 260, 180}, {64, 32, 65, 33}, {0, 0, 40, 20}, {0, 0, 300, 300}, {0, 0, 0, 0}};
+    for (const int orientation : {1, 3, 6, 8}) {
+        ExifFixture exif;
+        exif.orientation = orientation;
+        for (const Source& s : sources) {
+            const std::vector<uint8_t> source = MakeSource(s, {{JPEG_APP0 + 1, MakeExif(exif).app1}});
+            const std::optional<BlockIndex> index = IndexJpegBlocks(source.data(), source.size(), orientation);
+            // Fitted tables may lack a code that the splicing needs.
+            if (!index) {
+                EXPECT_TRUE(s.optimized) << s.name;
+                continue;
+            }
+            Bitmap whole;
+            DecodeJpegBytes(source.data(), source.size(), false, whole);
+            for (const PictureArea& area : areas) {
+                for (const bool progressive : {false, true}) {
+                    SCOPED_TRACE(std::string(s.name) + ", orientation " + std::to_string(orientation) + ", area at " +
+                        std::to_string(area.left) + "," + std::to_string(area.top) +
+                        (progressive ? ", progressive" : ""));
+                    BlocksPart part;
+                    ASSERT_TRUE(DecodeBlocksPart(source.data(), source.size(), *index, area, part));
+                    for (int y = 0; y < part.picture.Height(); ++y) {
+                        ASSERT_EQ(
+                            std::memcmp(part.picture.Row(y), whole.Row(static_cast<int>(part.top) + y) + 3 * part.left,
+                                static_cast<size_t>(3 * part.picture.Width())),
+                            0)
+                            << "row " << y;
+                    }
+                    for (int y = 0; y < part.picture.Height(); ++y) {
+                        for (int x = 0; x < part.picture.Width(); ++x) {
+                            const int64_t ux = part.left + x;
+                            const int64_t uy = part.top + y;
+                            if (ux >= area.left && ux < area.right && uy >= area.top && uy < area.bottom) {
+                                uint8_t* p = part.picture.Row(y) + 3 * x;
+                                p[0] = 230, p[1] = 20, p[2] = 20;
+                            }
+                        }
+                    }
+                    BlockStampSettings settings;
+                    settings.progressive = progressive;
+                    settings.metadata = OrientationKept({}, orientation);
+                    const std::vector<uint8_t> byWhole = StampJpegBlocks(
+                        source.data(), source.size(), area, Stamped(source, area), orientation, settings);
+                    const std::vector<uint8_t> byPart =
+                        StampJpegBlocks(source.data(), source.size(), area, part, *index, settings);
+                    EXPECT_EQ(byPart, byWhole);
+                }
+            }
+        }
+    }
+}
+
+// Only a plain colour source whose one scan reads cleanly is indexed.
+TEST(JpegBlockStamping, OnlySequentialColourSourcesAreIndexed)
+{
+    EXPECT_FALSE(IndexJpegBlocks(nullptr, 0, 1));
+    EXPECT_FALSE(
+        IndexJpegBlocks(MakeSource({"gray", 64, 48, 0, 0}).data(), MakeSource({"gray", 64, 48, 0, 0}).size(), 1));
+    const std::vector<uint8_t> progressive = MakeSource({"progressive", 64, 48, 2, 2, 0, true});
+    EXPECT_FALSE(IndexJpegBlocks(progressive.data(), progressive.size(), 1));
+    std::vector<uint8_t> cut = MakeSource({"4:2:0", 64, 48, 2, 2});
+    ASSERT_TRUE(IndexJpegBlocks(cut.data(), cut.size(), 1));
+    std::vector<uint8_t> badTable = cut;
+    cut.resize(cut.size() - 40);
+    EXPECT_FALSE(IndexJpegBlocks(cut.data(), cut.size(), 1));
+    // A scan header naming Huffman tables beyond the four there are.
+    for (size_t i = 2; i + 6 < badTable.size(); ++i) {
+        if (badTable[i] == 0xFF && badTable[i + 1] == 0xDA) {
+            badTable[i + 6] = 0x99;
+            break;
+        }
+    }
+    EXPECT_FALSE(IndexJpegBlocks(badTable.data(), badTable.size(), 1));
 }
 
 TEST(JpegBlockStamping, KeepsEveryBlockOutsideTheStampsMcus)

@@ -17,7 +17,7 @@ using namespace vellumark::test;
 namespace {
 
 constexpr size_t kExifId = 6;
-constexpr uint16_t kAscii = 2, kShort = 3, kLong = 4, kUndefined = 7, kIfdType = 13;
+constexpr uint16_t kAscii = 2, kLong = 4, kUndefined = 7, kIfdType = 13;
 const std::vector<uint8_t> kKeepMe = {'k', 'e', 'e', 'p', ' ', 'm', 'e', 0};
 constexpr uint16_t kKeepTag = 0x0E01;
 

@@ -343,6 +343,46 @@ TEST_F(ImageStamping, AllPhotosReadsByContentAndItsChangeReadsAfresh)
     EXPECT_THROW_MESSAGE(Engine().LoadWorkingImage("x.jpg"), EJPEG, "JPEG error #52");
 }
 
+// Saved under its own name, a photo of another format becomes photo.jpg; a
+// file of that name is another photo, so it is replaced only when the user
+// says so, whatever "Overwrite" or "Replace all" say.
+TEST_F(ImageStamping, APhotoOfAnotherFormatReplacesItsJpegNamesakeOnlyWhenTheUserSays)
+{
+    struct Case {
+        WhenFileExists policy;
+        bool overwrite;
+        bool answer;
+    };
+    for (const Case c : {Case {WhenFileExists::Ask, true, false}, Case {WhenFileExists::ReplaceAll, false, false},
+             Case {WhenFileExists::ReplaceAll, false, true}}) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.policy) << " answer " << c.answer);
+        WriteBytes("photo.png", EncodePng(PhotoSpec {}));
+        WriteBytes("photo.jpg", {'o', 'l', 'd'});
+        options.extras.allPhotos = true;
+        options.extras.whenFileExists = c.policy;
+        options.overwriteExisting = c.overwrite;
+        options.renameOutput = false;
+        Engine().SetReadsAllPhotos(true);
+        Engine().Listing().SetMask(kAllPhotosMask);
+        Engine().Listing().Reread();
+        const FolderListing& listing = Engine().Listing();
+        int position = 0;
+        while (position < listing.Count() && listing.Name(position) != "photo.png")
+            ++position;
+        ASSERT_LT(position, listing.Count());
+        Engine().Listing().SetFocusIndex(position);
+        host = FakeHost();
+        host.answer = c.answer;
+        Engine().StampRun();
+        ASSERT_EQ(host.questions.size(), 1u);
+        EXPECT_EQ(host.questionDetails[0],
+            "photo.jpg is another photo than photo.png: replacing it loses that "
+            "photo, not the original of this one.");
+        EXPECT_EQ(ReadBytes("photo.jpg").size() > 3, c.answer);
+        EXPECT_EQ(ReadBytes("photo.png"), EncodePng(PhotoSpec {}));
+    }
+}
+
 // A photo of another format is resized as a JPEG is, in the preview, on the
 // window's thread and when workers read it ahead.
 TEST_F(ImageStamping, PhotosOfOtherFormatsAreResizedToo)

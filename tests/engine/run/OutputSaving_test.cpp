@@ -1,5 +1,6 @@
 #include "base/Errors.h"
 #include "engine/codec/ExifOrientation.h"
+#include "engine/codec/JpegBlockStamping.h"
 #include "engine/codec/JpegDecoding.h"
 #include "engine/codec/SourceQuantization.h"
 #include "engine/run/OutputNames.h"
@@ -657,6 +658,55 @@ TEST_F(Reencoding, StampedBlocksChangesOnlyTheBlocksUnderTheStamp)
     EXPECT_GE(blocks.box.top, ink.top / 16 * 16 - reach);
     EXPECT_LE(blocks.box.right, (ink.right + 15) / 16 * 16 + reach);
     EXPECT_LE(blocks.box.bottom, (ink.bottom + 15) / 16 * 16 + reach);
+}
+
+// A run decodes only the MCUs under the stamp: the window is shown the photo
+// at an eighth of its size, the stamped part put in; a source whose blocks
+// the chosen output cannot keep is written as the default mode writes it,
+// from the whole picture with that part.
+TEST_F(Reencoding, StampedBlocksRunDecodesOnlyThePartUnderTheStamp)
+{
+    JpegFixture f = Photo(203, 141);
+    WriteJpeg("photo.jpg", f);
+    const std::vector<uint8_t> source = ReadBytes("photo.jpg");
+    Run(Reencode::StampedBlocks);
+    EXPECT_TRUE(Engine().RunWholeReencoded().empty());
+    EXPECT_EQ(Engine().KeptWidth(), 203);
+    EXPECT_EQ(Engine().KeptHeight(), 141);
+    const Bitmap& preview = Engine().WorkingImage();
+    ASSERT_EQ(preview.Width(), 26);
+    ASSERT_EQ(preview.Height(), 18);
+    Bitmap unstamped;
+    const std::optional<BlockIndex> index = IndexJpegBlocks(source.data(), source.size(), 1);
+    ASSERT_TRUE(index);
+    PreviewOfBlocks(*index, unstamped);
+    const PictureArea ink = Engine().WorkingJpeg()->StampedArea();
+    ASSERT_FALSE(ink.Empty());
+    int changed = 0;
+    for (int y = 0; y < preview.Height(); ++y) {
+        for (int x = 0; x < preview.Width(); ++x) {
+            if (preview.PixelColor(x, y) == unstamped.PixelColor(x, y))
+                continue;
+            ++changed;
+            // Only within the stamp's 16-pixel MCUs.
+            EXPECT_GE(x * 8, ink.left / 16 * 16);
+            EXPECT_LT(x * 8, (ink.right + 15) / 16 * 16);
+            EXPECT_GE(y * 8, ink.top / 16 * 16);
+            EXPECT_LT(y * 8, (ink.bottom + 15) / 16 * 16);
+        }
+    }
+    EXPECT_GT(changed, 0);
+
+    // Asked for the whole picture (an output that fails puts it back on
+    // show), the codec object decodes it with the stamped part put in.
+    const Bitmap& whole = Engine().WorkingJpeg()->Image();
+    ASSERT_EQ(whole.Width(), 203);
+    const Changes drawn = ChangedPixels(Decoded(source), whole);
+    EXPECT_GT(drawn.count, 0);
+    EXPECT_GE(drawn.box.left, ink.left);
+    EXPECT_GE(drawn.box.top, ink.top);
+    EXPECT_LE(drawn.box.right, ink.right);
+    EXPECT_LE(drawn.box.bottom, ink.bottom);
 }
 
 TEST_F(Reencoding, AllAtOriginalQualityTakesTheSourcesTables)

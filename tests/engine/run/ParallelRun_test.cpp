@@ -272,6 +272,13 @@ void TextOnTop(Setup& s)
 }
 
 const Scenario kScenarios[] = {
+    // The files ahead have their scans indexed rather than their pictures
+    // decoded, where their blocks allow it; a damaged one is decoded whole.
+    {"only the blocks under the stamp, a photo cut short among them", [] { MixedFolderCut({"f.jpg"}); },
+        [](Setup& s) {
+            s.options.extras.reencode = Reencode::StampedBlocks;
+            s.options.overwriteExisting = true;
+        }},
     {"both passes: the selected files, then all files with questions for their outputs", MixedFolder,
         [](Setup& s) {
             Select(s, {1, 3, 5});

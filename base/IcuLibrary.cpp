@@ -1,0 +1,58 @@
+#include "base/IcuLibrary.h"
+
+#include "base/Errors.h"
+
+#include <dlfcn.h>
+#include <string>
+
+// ICU's headers rename every function after their version; the name the
+// libraries export is the renamed one.
+#define VELLUMARK_ICU_NAME(function) VELLUMARK_ICU_TEXT(function)
+#define VELLUMARK_ICU_TEXT(function) #function
+
+namespace vellumark::icu {
+
+namespace {
+
+void* Open(const char* name)
+{
+    void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* reason = dlerror();
+        throw Exception(std::string("Unicode support unavailable: ") + (reason ? reason : name));
+    }
+    return library;
+}
+
+template <class Function> void Resolve(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    if (!function)
+        throw Exception(std::string("Unicode support unavailable: ") + name + " not found");
+}
+
+Functions Load()
+{
+    void* common = Open("libicuuc.so." U_ICU_VERSION_SHORT);
+    void* international = Open("libicui18n.so." U_ICU_VERSION_SHORT);
+    Functions f;
+    Resolve(common, VELLUMARK_ICU_NAME(u_strFoldCase), f.strFoldCase);
+    Resolve(common, VELLUMARK_ICU_NAME(u_errorName), f.errorName);
+    Resolve(international, VELLUMARK_ICU_NAME(ucol_open), f.collatorOpen);
+    Resolve(international, VELLUMARK_ICU_NAME(ucol_close), f.collatorClose);
+    Resolve(international, VELLUMARK_ICU_NAME(ucol_setStrength), f.setStrength);
+    Resolve(international, VELLUMARK_ICU_NAME(ucol_setAttribute), f.setAttribute);
+    Resolve(international, VELLUMARK_ICU_NAME(ucol_getSortKey), f.sortKey);
+    return f;
+}
+
+} // namespace
+
+const Functions& Library()
+{
+    // A failed load throws out of the initialisation, so the next call tries again.
+    static const Functions functions = Load();
+    return functions;
+}
+
+} // namespace vellumark::icu
