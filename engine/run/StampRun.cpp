@@ -79,7 +79,7 @@ void StampEngine::StampRun()
     extras_ = options_.Extras();
     SetReadsAllPhotos(extras_.allPhotos);
     // A missing or broken image stops the run before any photo is touched.
-    // It is read on a thread of its own meanwhile the first photo is read.
+    // It is read on a thread of its own while the first photo is read.
     stampImages_.ReadAllAhead(extras_.stamps);
     ReadFirstPhotoAhead();
     stampImages_.AwaitAll();
@@ -100,7 +100,8 @@ void StampEngine::StampRun()
 
 void StampEngine::ReadFirstPhotoAhead()
 {
-    if (!stampImages_.ReadingAhead())
+    // A photo decoded while the program started waits for its own load.
+    if (!stampImages_.ReadingAhead() || startPhoto_)
         return;
     const std::vector<int> positions = ScopePositions();
     // Workers read a pass of several files; the first one is theirs too.
@@ -115,7 +116,7 @@ void StampEngine::ReadFirstPhotoAhead()
     if (first.identity == undrawnDecodeOf_ && workingJpeg_ && workingJpeg_->Resizing() == extras_.Resizing())
         return;
     if (ReadFile(first, defaultPixelFormat_, extras_.Resizing(), readsAllPhotos_) != AheadState::Loaded ||
-        DecodeFile(first) != AheadState::Decoded)
+        DecodeFile(first, extras_.reencode == Reencode::StampedBlocks) != AheadState::Decoded)
         return;
     firstAhead_ = std::move(first);
 }
