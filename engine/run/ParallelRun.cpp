@@ -8,6 +8,7 @@
 #include "engine/run/StampEngine.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vellumark {
 
@@ -94,6 +95,12 @@ void StampEngine::CheckEarlierOutputs()
 
 std::unique_ptr<TJPEGImage> StampEngine::TakeReadAhead(const std::string& path)
 {
+    if (firstAhead_ && firstAhead_->name == path) {
+        AheadFile first = std::move(*std::exchange(firstAhead_, std::nullopt));
+        // Only what was read is the file's when the name still has it now.
+        if (RegularFileIdentity(path) == first.identity)
+            return std::move(first.jpeg);
+    }
     return pipeline_ ? pipeline_->TakeReadAhead(path) : nullptr;
 }
 

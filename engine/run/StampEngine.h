@@ -18,6 +18,7 @@
 #include "engine/drawing/TextDrawing.h"
 #include "engine/listing/FolderListing.h"
 #include "engine/picture/Bitmap.h"
+#include "engine/run/DecodeAhead.h"
 #include "engine/run/FileIdentity.h"
 #include "engine/run/OutputNames.h"
 #include "engine/run/RunWorkers.h"
@@ -172,6 +173,11 @@ private:
     bool StopBeforeNextFile();
     // The positions the passes will stamp, in order, as the scope is now.
     std::vector<int> ScopePositions();
+    // Reads and decodes the run's first photo while the image stamps are
+    // read on their thread, when the window's thread would read it anyway;
+    // it then waits in firstAhead_ for its turn. A failure leaves the photo
+    // to be read at its turn, with its own message.
+    void ReadFirstPhotoAhead();
     // OutputSaving.cpp. With a folder or a name pattern of the user's, the
     // outputs of the scope's files named before the run, where they meet
     // stopping it before anything is written.
@@ -240,6 +246,8 @@ private:
     TextRenderer renderer_;
     // The image stamps' pictures, read at a run's start for its files.
     StampImages stampImages_;
+    // The run's first photo, read while they were.
+    std::optional<AheadFile> firstAhead_;
 
     // The run in progress or the last one.
     bool running_ = false;

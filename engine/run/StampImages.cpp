@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace vellumark {
 
@@ -142,11 +143,10 @@ const StampImages::Read& StampImages::ReadFile(const std::string& path, bool thr
     return read_[path] = std::move(read);
 }
 
-void StampImages::ReadAll(const std::vector<AddedStamp>& stamps)
+StampImages::~StampImages() { JoinReader(); }
+
+void StampImages::ReadEvery(const std::vector<AddedStamp>& stamps)
 {
-    read_.clear();
-    scaled_.clear();
-    kept_ = false;
     for (const AddedStamp& stamp : stamps) {
         if (stamp.kind != AddedStampKind::Image)
             continue;
@@ -154,17 +154,59 @@ void StampImages::ReadAll(const std::vector<AddedStamp>& stamps)
             throw EStampImage("An image stamp names no file.");
         ReadFile(stamp.imagePath, true);
     }
+}
+
+void StampImages::ReadAll(const std::vector<AddedStamp>& stamps)
+{
+    ReadAllAhead({});
+    ReadEvery(stamps);
     kept_ = true;
+}
+
+void StampImages::ReadAllAhead(const std::vector<AddedStamp>& stamps)
+{
+    JoinReader();
+    read_.clear();
+    scaled_.clear();
+    kept_ = false;
+    readFailure_ = nullptr;
+    const bool anyImage = std::any_of(
+        stamps.begin(), stamps.end(), [](const AddedStamp& stamp) { return stamp.kind == AddedStampKind::Image; });
+    if (!anyImage)
+        return;
+    reader_ = std::thread([this, stamps] {
+        try {
+            ReadEvery(stamps);
+        } catch (...) {
+            readFailure_ = std::current_exception();
+        }
+    });
+}
+
+void StampImages::AwaitAll()
+{
+    JoinReader();
+    if (readFailure_)
+        std::rethrow_exception(std::exchange(readFailure_, nullptr));
+    kept_ = true;
+}
+
+void StampImages::JoinReader()
+{
+    if (reader_.joinable())
+        reader_.join();
 }
 
 std::pair<int, int> StampImages::NaturalSize(const std::string& path)
 {
+    JoinReader();
     const Read& read = ReadFile(path, false);
     return read.failed ? std::pair {0, 0} : std::pair {read.picture.width, read.picture.height};
 }
 
 std::shared_ptr<const StampLayer> StampImages::Scaled(const std::string& path, int width, int height)
 {
+    JoinReader();
     const Read& read = ReadFile(path, false);
     if (read.failed)
         return nullptr;

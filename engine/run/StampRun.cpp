@@ -33,6 +33,7 @@ public:
     ~RunScope()
     {
         ReleaseListing();
+        engine_.firstAhead_.reset();
         engine_.running_ = false;
         if (engine_.releasePending_) {
             engine_.releasePending_ = false;
@@ -78,7 +79,10 @@ void StampEngine::StampRun()
     extras_ = options_.Extras();
     SetReadsAllPhotos(extras_.allPhotos);
     // A missing or broken image stops the run before any photo is touched.
-    stampImages_.ReadAll(extras_.stamps);
+    // It is read on a thread of its own while the first photo is read.
+    stampImages_.ReadAllAhead(extras_.stamps);
+    ReadFirstPhotoAhead();
+    stampImages_.AwaitAll();
     // Outputs that would meet stop the run before any photo is touched too.
     PlanOutputs();
     filesStamped_ = 0;
@@ -92,6 +96,29 @@ void StampEngine::StampRun()
     // The focus stays on the photo the caption and the preview show, so
     // that "Start" again stamps that one.
     listing_.Reread(runFileName_);
+}
+
+void StampEngine::ReadFirstPhotoAhead()
+{
+    // A photo decoded while the program started waits for its own load.
+    if (!stampImages_.ReadingAhead() || startPhoto_)
+        return;
+    const std::vector<int> positions = ScopePositions();
+    // Workers read a pass of several files; the first one is theirs too.
+    if (positions.empty() || positions[0] < 0 || positions[0] >= listing_.Count() ||
+        (runWorkers_.count > 1 && positions.size() > 1))
+        return;
+    AheadFile first;
+    first.name = listing_.Name(positions[0]);
+    if (LookAtFile(first) != AheadState::Sized)
+        return;
+    // A picture the window holds of the file as it is serves as it is.
+    if (first.identity == undrawnDecodeOf_ && workingJpeg_ && workingJpeg_->Resizing() == extras_.Resizing())
+        return;
+    if (ReadFile(first, defaultPixelFormat_, extras_.Resizing(), readsAllPhotos_) != AheadState::Loaded ||
+        DecodeFile(first, extras_.reencode == Reencode::StampedBlocks) != AheadState::Decoded)
+        return;
+    firstAhead_ = std::move(first);
 }
 
 void StampEngine::RemoveStaleTemporariesOfSubfolders()

@@ -193,3 +193,39 @@ TEST_F(StampImageRunTest, AMissingLogoStopsTheRunBeforeAnyPhotoIsTouched)
     EXPECT_TRUE(std::filesystem::exists("a_New.jpg"));
     EXPECT_TRUE(std::filesystem::exists("b_New.jpg"));
 }
+
+TEST_F(StampImageRunTest, ABrokenLogoIsReportedBeforeABrokenFirstPhoto)
+{
+    // The logo is read beside the first photo; its fault still comes first,
+    // and the window hears nothing of the photo.
+    std::ofstream("a.jpg") << "not a photo";
+    std::ofstream(dir.File("logo.png")) << "not a picture";
+    options.extras.stamps.push_back(Logo(dir.File("logo.png")));
+    List();
+    const std::vector<std::string> captions = host.captions;
+    try {
+        Engine().StampRun();
+        ADD_FAILURE() << "no failure";
+    } catch (const EStampImage& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("The stamp image \"" + dir.File("logo.png") + "\" is no readable", 0), 0u)
+            << e.what();
+    }
+    EXPECT_EQ(host.captions, captions);
+    EXPECT_TRUE(host.progress.empty());
+    EXPECT_FALSE(Exists("a_New.jpg"));
+}
+
+TEST_F(StampImageRunTest, TheFirstPhotoReadBesideTheLogoIsStampedAsAShownOne)
+{
+    WriteJpeg("a.jpg", Photo(96, 64));
+    WritePng(dir.File("logo.png"), 8, 8, Plain(8, 8, 255, 0, 0, 200));
+    options.extras.stamps.push_back(Logo(dir.File("logo.png")));
+    List();
+    Engine().StampRun();
+    const std::vector<uint8_t> readBeside = ReadBytes("a_New.jpg");
+    std::filesystem::remove("a_New.jpg");
+    // The same photo shown first: the run takes the shown picture instead.
+    Engine().LoadWorkingImage("a.jpg");
+    Engine().StampRun();
+    EXPECT_EQ(ReadBytes("a_New.jpg"), readBeside);
+}
