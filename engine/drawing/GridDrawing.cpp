@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace vellumark {
 
@@ -253,21 +252,7 @@ void LayLayerOnGrid(std::vector<uint32_t>& target, int left, int top, int target
     const int64_t rows = reach.bottom - reach.top;
     const int threads = static_cast<int>(
         std::clamp<int64_t>(std::min<int64_t>(rows * (reach.right - reach.left) >> 14, rows), 1, ThreadsForLayers()));
-    if (threads == 1) {
-        lay(reach.top, reach.bottom);
-        return;
-    }
-    std::vector<std::thread> helpers;
-    const int64_t band = (rows + threads - 1) / threads;
-    for (int i = 1; i < threads; ++i) {
-        const int64_t first = reach.top + band * i;
-        const int64_t end = std::min(reach.bottom, first + band);
-        if (first < end)
-            helpers.emplace_back([&, first, end] { lay(first, end); });
-    }
-    lay(reach.top, std::min(reach.bottom, reach.top + band));
-    for (std::thread& helper : helpers)
-        helper.join();
+    LayInRowBands(reach.top, reach.bottom, threads, lay);
 }
 
 } // namespace vellumark

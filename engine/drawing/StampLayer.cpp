@@ -361,21 +361,27 @@ void LayLayer(Bitmap& target, int64_t left, int64_t top, const StampLayer& layer
         else
             LayRows<false>(target, left, top, layer, m, scale, reach, first, end, covered);
     };
-    if (threads == 1) {
-        lay(reach.top, reach.bottom);
+    // Detached pixels before any thread writes, so that they write to one copy.
+    if (threads > 1)
+        target.Detach();
+    LayInRowBands(reach.top, reach.bottom, threads, lay);
+}
+
+void LayInRowBands(int64_t top, int64_t bottom, int threads, const std::function<void(int64_t, int64_t)>& lay)
+{
+    if (threads <= 1) {
+        lay(top, bottom);
         return;
     }
     std::vector<std::thread> helpers;
-    const int64_t band = (rows + threads - 1) / threads;
-    // Detached pixels before any thread writes, so that they write to one copy.
-    target.Detach();
+    const int64_t band = (bottom - top + threads - 1) / threads;
     for (int i = 1; i < threads; ++i) {
-        const int64_t first = reach.top + band * i;
-        const int64_t end = std::min(reach.bottom, first + band);
+        const int64_t first = top + band * i;
+        const int64_t end = std::min(bottom, first + band);
         if (first < end)
-            helpers.emplace_back([&, first, end] { lay(first, end); });
+            helpers.emplace_back([&lay, first, end] { lay(first, end); });
     }
-    lay(reach.top, std::min(reach.bottom, reach.top + band));
+    lay(top, std::min(bottom, top + band));
     for (std::thread& helper : helpers)
         helper.join();
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -84,6 +85,10 @@ PixelBounds LayerBounds(const StampLayer& layer, const LayerPlacement& placement
 
 // The threads a large layer is laid with: the processors, at most 8.
 int ThreadsForLayers();
+
+// Calls lay(first, end) for bands of the rows top to bottom, on threads of
+// their own but the first, and returns once every band is laid.
+void LayInRowBands(int64_t top, int64_t bottom, int threads, const std::function<void(int64_t, int64_t)>& lay);
 
 // Lays the layer on target, a 24-bit copy of the picture's pixels from
 // (left, top) on (the whole picture for 0, 0); turned or moved by parts of a
