@@ -138,16 +138,6 @@ struct TextRenderer::Impl {
 
 namespace {
 
-// The union of two bounds, either of which may be empty.
-PixelBounds Union(const PixelBounds& a, const PixelBounds& b)
-{
-    if (a.Empty())
-        return b;
-    if (b.Empty())
-        return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
 // The pixels a glyph's outline may cover, from its control box.
 PixelBounds OutlineBounds(FT_Outline* outline, int64_t originX, int64_t originY)
 {
@@ -335,6 +325,15 @@ void TextRenderer::Impl::DrawEffect(Bitmap& target, const PreparedLine& prepared
     }
     mask.Blur(w);
     mask.PaintOnto(painter, target);
+}
+
+PixelBounds Union(const PixelBounds& a, const PixelBounds& b)
+{
+    if (a.Empty())
+        return b;
+    if (b.Empty())
+        return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 TextRenderer::TextRenderer() : impl_(std::make_unique<Impl>()) {}

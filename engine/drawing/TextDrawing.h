@@ -57,6 +57,9 @@ struct PixelBounds {
     bool Empty() const { return left >= right || top >= bottom; }
 };
 
+// The union of two bounds, either of which may be empty.
+PixelBounds Union(const PixelBounds& a, const PixelBounds& b);
+
 class TextRenderer {
 public:
     TextRenderer();

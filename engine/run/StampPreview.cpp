@@ -61,15 +61,6 @@ std::vector<uint32_t> ChangedPixels(const Bitmap& unstamped, const Bitmap& stamp
     return layer;
 }
 
-PixelBounds Union(const PixelBounds& a, const PixelBounds& b)
-{
-    if (a.Empty())
-        return b;
-    if (b.Empty())
-        return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
 PixelBounds Within(const PixelBounds& b, int width, int height)
 {
     return {std::max<int64_t>(b.left, 0), std::max<int64_t>(b.top, 0), std::min<int64_t>(b.right, width),
