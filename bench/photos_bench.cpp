@@ -32,15 +32,15 @@ struct Workspace {
     {
         const test::JpegFixture picture = bench::PhotoLike(kWidth, kHeight, 92);
         test::WriteJpeg(Jpeg(), picture);
-        test::PhotoSpec spec;
-        spec.width = kWidth;
-        spec.height = kHeight;
-        spec.pixel = [&](int x, int y, uint8_t* p) {
+        test::PhotoRecipe recipe;
+        recipe.width = kWidth;
+        recipe.height = kHeight;
+        recipe.pixel = [&](int x, int y, uint8_t* p) {
             picture.pixel(x, y, p);
             p[3] = 255;
         };
-        spec.heifQuality = 80;
-        heic = test::EncodeHeif(spec);
+        recipe.heifQuality = 80;
+        heic = test::EncodeHeif(recipe);
         test::WriteBytes(Heic(), heic);
     }
     std::string Jpeg() const { return dir.File("photo.jpg"); }

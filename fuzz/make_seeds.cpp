@@ -200,25 +200,25 @@ int main(int argc, char** argv)
 
     // Each format with a turn, a profile, EXIF and XMP, in each kind of sample.
     fs::create_directories(root / "photos");
-    using vellumark::test::PhotoSpec;
-    for (PhotoSpec::Kind kind : {PhotoSpec::Kind::Rgb, PhotoSpec::Kind::Rgba, PhotoSpec::Kind::Gray,
-             PhotoSpec::Kind::Palette, PhotoSpec::Kind::Rgb16}) {
-        PhotoSpec spec;
-        spec.width = 16;
-        spec.height = 8;
-        spec.kind = kind;
-        spec.icc = vellumark::test::FakeIccProfile(kind == PhotoSpec::Kind::Gray ? "GRAY" : "RGB ");
-        spec.exif = vellumark::test::ExifTiff(6, "Camera");
-        spec.xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
-        spec.tiffOrientation = 8;
-        spec.tiffMake = "Camera";
+    using vellumark::test::PhotoRecipe;
+    for (PhotoRecipe::Kind kind : {PhotoRecipe::Kind::Rgb, PhotoRecipe::Kind::Rgba, PhotoRecipe::Kind::Gray,
+             PhotoRecipe::Kind::Palette, PhotoRecipe::Kind::Rgb16}) {
+        PhotoRecipe recipe;
+        recipe.width = 16;
+        recipe.height = 8;
+        recipe.kind = kind;
+        recipe.icc = vellumark::test::FakeIccProfile(kind == PhotoRecipe::Kind::Gray ? "GRAY" : "RGB ");
+        recipe.exif = vellumark::test::ExifTiff(6, "Camera");
+        recipe.xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
+        recipe.tiffOrientation = 8;
+        recipe.tiffMake = "Camera";
         const std::string n = std::to_string(static_cast<int>(kind));
-        WriteBytes((root / "photos" / ("photo" + n + ".png")).string(), vellumark::test::EncodePng(spec));
-        WriteBytes((root / "photos" / ("photo" + n + ".tif")).string(), vellumark::test::EncodeTiff(spec));
-        if (kind == PhotoSpec::Kind::Rgb || kind == PhotoSpec::Kind::Rgba) {
-            WriteBytes((root / "photos" / ("photo" + n + ".webp")).string(), vellumark::test::EncodeWebp(spec));
-            spec.heifOrientation = 6;
-            const std::vector<uint8_t> heif = vellumark::test::EncodeHeif(spec);
+        WriteBytes((root / "photos" / ("photo" + n + ".png")).string(), vellumark::test::EncodePng(recipe));
+        WriteBytes((root / "photos" / ("photo" + n + ".tif")).string(), vellumark::test::EncodeTiff(recipe));
+        if (kind == PhotoRecipe::Kind::Rgb || kind == PhotoRecipe::Kind::Rgba) {
+            WriteBytes((root / "photos" / ("photo" + n + ".webp")).string(), vellumark::test::EncodeWebp(recipe));
+            recipe.heifOrientation = 6;
+            const std::vector<uint8_t> heif = vellumark::test::EncodeHeif(recipe);
             if (!heif.empty())
                 WriteBytes((root / "photos" / ("photo" + n + ".heic")).string(), heif);
         }

@@ -10,7 +10,7 @@
 
 namespace vellumark::test {
 
-struct PhotoSpec {
+struct PhotoRecipe {
     int width = 8;
     int height = 4;
     // How the file stores its samples. Palette: the distinct colours of the
@@ -40,12 +40,12 @@ struct PhotoSpec {
     int heifQuality = 90;
 };
 
-std::vector<uint8_t> EncodePng(const PhotoSpec& spec);
-std::vector<uint8_t> EncodeTiff(const PhotoSpec& spec);
+std::vector<uint8_t> EncodePng(const PhotoRecipe& recipe);
+std::vector<uint8_t> EncodeTiff(const PhotoRecipe& recipe);
 // Lossless, so the pixels come back exactly.
-std::vector<uint8_t> EncodeWebp(const PhotoSpec& spec);
+std::vector<uint8_t> EncodeWebp(const PhotoRecipe& recipe);
 // HEVC; empty when libheif has no HEVC encoder here.
-std::vector<uint8_t> EncodeHeif(const PhotoSpec& spec);
+std::vector<uint8_t> EncodeHeif(const PhotoRecipe& recipe);
 
 // A big-endian TIFF structure with IFD0's Orientation and Make.
 std::vector<uint8_t> ExifTiff(int orientation, const std::string& make);

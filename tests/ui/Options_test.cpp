@@ -471,7 +471,7 @@ void OptionsTest::allPhotosListsAndPreviewsOtherFormats()
 {
     TempDir dir;
     vellumark::test::WriteJpeg(dir.File("a.jpg"), vellumark::test::JpegFixture {});
-    vellumark::test::PhotoSpec sideways;
+    vellumark::test::PhotoRecipe sideways;
     sideways.exif = vellumark::test::ExifTiff(6, "Cam");
     vellumark::test::WriteBytes(dir.File("b.png"), vellumark::test::EncodePng(sideways));
     vellumark::test::WriteBytes(dir.File("c.txt"), {'h', 'i'});

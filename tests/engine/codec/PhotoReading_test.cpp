@@ -17,11 +17,11 @@ using namespace vellumark::test;
 
 namespace {
 
-using Kind = PhotoSpec::Kind;
+using Kind = PhotoRecipe::Kind;
 
 struct Format {
     PhotoFormat format;
-    std::vector<uint8_t> (*encode)(const PhotoSpec&);
+    std::vector<uint8_t> (*encode)(const PhotoRecipe&);
     bool lossless;
 };
 
@@ -76,9 +76,9 @@ bool Near(uint32_t a, uint32_t b, int tolerance)
     return true;
 }
 
-std::vector<uint8_t> Encoded(const Format& format, const PhotoSpec& spec)
+std::vector<uint8_t> Encoded(const Format& format, const PhotoRecipe& recipe)
 {
-    std::vector<uint8_t> bytes = format.encode(spec);
+    std::vector<uint8_t> bytes = format.encode(recipe);
     if (bytes.empty())
         ADD_FAILURE() << "no " << Name(format.format) << " encoder";
     return bytes;
@@ -136,16 +136,16 @@ TEST(PhotoReading, EveryOrientationStandsUpright)
     for (const Format* format : {&kPng, &kTiff, &kWebp, &kHeif}) {
         for (int orientation = 1; orientation <= 8; ++orientation) {
             SCOPED_TRACE(Name(format->format) + " orientation " + std::to_string(orientation));
-            PhotoSpec spec;
+            PhotoRecipe recipe;
             if (format->lossless) {
-                spec.width = 5;
-                spec.height = 3;
-                spec.pixel = Distinct;
+                recipe.width = 5;
+                recipe.height = 3;
+                recipe.pixel = Distinct;
             } else {
                 // Quadrants of plain colour, which a lossy encoder keeps near enough.
-                spec.width = 64;
-                spec.height = 32;
-                spec.pixel = [](int x, int y, uint8_t* p) {
+                recipe.width = 64;
+                recipe.height = 32;
+                recipe.pixel = [](int x, int y, uint8_t* p) {
                     p[0] = y < 16 && x < 32 ? 230 : 20;
                     p[1] = y < 16 && x >= 32 ? 230 : 20;
                     p[2] = y >= 16 ? 230 : 20;
@@ -153,21 +153,21 @@ TEST(PhotoReading, EveryOrientationStandsUpright)
                 };
             }
             if (format == &kTiff)
-                spec.tiffOrientation = orientation;
+                recipe.tiffOrientation = orientation;
             else if (format == &kHeif)
-                spec.heifOrientation = orientation;
+                recipe.heifOrientation = orientation;
             else
-                spec.exif = ExifTiff(orientation, "Cam");
-            const DecodedPhoto photo = Read(Encoded(*format, spec));
+                recipe.exif = ExifTiff(orientation, "Cam");
+            const DecodedPhoto photo = Read(Encoded(*format, recipe));
             const bool swap = OrientationSwapsSides(orientation);
-            ASSERT_EQ(photo.picture.Width(), swap ? spec.height : spec.width);
-            ASSERT_EQ(photo.picture.Height(), swap ? spec.width : spec.height);
+            ASSERT_EQ(photo.picture.Width(), swap ? recipe.height : recipe.width);
+            ASSERT_EQ(photo.picture.Height(), swap ? recipe.width : recipe.height);
             const int step = format->lossless ? 1 : 16;
-            for (int y = step / 2; y < spec.height; y += step) {
-                for (int x = step / 2; x < spec.width; x += step) {
+            for (int y = step / 2; y < recipe.height; y += step) {
+                for (int x = step / 2; x < recipe.width; x += step) {
                     uint8_t want[4];
-                    spec.pixel(x, y, want);
-                    const auto [u, v] = Upright(orientation, x, y, spec.width, spec.height);
+                    recipe.pixel(x, y, want);
+                    const auto [u, v] = Upright(orientation, x, y, recipe.width, recipe.height);
                     EXPECT_TRUE(Near(photo.picture.PixelColor(u, v), ColorOf(want), format->lossless ? 0 : 40))
                         << "stored " << x << "," << y;
                 }
@@ -182,12 +182,12 @@ TEST(PhotoReading, ProfileExifAndXmpAreKeptInTheJpegForm)
     const std::vector<uint8_t> exif = ExifTiff(1, "Cam");
     for (const Format* format : {&kPng, &kWebp, &kHeif}) {
         SCOPED_TRACE(Name(format->format));
-        PhotoSpec spec;
-        spec.width = spec.height = 16;
-        spec.icc = profile;
-        spec.exif = exif;
-        spec.xmp = kPacket;
-        const std::vector<uint8_t> bytes = Encoded(*format, spec);
+        PhotoRecipe recipe;
+        recipe.width = recipe.height = 16;
+        recipe.icc = profile;
+        recipe.exif = exif;
+        recipe.xmp = kPacket;
+        const std::vector<uint8_t> bytes = Encoded(*format, recipe);
         const DecodedPhoto photo = Read(bytes);
         EXPECT_EQ(photo.metadata.iccProfile, profile);
         EXPECT_EQ(photo.metadata.exif, Signed(kExif, exif));
@@ -199,18 +199,18 @@ TEST(PhotoReading, ProfileExifAndXmpAreKeptInTheJpegForm)
 
 TEST(PhotoReading, TiffTagsBecomeAnExifBlock)
 {
-    PhotoSpec spec;
-    spec.icc = FakeIccProfile();
-    spec.xmp = kPacket;
-    spec.tiffMake = "TiffCam";
-    spec.tiffOrientation = 6;
+    PhotoRecipe recipe;
+    recipe.icc = FakeIccProfile();
+    recipe.xmp = kPacket;
+    recipe.tiffMake = "TiffCam";
+    recipe.tiffOrientation = 6;
     const std::vector<uint8_t> iptc = PhotoshopResource(0x0404, IptcRecord("Harbour"));
-    spec.tiffPhotoshop = iptc;
-    const std::vector<uint8_t> bytes = EncodeTiff(spec);
+    recipe.tiffPhotoshop = iptc;
+    const std::vector<uint8_t> bytes = EncodeTiff(recipe);
     const DecodedPhoto photo = Read(bytes);
     EXPECT_EQ(photo.metadata.photoshop, MakePhotoshopBlock({iptc}));
     EXPECT_EQ(ReadOtherPhotoExif(PhotoFormat::Tiff, bytes.data(), bytes.size()), photo.metadata.exif);
-    EXPECT_EQ(photo.metadata.iccProfile, spec.icc);
+    EXPECT_EQ(photo.metadata.iccProfile, recipe.icc);
     EXPECT_EQ(photo.metadata.xmp, Signed(kXmp, std::vector<uint8_t>(kPacket.begin(), kPacket.end())));
     const std::vector<uint8_t>& exif = photo.metadata.exif;
     ASSERT_GT(exif.size(), kExif.size());
@@ -247,11 +247,11 @@ TEST(PhotoReading, SamplesOfEveryKindBecomeEightBitColourOverWhite)
              Case {&kWebp, Kind::Rgba, 0, 0, 0, 128, 127 * 0x010101u},
          }) {
         SCOPED_TRACE(Name(c.format->format) + " kind " + std::to_string(static_cast<int>(c.kind)));
-        PhotoSpec spec;
-        spec.kind = c.kind;
-        spec.extra16 = 100; // low bits that 8-bit samples drop
-        spec.pixel = [&](int, int, uint8_t* p) { p[0] = c.red, p[1] = c.green, p[2] = c.blue, p[3] = c.alpha; };
-        const DecodedPhoto photo = Read(Encoded(*c.format, spec));
+        PhotoRecipe recipe;
+        recipe.kind = c.kind;
+        recipe.extra16 = 100; // low bits that 8-bit samples drop
+        recipe.pixel = [&](int, int, uint8_t* p) { p[0] = c.red, p[1] = c.green, p[2] = c.blue, p[3] = c.alpha; };
+        const DecodedPhoto photo = Read(Encoded(*c.format, recipe));
         EXPECT_EQ(photo.picture.Layout(), PixelLayout::Rgb24);
         EXPECT_TRUE(Near(photo.picture.PixelColor(3, 2), c.expected, 1)) << std::hex << photo.picture.PixelColor(3, 2);
     }
@@ -262,10 +262,10 @@ TEST(PhotoReading, GrayPhotosBecomeTheGrayLevelsOfAGrayJpeg)
     for (const Format* format : {&kPng, &kTiff}) {
         for (Kind kind : {Kind::Gray, Kind::Gray16, Kind::GrayAlpha}) {
             SCOPED_TRACE(Name(format->format) + " kind " + std::to_string(static_cast<int>(kind)));
-            PhotoSpec spec;
-            spec.kind = kind;
-            spec.pixel = [](int x, int, uint8_t* p) { p[0] = x == 0 ? 0 : 255, p[3] = 255; };
-            const DecodedPhoto photo = Read(Encoded(*format, spec));
+            PhotoRecipe recipe;
+            recipe.kind = kind;
+            recipe.pixel = [](int x, int, uint8_t* p) { p[0] = x == 0 ? 0 : 255, p[3] = 255; };
+            const DecodedPhoto photo = Read(Encoded(*format, recipe));
             ASSERT_EQ(photo.picture.Layout(), PixelLayout::Indexed8);
             EXPECT_EQ(photo.picture.Palette().size(), 236u);
             EXPECT_EQ(photo.picture.PixelColor(0, 1), 0u);
@@ -276,9 +276,9 @@ TEST(PhotoReading, GrayPhotosBecomeTheGrayLevelsOfAGrayJpeg)
 
 TEST(PhotoReading, OfSeveralPicturesTheFirstIsRead)
 {
-    PhotoSpec spec;
-    spec.secondPage = true;
-    const DecodedPhoto photo = Read(EncodeTiff(spec));
+    PhotoRecipe recipe;
+    recipe.secondPage = true;
+    const DecodedPhoto photo = Read(EncodeTiff(recipe));
     EXPECT_EQ(photo.picture.PixelColor(0, 0), 40 + 256u * 90 + 65536u * 160);
 }
 
@@ -286,10 +286,10 @@ TEST(PhotoReading, DamagedAndOversizedFilesAreRefusedWithTheFormatsName)
 {
     for (const Format* format : {&kPng, &kTiff, &kWebp, &kHeif}) {
         SCOPED_TRACE(Name(format->format));
-        PhotoSpec spec;
-        spec.width = spec.height = 64;
-        spec.pixel = Distinct;
-        std::vector<uint8_t> bytes = Encoded(*format, spec);
+        PhotoRecipe recipe;
+        recipe.width = recipe.height = 64;
+        recipe.pixel = Distinct;
+        std::vector<uint8_t> bytes = Encoded(*format, recipe);
         // Cut short in the picture data, and cut down to a header.
         for (size_t keep : {bytes.size() * 2 / 3, size_t {20}}) {
             const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(keep));
@@ -302,7 +302,7 @@ TEST(PhotoReading, DamagedAndOversizedFilesAreRefusedWithTheFormatsName)
         }
     }
     // A PNG header that promises 20000 x 20000 pixels, beyond the JPEG's limit.
-    PhotoSpec small;
+    PhotoRecipe small;
     std::vector<uint8_t> png = EncodePng(small);
     const uint8_t side[4] = {0, 0, 0x4E, 0x20};
     std::copy(side, side + 4, png.begin() + 16);
@@ -317,9 +317,9 @@ TEST(PhotoReading, DamagedAndOversizedFilesAreRefusedWithTheFormatsName)
 TEST(PhotoReading, LoadingTellsTheFormatAndKeepsNoStream)
 {
     TJPEGImage jpeg;
-    PhotoSpec spec;
-    spec.exif = ExifTiff(6, "Cam");
-    jpeg.LoadPhotoBytes(EncodePng(spec));
+    PhotoRecipe recipe;
+    recipe.exif = ExifTiff(6, "Cam");
+    jpeg.LoadPhotoBytes(EncodePng(recipe));
     EXPECT_EQ(jpeg.SourceFormat(), PhotoFormat::Png);
     EXPECT_EQ(jpeg.State(), JpegState::Decoded);
     EXPECT_FALSE(jpeg.HasStream());

@@ -333,7 +333,7 @@ TEST_F(ImageStamping, FilesReadAheadAreResizedToo)
 // read afresh the new way rather than taken as it was held.
 TEST_F(ImageStamping, AllPhotosReadsByContentAndItsChangeReadsAfresh)
 {
-    WriteBytes("x.jpg", EncodePng(PhotoSpec {}));
+    WriteBytes("x.jpg", EncodePng(PhotoRecipe {}));
     EXPECT_THROW_MESSAGE(Engine().LoadWorkingImage("x.jpg"), EJPEG, "JPEG error #52");
     Engine().SetReadsAllPhotos(true);
     Engine().LoadWorkingImage("x.jpg");
@@ -356,7 +356,7 @@ TEST_F(ImageStamping, APhotoOfAnotherFormatReplacesItsJpegNamesakeOnlyWhenTheUse
     for (const Case c : {Case {WhenFileExists::Ask, true, false}, Case {WhenFileExists::ReplaceAll, false, false},
              Case {WhenFileExists::ReplaceAll, false, true}}) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.policy) << " answer " << c.answer);
-        WriteBytes("photo.png", EncodePng(PhotoSpec {}));
+        WriteBytes("photo.png", EncodePng(PhotoRecipe {}));
         WriteBytes("photo.jpg", {'o', 'l', 'd'});
         options.extras.allPhotos = true;
         options.extras.whenFileExists = c.policy;
@@ -379,7 +379,7 @@ TEST_F(ImageStamping, APhotoOfAnotherFormatReplacesItsJpegNamesakeOnlyWhenTheUse
             "photo.jpg is another photo than photo.png: replacing it loses that "
             "photo, not the original of this one.");
         EXPECT_EQ(ReadBytes("photo.jpg").size() > 3, c.answer);
-        EXPECT_EQ(ReadBytes("photo.png"), EncodePng(PhotoSpec {}));
+        EXPECT_EQ(ReadBytes("photo.png"), EncodePng(PhotoRecipe {}));
     }
 }
 
@@ -387,11 +387,11 @@ TEST_F(ImageStamping, APhotoOfAnotherFormatReplacesItsJpegNamesakeOnlyWhenTheUse
 // window's thread and when workers read it ahead.
 TEST_F(ImageStamping, PhotosOfOtherFormatsAreResizedToo)
 {
-    PhotoSpec spec;
-    spec.width = 300;
-    spec.height = 400;
+    PhotoRecipe recipe;
+    recipe.width = 300;
+    recipe.height = 400;
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
-        WriteBytes(name, EncodePng(spec));
+        WriteBytes(name, EncodePng(recipe));
     options.extras.allPhotos = true;
     options.extras.resizeMode = ResizeMode::LongEdge;
     options.extras.resizeLimit = 100;

@@ -426,16 +426,16 @@ const Scenario kScenarios[] = {
         [](Setup& s) { s.options.overwriteExisting = true; }, false},
     {"all photos: every format read ahead by the workers, each by its first bytes",
         [] {
-            PhotoSpec spec;
-            spec.width = 96;
-            spec.height = 64;
-            spec.exif = ExifTiff(6, "Cam");
-            WriteBytes("a.png", EncodePng(spec));
-            WriteBytes("b.tif", EncodeTiff(spec));
-            WriteBytes("c.webp", EncodeWebp(spec));
-            WriteBytes("d.heic", EncodeHeif(spec));
+            PhotoRecipe recipe;
+            recipe.width = 96;
+            recipe.height = 64;
+            recipe.exif = ExifTiff(6, "Cam");
+            WriteBytes("a.png", EncodePng(recipe));
+            WriteBytes("b.tif", EncodeTiff(recipe));
+            WriteBytes("c.webp", EncodeWebp(recipe));
+            WriteBytes("d.heic", EncodeHeif(recipe));
             WriteJpeg("e.jpg", JpegFixture {});
-            WriteBytes("f.jpg", EncodePng(spec));
+            WriteBytes("f.jpg", EncodePng(recipe));
             WriteBytes("g.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13});
         },
         [](Setup& s) {

@@ -981,27 +981,27 @@ namespace {
 // A PNG standing on its side: stored 8 x 4, shown 4 x 8, with a profile and a camera.
 std::vector<uint8_t> SidewaysPng()
 {
-    PhotoSpec spec;
-    spec.icc = FakeIccProfile();
-    spec.exif = ExifTiff(6, "Cam");
-    return EncodePng(spec);
+    PhotoRecipe recipe;
+    recipe.icc = FakeIccProfile();
+    recipe.exif = ExifTiff(6, "Cam");
+    return EncodePng(recipe);
 }
 
 } // namespace
 
 TEST_F(StampRunTest, AllPhotosStampsEveryFormatToAJpegNamedJpg)
 {
-    PhotoSpec spec;
-    spec.width = spec.height = 64;
+    PhotoRecipe recipe;
+    recipe.width = recipe.height = 64;
     WriteBytes("a.png", SidewaysPng());
-    WriteBytes("b.tif", EncodeTiff(spec));
-    WriteBytes("c.webp", EncodeWebp(spec));
-    const std::vector<uint8_t> heic = EncodeHeif(spec);
+    WriteBytes("b.tif", EncodeTiff(recipe));
+    WriteBytes("c.webp", EncodeWebp(recipe));
+    const std::vector<uint8_t> heic = EncodeHeif(recipe);
     ASSERT_FALSE(heic.empty()) << "no HEVC encoder";
     WriteBytes("d.HEIC", heic);
     WriteJpeg("e.jpg", Photo());
     // Its first bytes say what a file is, whatever its name.
-    WriteBytes("f.jpg", EncodePng(spec));
+    WriteBytes("f.jpg", EncodePng(recipe));
     WriteBytes("notes.txt", {'h', 'i'});
     options.selectedFiles = false;
     options.allFiles = true;
