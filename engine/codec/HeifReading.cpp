@@ -5,9 +5,8 @@
 
 #include "engine/codec/JpegLimits.h"
 #include "engine/codec/PhotoCanvas.h"
+#include "engine/codec/PhotoLibraries.h"
 #include "engine/codec/PhotoReading.h"
-
-#include <libheif/heif.h>
 
 #include <cstring>
 #include <memory>
@@ -20,17 +19,20 @@ namespace {
 constexpr std::string_view kExifSignature {"Exif\0\0", 6};
 constexpr std::string_view kXmpSignature {"http://ns.adobe.com/xap/1.0/\0", 29};
 
+// libheif's functions, the library loaded at the first HEIF.
+const photolibs::Heif& Libheif() { return photolibs::HeifLibrary(); }
+
 struct ContextFree {
-    void operator()(heif_context* context) const { heif_context_free(context); }
+    void operator()(heif_context* context) const { Libheif().heif_context_free(context); }
 };
 struct HandleFree {
-    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+    void operator()(heif_image_handle* handle) const { Libheif().heif_image_handle_release(handle); }
 };
 struct ImageFree {
-    void operator()(heif_image* image) const { heif_image_release(image); }
+    void operator()(heif_image* image) const { Libheif().heif_image_release(image); }
 };
 struct OptionsFree {
-    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+    void operator()(heif_decoding_options* options) const { Libheif().heif_decoding_options_free(options); }
 };
 
 void Check(const heif_error& error)
@@ -41,23 +43,24 @@ void Check(const heif_error& error)
 
 std::vector<uint8_t> MetadataBlock(const heif_image_handle* handle, heif_item_id id)
 {
-    std::vector<uint8_t> bytes(heif_image_handle_get_metadata_size(handle, id));
-    if (bytes.empty() || heif_image_handle_get_metadata(handle, id, bytes.data()).code != heif_error_Ok)
+    std::vector<uint8_t> bytes(Libheif().heif_image_handle_get_metadata_size(handle, id));
+    if (bytes.empty() || Libheif().heif_image_handle_get_metadata(handle, id, bytes.data()).code != heif_error_Ok)
         return {};
     return bytes;
 }
 
 void ReadMetadata(const heif_image_handle* handle, JpegMetadata& metadata)
 {
-    if (heif_image_handle_get_color_profile_type(handle) == heif_color_profile_type_prof ||
-        heif_image_handle_get_color_profile_type(handle) == heif_color_profile_type_rICC) {
-        std::vector<uint8_t> profile(heif_image_handle_get_raw_color_profile_size(handle));
-        if (!profile.empty() && heif_image_handle_get_raw_color_profile(handle, profile.data()).code == heif_error_Ok)
+    if (Libheif().heif_image_handle_get_color_profile_type(handle) == heif_color_profile_type_prof ||
+        Libheif().heif_image_handle_get_color_profile_type(handle) == heif_color_profile_type_rICC) {
+        std::vector<uint8_t> profile(Libheif().heif_image_handle_get_raw_color_profile_size(handle));
+        if (!profile.empty() &&
+            Libheif().heif_image_handle_get_raw_color_profile(handle, profile.data()).code == heif_error_Ok)
             metadata.iccProfile = std::move(profile);
     }
 
     heif_item_id id = 0;
-    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) == 1) {
+    if (Libheif().heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) == 1) {
         // Four bytes count from after themselves to the TIFF header; what
         // lies between is usually the JPEG's signature.
         const std::vector<uint8_t> block = MetadataBlock(handle, id);
@@ -74,9 +77,9 @@ void ReadMetadata(const heif_image_handle* handle, JpegMetadata& metadata)
 
     // XMP is a "mime" item of its own content type.
     heif_item_id ids[16];
-    const int count = heif_image_handle_get_list_of_metadata_block_IDs(handle, "mime", ids, 16);
+    const int count = Libheif().heif_image_handle_get_list_of_metadata_block_IDs(handle, "mime", ids, 16);
     for (int i = 0; i < count && metadata.xmp.empty(); ++i) {
-        const char* type = heif_image_handle_get_metadata_content_type(handle, ids[i]);
+        const char* type = Libheif().heif_image_handle_get_metadata_content_type(handle, ids[i]);
         if (!type || std::strcmp(type, "application/rdf+xml") != 0)
             continue;
         const std::vector<uint8_t> packet = MetadataBlock(handle, ids[i]);
@@ -91,11 +94,18 @@ void ReadMetadata(const heif_image_handle* handle, JpegMetadata& metadata)
 
 std::vector<uint8_t> ReadHeifExif(const uint8_t* data, size_t size)
 {
-    const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
+    // Without the library the block cannot be read; reading the photo says why.
+    try {
+        Libheif();
+    } catch (const EPhotoFile&) {
+        return {};
+    }
+    const std::unique_ptr<heif_context, ContextFree> context(Libheif().heif_context_alloc());
     heif_image_handle* primary = nullptr;
     if (!context ||
-        heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr).code != heif_error_Ok ||
-        heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok)
+        Libheif().heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr).code !=
+            heif_error_Ok ||
+        Libheif().heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok)
         return {};
     const std::unique_ptr<heif_image_handle, HandleFree> handle(primary);
     JpegMetadata metadata;
@@ -105,33 +115,33 @@ std::vector<uint8_t> ReadHeifExif(const uint8_t* data, size_t size)
 
 DecodedPhoto ReadHeifPhoto(const uint8_t* data, size_t size, uint64_t maxPixels)
 {
-    const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
+    const std::unique_ptr<heif_context, ContextFree> context(Libheif().heif_context_alloc());
     if (!context)
         throw EOutOfMemory("Out of memory while decoding a HEIF photo");
-    Check(heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr));
+    Check(Libheif().heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr));
     heif_image_handle* primary = nullptr;
-    Check(heif_context_get_primary_image_handle(context.get(), &primary));
+    Check(Libheif().heif_context_get_primary_image_handle(context.get(), &primary));
     const std::unique_ptr<heif_image_handle, HandleFree> handle(primary);
 
     // The stored size, before any turn, is what the decoder has to hold.
-    CheckPhotoSize(PhotoFormat::Heif, heif_image_handle_get_ispe_width(handle.get()),
-        heif_image_handle_get_ispe_height(handle.get()), maxPixels);
+    CheckPhotoSize(PhotoFormat::Heif, Libheif().heif_image_handle_get_ispe_width(handle.get()),
+        Libheif().heif_image_handle_get_ispe_height(handle.get()), maxPixels);
     DecodedPhoto photo;
     ReadMetadata(handle.get(), photo.metadata);
 
-    const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
-    const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+    const bool alpha = Libheif().heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    const std::unique_ptr<heif_decoding_options, OptionsFree> options(Libheif().heif_decoding_options_alloc());
     options->convert_hdr_to_8bit = 1;
     heif_image* decodedImage = nullptr;
-    Check(heif_decode_image(handle.get(), &decodedImage, heif_colorspace_RGB,
+    Check(Libheif().heif_decode_image(handle.get(), &decodedImage, heif_colorspace_RGB,
         alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get()));
     const std::unique_ptr<heif_image, ImageFree> image(decodedImage);
 
     int stride = 0;
-    const uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    const int width = heif_image_get_primary_width(image.get());
-    const int height = heif_image_get_primary_height(image.get());
-    if (!plane || heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) != 8)
+    const uint8_t* plane = Libheif().heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const int width = Libheif().heif_image_get_primary_width(image.get());
+    const int height = Libheif().heif_image_get_primary_height(image.get());
+    if (!plane || Libheif().heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) != 8)
         throw EPhotoFile(PhotoFormat::Heif, "the picture could not be decoded to 8-bit colour");
     // libheif has turned and mirrored the picture already; the EXIF
     // Orientation of a HEIF only repeats what those boxes say.

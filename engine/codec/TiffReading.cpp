@@ -6,9 +6,8 @@
 
 #include "engine/codec/ExifBlockOfTiff.h"
 #include "engine/codec/PhotoCanvas.h"
+#include "engine/codec/PhotoLibraries.h"
 #include "engine/codec/PhotoReading.h"
-
-#include <tiffio.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -26,6 +25,9 @@ constexpr std::string_view kPhotoshopSignature {"Photoshop 3.0\0", 14};
 // The name libtiff is given for the file, and puts before its messages.
 constexpr const char* kClient = "photo";
 constexpr std::string_view kClientName = "photo: ";
+
+// libtiff's functions, the library loaded at the first TIFF.
+const photolibs::Tiff& Libtiff() { return photolibs::TiffLibrary(); }
 
 // A read-only file in memory for libtiff's client interface.
 struct MemoryFile {
@@ -82,10 +84,10 @@ int KeepError(TIFF*, void* user, const char*, const char* format, va_list argume
 int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 struct TiffClose {
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+    void operator()(TIFF* tiff) const { Libtiff().TIFFClose(tiff); }
 };
 struct OptionsFree {
-    void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+    void operator()(TIFFOpenOptions* options) const { Libtiff().TIFFOpenOptionsFree(options); }
 };
 
 [[noreturn]] void Fail(const MemoryFile& file, const char* otherwise)
@@ -114,24 +116,24 @@ uint16_t StoredOrder(int orientation)
 }
 
 struct RgbaImageEnd {
-    void operator()(TIFFRGBAImage* image) const { TIFFRGBAImageEnd(image); }
+    void operator()(TIFFRGBAImage* image) const { Libtiff().TIFFRGBAImageEnd(image); }
 };
 
 void ReadTags(TIFF* tiff, const uint8_t* data, size_t size, JpegMetadata& metadata)
 {
     uint32_t length = 0;
     void* bytes = nullptr;
-    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &length, &bytes) == 1 && bytes && length > 0) {
+    if (Libtiff().TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &length, &bytes) == 1 && bytes && length > 0) {
         const auto* profile = static_cast<const uint8_t*>(bytes);
         metadata.iccProfile.assign(profile, profile + length);
     }
-    if (TIFFGetField(tiff, TIFFTAG_XMLPACKET, &length, &bytes) == 1 && bytes && length > 0) {
+    if (Libtiff().TIFFGetField(tiff, TIFFTAG_XMLPACKET, &length, &bytes) == 1 && bytes && length > 0) {
         const auto* packet = static_cast<const uint8_t*>(bytes);
         metadata.xmp.assign(kXmpSignature.begin(), kXmpSignature.end());
         metadata.xmp.insert(metadata.xmp.end(), packet, packet + length);
     }
     // Photoshop's image resources, the IPTC record among them, as a JPEG's APP13 holds them.
-    if (TIFFGetField(tiff, TIFFTAG_PHOTOSHOP, &length, &bytes) == 1 && bytes && length > 0) {
+    if (Libtiff().TIFFGetField(tiff, TIFFTAG_PHOTOSHOP, &length, &bytes) == 1 && bytes && length > 0) {
         const auto* resources = static_cast<const uint8_t*>(bytes);
         metadata.photoshop.assign(kPhotoshopSignature.begin(), kPhotoshopSignature.end());
         metadata.photoshop.insert(metadata.photoshop.end(), resources, resources + length);
@@ -144,24 +146,24 @@ void ReadTags(TIFF* tiff, const uint8_t* data, size_t size, JpegMetadata& metada
 DecodedPhoto ReadTiffPhoto(const uint8_t* data, size_t size, uint64_t maxPixels)
 {
     MemoryFile file {data, size, 0, {}};
-    const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
+    const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(Libtiff().TIFFOpenOptionsAlloc());
     if (!options)
         throw EOutOfMemory("Out of memory while decoding a TIFF photo");
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepError, &file);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
+    Libtiff().TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepError, &file);
+    Libtiff().TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
     // A strip or tile that a few header bytes declare huge is refused
     // rather than allocated: none of a picture within the limit needs more.
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(maxPixels * 8));
+    Libtiff().TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(maxPixels * 8));
     // "m": no memory mapping, the bytes are in memory already.
-    const std::unique_ptr<TIFF, TiffClose> tiff(TIFFClientOpenExt(kClient, "rm", &file, ReadMemory, WriteNothing,
-        SeekMemory, CloseNothing, SizeOfMemory, nullptr, nullptr, options.get()));
+    const std::unique_ptr<TIFF, TiffClose> tiff(Libtiff().TIFFClientOpenExt(kClient, "rm", &file, ReadMemory,
+        WriteNothing, SeekMemory, CloseNothing, SizeOfMemory, nullptr, nullptr, options.get()));
     if (!tiff)
         Fail(file, "the file is damaged");
 
     uint32_t width = 0;
     uint32_t height = 0;
-    TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
+    Libtiff().TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
+    Libtiff().TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
     CheckPhotoSize(PhotoFormat::Tiff, width, height, maxPixels);
 
     DecodedPhoto photo;
@@ -169,11 +171,11 @@ DecodedPhoto ReadTiffPhoto(const uint8_t* data, size_t size, uint64_t maxPixels)
 
     char why[1024] = "";
     TIFFRGBAImage image {};
-    if (!TIFFRGBAImageOK(tiff.get(), why) || !TIFFRGBAImageBegin(&image, tiff.get(), 0, why))
+    if (!Libtiff().TIFFRGBAImageOK(tiff.get(), why) || !Libtiff().TIFFRGBAImageBegin(&image, tiff.get(), 0, why))
         throw EPhotoFile(PhotoFormat::Tiff, why[0] ? why : "the picture is of a kind this program cannot read");
     const std::unique_ptr<TIFFRGBAImage, RgbaImageEnd> ending(&image);
     uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
+    Libtiff().TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
     image.req_orientation = StoredOrder(orientation);
 
     std::vector<uint32_t> raster;
@@ -182,7 +184,7 @@ DecodedPhoto ReadTiffPhoto(const uint8_t* data, size_t size, uint64_t maxPixels)
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory("Out of memory while decoding a TIFF photo");
     }
-    if (!TIFFRGBAImageGet(&image, raster.data(), width, height))
+    if (!Libtiff().TIFFRGBAImageGet(&image, raster.data(), width, height))
         Fail(file, "the picture data is damaged");
 
     // One gray sample with no colour of its own stays gray, as a gray JPEG does.

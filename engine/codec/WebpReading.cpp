@@ -3,10 +3,8 @@
 
 #include "engine/codec/ExifOrientation.h"
 #include "engine/codec/PhotoCanvas.h"
+#include "engine/codec/PhotoLibraries.h"
 #include "engine/codec/PhotoReading.h"
-
-#include <webp/decode.h>
-#include <webp/demux.h>
 
 #include <memory>
 #include <string_view>
@@ -18,17 +16,26 @@ namespace {
 constexpr std::string_view kExifSignature {"Exif\0\0", 6};
 constexpr std::string_view kXmpSignature {"http://ns.adobe.com/xap/1.0/\0", 29};
 
+// libwebp's and its demuxer's functions, loaded at the first WebP.
+const photolibs::Webp& Libwebp() { return photolibs::WebpLibrary(); }
+
+// WebPDemux of the header, which is inline over the demuxer's own function.
+WebPDemuxer* Demux(const WebPData& whole)
+{
+    return Libwebp().WebPDemuxInternal(&whole, 0, nullptr, WEBP_DEMUX_ABI_VERSION);
+}
+
 struct DemuxFree {
-    void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
+    void operator()(WebPDemuxer* demux) const { Libwebp().WebPDemuxDelete(demux); }
 };
 
 std::vector<uint8_t> Chunk(WebPDemuxer* demux, const char* fourcc)
 {
     WebPChunkIterator chunk;
-    if (!WebPDemuxGetChunk(demux, fourcc, 1, &chunk))
+    if (!Libwebp().WebPDemuxGetChunk(demux, fourcc, 1, &chunk))
         return {};
     std::vector<uint8_t> bytes(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
-    WebPDemuxReleaseChunkIterator(&chunk);
+    Libwebp().WebPDemuxReleaseChunkIterator(&chunk);
     return bytes;
 }
 
@@ -47,15 +54,21 @@ std::vector<uint8_t> Signed(std::string_view signature, std::vector<uint8_t> bod
 
 std::vector<uint8_t> ReadWebpExif(const uint8_t* data, size_t size)
 {
+    // Without the library the block cannot be read; reading the photo says why.
+    try {
+        Libwebp();
+    } catch (const EPhotoFile&) {
+        return {};
+    }
     const WebPData whole {data, size};
-    const std::unique_ptr<WebPDemuxer, DemuxFree> demux(WebPDemux(&whole));
+    const std::unique_ptr<WebPDemuxer, DemuxFree> demux(Demux(whole));
     return demux ? Signed(kExifSignature, Chunk(demux.get(), "EXIF")) : std::vector<uint8_t> {};
 }
 
 DecodedPhoto ReadWebpPhoto(const uint8_t* data, size_t size, uint64_t maxPixels)
 {
     const WebPData whole {data, size};
-    const std::unique_ptr<WebPDemuxer, DemuxFree> demux(WebPDemux(&whole));
+    const std::unique_ptr<WebPDemuxer, DemuxFree> demux(Demux(whole));
     if (!demux)
         throw EPhotoFile(PhotoFormat::Webp, "the file is damaged or of an unknown kind");
     DecodedPhoto photo;
@@ -66,14 +79,14 @@ DecodedPhoto ReadWebpPhoto(const uint8_t* data, size_t size, uint64_t maxPixels)
 
     // An animation's first frame; a still picture is its one frame.
     WebPIterator frame;
-    if (!WebPDemuxGetFrame(demux.get(), 1, &frame))
+    if (!Libwebp().WebPDemuxGetFrame(demux.get(), 1, &frame))
         throw EPhotoFile(PhotoFormat::Webp, "the file holds no picture");
     const uint8_t* bytes = frame.fragment.bytes;
     const size_t length = frame.fragment.size;
-    WebPDemuxReleaseIterator(&frame);
+    Libwebp().WebPDemuxReleaseIterator(&frame);
 
     WebPBitstreamFeatures features;
-    if (WebPGetFeatures(bytes, length, &features) != VP8_STATUS_OK)
+    if (Libwebp().WebPGetFeaturesInternal(bytes, length, &features, WEBP_DECODER_ABI_VERSION) != VP8_STATUS_OK)
         throw EPhotoFile(PhotoFormat::Webp, "the picture data is damaged");
     CheckPhotoSize(PhotoFormat::Webp, features.width, features.height, maxPixels);
     const bool alpha = features.has_alpha != 0;
@@ -86,8 +99,8 @@ DecodedPhoto ReadWebpPhoto(const uint8_t* data, size_t size, uint64_t maxPixels)
         throw EOutOfMemory("Out of memory while decoding a WebP photo");
     }
     const int stored = static_cast<int>(stride);
-    const uint8_t* decoded = alpha ? WebPDecodeRGBAInto(bytes, length, rows.data(), rows.size(), stored)
-                                   : WebPDecodeRGBInto(bytes, length, rows.data(), rows.size(), stored);
+    const uint8_t* decoded = alpha ? Libwebp().WebPDecodeRGBAInto(bytes, length, rows.data(), rows.size(), stored)
+                                   : Libwebp().WebPDecodeRGBInto(bytes, length, rows.data(), rows.size(), stored);
     if (!decoded)
         throw EPhotoFile(PhotoFormat::Webp, "the picture data is damaged");
 

@@ -33,11 +33,13 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Description | wc -l)" -ge 3 ] || fail "no long description: $(field Description)"
 # Filled in from the shared libraries the program links.
 for library in libqt6widgets6 libjpeg62-turbo libfreetype6 libharfbuzz0b libfontconfig1 libexpat1 libc6 libpng16-16 \
-  libtiff6 libwebp7 libwebpdemux2 libheif1 zlib1g; do
+  zlib1g; do
   field Depends | grep -q "\b$library\b" || fail "Depends lacks $library: $(field Depends)"
 done
-# Loaded at the first SVG stamp or the first name that needs ICU, named by hand.
-for library in librsvg2-2 libcairo2 "libicu$(pkg-config --modversion icu-uc | cut -d. -f1)"; do
+# Loaded at the first SVG stamp, the first name that needs ICU or the first
+# TIFF, WebP or HEIF photo, named by hand.
+for library in librsvg2-2 libcairo2 "libicu$(pkg-config --modversion icu-uc | cut -d. -f1)" \
+  libtiff6 libwebp7 libwebpdemux2 libheif1; do
   field Depends | grep -q "\b$library\b" || fail "Depends lacks $library: $(field Depends)"
 done
 
