@@ -8,17 +8,6 @@ namespace vellumark {
 
 namespace {
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::optional<int32_t> ParseHex(std::string_view digits)
 {
     if (digits.empty())
@@ -55,6 +44,17 @@ std::optional<int32_t> ParseDecimal(std::string_view digits, bool negative)
 }
 
 } // namespace
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 std::optional<int32_t> ParseWholeNumber(std::string_view text)
 {

@@ -12,6 +12,9 @@ namespace vellumark {
 
 std::optional<int32_t> ParseWholeNumber(std::string_view text);
 
+// The value of a hexadecimal digit of either case, or -1 for any other character.
+int HexDigit(char c);
+
 // Throws EConvertError "'%s' is not a valid integer value" with the whole text.
 int32_t StrToInt(std::string_view text);
 

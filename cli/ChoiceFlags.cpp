@@ -7,7 +7,6 @@
 #include "settings/AddedStampChoices.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 
 namespace vellumark::cli {
@@ -76,14 +75,6 @@ std::string FlagName(const ChoiceFlag& flag) { return "--" + std::string(flag.na
 [[noreturn]] void Refuse(const ChoiceFlag& flag, std::string_view text, const std::string& what)
 {
     throw UsageError(FlagName(flag) + ": '" + std::string(text) + "' " + what);
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
 // "#RRGGBB" as a colour value (red in the lowest byte), or nothing.

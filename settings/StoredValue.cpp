@@ -92,17 +92,6 @@ constexpr std::string_view kFileScheme = "file:";
 
 bool NeedsPercent(char c) { return static_cast<unsigned char>(c) <= 32 || c == 0x7F || c == '%'; }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 std::string EncodePathText(std::string_view path)
@@ -137,8 +126,8 @@ std::string DecodePathText(std::string_view text)
         text.remove_prefix(2);
     std::string path;
     for (size_t i = 0; i < text.size(); ++i) {
-        const int high = text[i] == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+        const int high = text[i] == '%' && i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
         if (low >= 0) {
             path += static_cast<char>(high * 16 + low);
             i += 2;
