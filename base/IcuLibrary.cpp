@@ -1,8 +1,8 @@
 #include "base/IcuLibrary.h"
 
 #include "base/Errors.h"
+#include "base/SharedLibrary.h"
 
-#include <dlfcn.h>
 #include <string>
 
 // ICU's headers rename every function after their version; the name the
@@ -16,18 +16,16 @@ namespace {
 
 void* Open(const char* name)
 {
-    void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* reason = dlerror();
-        throw Exception(std::string("Unicode support unavailable: ") + (reason ? reason : name));
-    }
+    std::string why;
+    void* library = OpenSharedLibrary(name, why);
+    if (!library)
+        throw Exception("Unicode support unavailable: " + why);
     return library;
 }
 
 template <class Function> void Resolve(void* library, const char* name, Function& function)
 {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    if (!function)
+    if (!FindFunction(library, name, function))
         throw Exception(std::string("Unicode support unavailable: ") + name + " not found");
 }
 

@@ -1,8 +1,8 @@
 #include "engine/codec/PhotoLibraries.h"
 
+#include "base/SharedLibrary.h"
 #include "engine/codec/PhotoReading.h"
 
-#include <dlfcn.h>
 #include <string>
 
 namespace vellumark::photolibs {
@@ -11,21 +11,17 @@ namespace {
 
 void* Open(PhotoFormat format, const char* soname)
 {
-    void* library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* reason = dlerror();
-        throw EPhotoFile(format,
-            std::string("the library ") + soname + " could not be loaded" +
-                (reason ? std::string(" (") + reason + ")" : std::string()));
-    }
+    std::string why;
+    void* library = OpenSharedLibrary(soname, why);
+    if (!library)
+        throw EPhotoFile(format, std::string("the library ") + soname + " could not be loaded (" + why + ")");
     return library;
 }
 
 template <class Function>
 void Resolve(PhotoFormat format, void* library, const char* soname, const char* name, Function& function)
 {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    if (!function)
+    if (!FindFunction(library, name, function))
         throw EPhotoFile(format, std::string("the library ") + soname + " lacks " + name);
 }
 

@@ -1,7 +1,8 @@
 #include "engine/codec/StampImageFile.h"
 
+#include "base/SharedLibrary.h"
+
 #include <cairo.h>
-#include <dlfcn.h>
 #include <librsvg/rsvg.h>
 #include <png.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace vellumark {
 
@@ -84,34 +86,29 @@ struct SvgLibrary {
     bool loaded = false;
 };
 
-template <class Function> bool Resolve(void* library, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
 const SvgLibrary& Svg(const std::string& path)
 {
     static SvgLibrary svg;
     static std::once_flag once;
     std::call_once(once, [] {
         // Kept for the rest of the process, which may draw more.
-        void* rsvg = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
-        void* cairo = dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL);
-        void* gobject = dlopen("libgobject-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        void* glib = dlopen("libglib-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        std::string why;
+        void* rsvg = OpenSharedLibrary("librsvg-2.so.2", why);
+        void* cairo = OpenSharedLibrary("libcairo.so.2", why);
+        void* gobject = OpenSharedLibrary("libgobject-2.0.so.0", why);
+        void* glib = OpenSharedLibrary("libglib-2.0.so.0", why);
         if (!rsvg || !cairo || !gobject || !glib)
             return;
-        svg.loaded = Resolve(rsvg, "rsvg_handle_new_from_file", svg.newFromFile) &&
-            Resolve(rsvg, "rsvg_handle_get_intrinsic_size_in_pixels", svg.intrinsicSize) &&
-            Resolve(rsvg, "rsvg_handle_render_document", svg.renderDocument) &&
-            Resolve(gobject, "g_object_unref", svg.unref) && Resolve(glib, "g_error_free", svg.errorFree) &&
-            Resolve(cairo, "cairo_image_surface_create", svg.surfaceCreate) &&
-            Resolve(cairo, "cairo_create", svg.create) && Resolve(cairo, "cairo_destroy", svg.destroy) &&
-            Resolve(cairo, "cairo_surface_flush", svg.surfaceFlush) &&
-            Resolve(cairo, "cairo_image_surface_get_data", svg.surfaceData) &&
-            Resolve(cairo, "cairo_image_surface_get_stride", svg.surfaceStride) &&
-            Resolve(cairo, "cairo_surface_destroy", svg.surfaceDestroy);
+        svg.loaded = FindFunction(rsvg, "rsvg_handle_new_from_file", svg.newFromFile) &&
+            FindFunction(rsvg, "rsvg_handle_get_intrinsic_size_in_pixels", svg.intrinsicSize) &&
+            FindFunction(rsvg, "rsvg_handle_render_document", svg.renderDocument) &&
+            FindFunction(gobject, "g_object_unref", svg.unref) && FindFunction(glib, "g_error_free", svg.errorFree) &&
+            FindFunction(cairo, "cairo_image_surface_create", svg.surfaceCreate) &&
+            FindFunction(cairo, "cairo_create", svg.create) && FindFunction(cairo, "cairo_destroy", svg.destroy) &&
+            FindFunction(cairo, "cairo_surface_flush", svg.surfaceFlush) &&
+            FindFunction(cairo, "cairo_image_surface_get_data", svg.surfaceData) &&
+            FindFunction(cairo, "cairo_image_surface_get_stride", svg.surfaceStride) &&
+            FindFunction(cairo, "cairo_surface_destroy", svg.surfaceDestroy);
     });
     if (!svg.loaded)
         Fail(path, "cannot be drawn: librsvg, which draws SVG files, is not installed.");
