@@ -29,5 +29,10 @@ for harness in "$build_dir"/fuzz/*_fuzzer; do
   fi
   executed=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}' | tail -1)
   echo "   executions: ${executed:-?}; corpus: $(ls "$corpus" | wc -l) inputs; $result"
+  # A finding's kind and where it stopped, so that a log alone tells what failed.
+  if [ "$result" != "no findings" ]; then
+    grep -E '^SUMMARY:|ERROR: libFuzzer|^==[0-9]+==ERROR' "$log" | head -3 | sed 's/^/   /' || true
+    grep -E '^    #[0-9]+ ' "$log" | grep -v -E 'libFuzzer|fuzzer::|__sanitizer|operator new' | head -6 | sed 's/^/   /' || true
+  fi
 done
 exit $status

@@ -3,6 +3,7 @@
 // with its colour profile (colr, prof or rICC) and the EXIF and XMP items
 // that belong to it.
 
+#include "engine/codec/HeifDeclaredSizes.h"
 #include "engine/codec/JpegLimits.h"
 #include "engine/codec/PhotoCanvas.h"
 #include "engine/codec/PhotoLibraries.h"
@@ -126,6 +127,11 @@ DecodedPhoto ReadHeifPhoto(const uint8_t* data, size_t size, uint64_t maxPixels)
     // The stored size, before any turn, is what the decoder has to hold.
     CheckPhotoSize(PhotoFormat::Heif, Libheif().heif_image_handle_get_ispe_width(handle.get()),
         Libheif().heif_image_handle_get_ispe_height(handle.get()), maxPixels);
+    // A tile's or a grid's canvas is allocated by the size it declares, which
+    // the primary's ispe does not bound.
+    for (const HeifDeclaredSize& declared : HeifDeclaredSizes(data, size))
+        if (declared.width != 0 && declared.height != 0)
+            CheckPhotoSize(PhotoFormat::Heif, declared.width, declared.height, maxPixels);
     DecodedPhoto photo;
     ReadMetadata(handle.get(), photo.metadata);
 
