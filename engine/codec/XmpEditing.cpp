@@ -301,7 +301,8 @@ private:
             about_.emplace();
             for (const XML_Char** a = attributes; *a; a += 2) {
                 const XmlName attributeName(a[0]);
-                if (attributeName.uri == kRdfUri && attributeName.local == "about")
+                // A value that goes (a picture in base64) is not repeated.
+                if (attributeName.uri == kRdfUri && attributeName.local == "about" && !IsBase64Picture(a[1]))
                     *about_ = a[1];
             }
         }

@@ -250,14 +250,21 @@ TEST(XmpEditing, CreditsGoInTheirOwnDescriptionUnlessThePacketNamesItsOwn)
             packet.find("xmlns:dc=\"http://purl.org/dc/elements/1.1/\" rdf:about=\"\">", added), std::string::npos);
     }
 
-    // The added description is about what the packet's first one is about.
-    std::vector<uint8_t> aboutUuid = MakeXmp("");
-    const std::string text = Text(aboutUuid);
-    const std::string withUuid = text.substr(0, text.find("rdf:about=\"\"")) + "rdf:about=\"uuid:a&amp;b\"" +
-        text.substr(text.find("rdf:about=\"\"") + 12);
-    aboutUuid.assign(withUuid.begin(), withUuid.end());
-    const std::string out = Text(XmpForOutput(aboutUuid.data(), aboutUuid.size(), false, credits));
-    EXPECT_NE(out.find("xmlns:dc=\"http://purl.org/dc/elements/1.1/\" rdf:about=\"uuid:a&amp;b\">"), std::string::npos);
+    // The added description is about what the packet's first one is about,
+    // unless that is a picture, which goes.
+    for (const auto& [about, repeated] : {std::pair {"uuid:a&amp;b", "uuid:a&amp;b"}, std::pair {"/9j/4AAQ", ""}}) {
+        std::vector<uint8_t> source = MakeXmp("");
+        const std::string text = Text(source);
+        const std::string withAbout = text.substr(0, text.find("rdf:about=\"\"")) + "rdf:about=\"" + about + "\"" +
+            text.substr(text.find("rdf:about=\"\"") + 12);
+        source.assign(withAbout.begin(), withAbout.end());
+        const std::string out = Text(XmpForOutput(source.data(), source.size(), false, credits));
+        EXPECT_NE(
+            out.find(std::string("xmlns:dc=\"http://purl.org/dc/elements/1.1/\" rdf:about=\"") + repeated + "\">"),
+            std::string::npos)
+            << about;
+        EXPECT_EQ(out.find("/9j/"), std::string::npos);
+    }
 
     // Without a packet of the photo's: one of their own.
     const std::vector<uint8_t> own = CreditsOnlyXmp({"Ann", "", false});
