@@ -35,6 +35,7 @@ public:
         ReleaseListing();
         engine_.firstAhead_.reset();
         engine_.running_ = false;
+        engine_.ReleaseSpareAtRest();
         if (engine_.releasePending_) {
             engine_.releasePending_ = false;
             engine_.workingJpeg_.reset();
