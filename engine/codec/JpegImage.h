@@ -153,6 +153,12 @@ public:
     // EStreamError or EOutOfMemory. With StampedBlocks, a source that cannot
     // keep its blocks is encoded whole instead (BlocksNotKeptReason says why).
     void EncodeJpeg();
+    // Once an encoded stream is written and none is to be written from it
+    // again: only its markers before the scan stay, what Stream() and
+    // TagBytes() give from then on and what its tags are read from, and the
+    // rest goes. HasStream() is then false, so that a save encodes the held
+    // image anew. Does nothing without an encoded stream.
+    void ReleaseEncodedScan();
 
     JpegState State() const { return state_; }
     bool HasStream() const { return hasStream_; }

@@ -94,6 +94,10 @@ void StampEngine::StampRun()
     else
         StampPasses();
     scope.ReleaseListing();
+    // The output is written: of its bytes only the markers its tags are read
+    // from stay beside the picture on show.
+    if (workingJpeg_)
+        workingJpeg_->ReleaseEncodedScan();
     // The focus stays on the photo the caption and the preview show, so
     // that "Start" again stamps that one.
     listing_.Reread(runFileName_);
