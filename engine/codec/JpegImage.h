@@ -164,7 +164,7 @@ public:
     bool HasStream() const { return hasStream_; }
     bool HasImage() const { return hasImage_; }
     // Valid until the stream next changes (a load, ReplaceImage, EncodeJpeg,
-    // SaveJpegFile) or the object ends.
+    // SaveJpegFile, ReleaseEncodedScan) or the object ends.
     const std::vector<uint8_t>& Stream() const { return stream_; }
     // What the photo's EXIF tags are read from (ReadPhotoTags): the stream,
     // or for a photo of another format its EXIF block in a JPEG's APP1
