@@ -59,27 +59,21 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
         workingJpeg_ = wasReadAhead ? std::move(readAhead) : std::make_unique<TJPEGImage>(defaultPixelFormat_);
         TJPEGImage& fresh = *workingJpeg_;
         fresh.SetResizing(resize);
-        try {
-            NamingFile(path, [&] {
-                if (!wasReadAhead && readsAllPhotos_)
-                    fresh.LoadPhotoFile(path);
-                else if (!wasReadAhead)
-                    fresh.LoadJpegFile(path);
-                hasHeldPicture_ = true;
-                stampedArea_ = {};
-                // Decoded into the picture not on show, so that a failure leaves
-                // the preview as it was; the two then change places. The codec
-                // object keeps the stream rather than a second copy of the pixels.
-                partOnly_ = LoadPartOnly(fresh);
-                if (!partOnly_)
-                    fresh.DecodeJpegInto(spareImage_);
-            });
-        } catch (...) {
-            ReleaseSpareAtRest();
-            throw;
-        }
+        NamingFile(path, [&] {
+            if (!wasReadAhead && readsAllPhotos_)
+                fresh.LoadPhotoFile(path);
+            else if (!wasReadAhead)
+                fresh.LoadJpegFile(path);
+            hasHeldPicture_ = true;
+            stampedArea_ = {};
+            // Decoded into the picture not on show, so that a failure leaves
+            // the preview as it was; the two then change places. The codec
+            // object keeps the stream rather than a second copy of the pixels.
+            partOnly_ = LoadPartOnly(fresh);
+            if (!partOnly_)
+                fresh.DecodeJpegInto(spareImage_);
+        });
         std::swap(workingImage_, spareImage_);
-        ReleaseSpareAtRest();
     }
     TJPEGImage& jpeg = *workingJpeg_;
     loadedDamaged_ = jpeg.DecodedDamaged();
@@ -99,14 +93,6 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
 
     host_.RepaintPreview();
     host_.ProcessEvents();
-}
-
-void StampEngine::ReleaseSpareAtRest()
-{
-    // Only a run's next file decodes into the picture before; a window at
-    // rest holds one picture, not two.
-    if (!running_)
-        spareImage_.Clear();
 }
 
 bool StampEngine::LoadPartOnly(TJPEGImage& fresh)

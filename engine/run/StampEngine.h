@@ -153,8 +153,6 @@ private:
     // fresh codec object's scan and decodes the preview reduced; false, and
     // nothing decoded, when the source needs its whole decode.
     bool LoadPartOnly(TJPEGImage& fresh);
-    // Lets the picture before the working one go, outside a run.
-    void ReleaseSpareAtRest();
     // The part under the stamp decoded and drawn on; false when the whole
     // picture has to be decoded after all.
     bool DrawOnStampedPart(const StampPlan& plan);
@@ -215,8 +213,9 @@ private:
     // The loaded file: its picture, its codec object, and what the load read
     // and worked out for it.
     Bitmap workingImage_;
-    // The picture before the working one, whose memory a run's next load
-    // decodes into when it is large enough; empty outside a run.
+    // The picture before the working one, whose memory the next load decodes
+    // into when it is large enough. A run lets it go at its start, so that
+    // stamping the photo on show holds no second picture.
     Bitmap spareImage_;
     bool hasHeldPicture_ = false;
     // Shared with the worker that encodes it, for a file whose save is under way.

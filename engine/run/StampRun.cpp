@@ -29,13 +29,13 @@ public:
         engine_.runResizedWhole_ = 0;
         // The run addresses entries by position and opens them by bare name.
         engine_.listing_.SetHeld(true);
+        engine_.spareImage_.Clear();
     }
     ~RunScope()
     {
         ReleaseListing();
         engine_.firstAhead_.reset();
         engine_.running_ = false;
-        engine_.ReleaseSpareAtRest();
         if (engine_.releasePending_) {
             engine_.releasePending_ = false;
             engine_.workingJpeg_.reset();
