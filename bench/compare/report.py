@@ -474,8 +474,9 @@ def missed_notes(result):
         base = window[small]["peak_kib"][0] / 1024 - sw * sh * 3 / 1048576
         notes.append(
             f"**The window's memory at {megapixels((width, height)):.0f} MP.** {peak:.0f} MiB against a "
-            f"{picture:.1f} MiB picture. The window holds one picture; beside it the file's bytes until the "
-            "save and the encoded output, and a resident set of its own that does not grow with the photo: "
+            f"{picture:.1f} MiB picture. The window holds one picture; beside it, while the stamped photo is "
+            "encoded, the encoded output (the file's bytes go before the encode, and of the output only its "
+            "markers stay once it is written), and a resident set of its own that does not grow with the photo: "
             f"at {megapixels((sw, sh)):.0f} MP its peak less the picture is {base:.0f} MiB (Qt and its "
             "platform plugin, the fonts, ICU's data).")
     runs = batch["runs"]

@@ -9,9 +9,11 @@
 #include "engine/codec/JpegEncoding.h"
 #include "engine/codec/JpegErrorManager.h"
 #include "engine/codec/JpegLimits.h"
+#include "engine/codec/JpegSegments.h"
 #include "engine/codec/PhotoReading.h"
 #include "engine/picture/Resampling.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -396,6 +398,20 @@ void TJPEGImage::EncodeJpeg()
     hasStream_ = true;
     expectedStreamSize_ = stream_.size();
     state_ = JpegState::Encoded;
+}
+
+void TJPEGImage::ReleaseEncodedScan()
+{
+    if (state_ != JpegState::Encoded || !hasStream_)
+        return;
+    const std::vector<JpegSegment> segments = SegmentsBeforeScan(stream_.data(), stream_.size());
+    const size_t markersEnd = std::min(
+        stream_.size(), segments.empty() ? size_t {2} : segments.back().payloadAt + segments.back().payloadLength);
+    std::vector<uint8_t> markers(stream_.begin(), stream_.begin() + static_cast<std::ptrdiff_t>(markersEnd));
+    markers.push_back(0xFF);
+    markers.push_back(0xD9);
+    stream_ = std::move(markers);
+    hasStream_ = false;
 }
 
 } // namespace vellumark

@@ -153,12 +153,18 @@ public:
     // EStreamError or EOutOfMemory. With StampedBlocks, a source that cannot
     // keep its blocks is encoded whole instead (BlocksNotKeptReason says why).
     void EncodeJpeg();
+    // Once an encoded stream is written and none is to be written from it
+    // again: only its markers before the scan stay, what Stream() and
+    // TagBytes() give from then on and what its tags are read from, and the
+    // rest goes. HasStream() is then false, so that a save encodes the held
+    // image anew. Does nothing without an encoded stream.
+    void ReleaseEncodedScan();
 
     JpegState State() const { return state_; }
     bool HasStream() const { return hasStream_; }
     bool HasImage() const { return hasImage_; }
     // Valid until the stream next changes (a load, ReplaceImage, EncodeJpeg,
-    // SaveJpegFile) or the object ends.
+    // SaveJpegFile, ReleaseEncodedScan) or the object ends.
     const std::vector<uint8_t>& Stream() const { return stream_; }
     // What the photo's EXIF tags are read from (ReadPhotoTags): the stream,
     // or for a photo of another format its EXIF block in a JPEG's APP1

@@ -52,6 +52,8 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
         stampedArea_ = {};
         spareImage_ = std::move(atStart->picture);
         std::swap(workingImage_, spareImage_);
+        // Nothing was decoded into the picture before, which is only let go.
+        spareImage_.Clear();
     } else if (!alreadyHeld) {
         const bool wasReadAhead = readAhead != nullptr;
         workingJpeg_ = wasReadAhead ? std::move(readAhead) : std::make_unique<TJPEGImage>(defaultPixelFormat_);

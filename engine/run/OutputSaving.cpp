@@ -152,10 +152,10 @@ void StampEngine::WriteJpeg(const std::string& path)
     jpeg.SetCompressionQuality(options_.CompressionQuality());
     // A run reads the Options dialog's choices once, at its start.
     const ExtraOptions extras = running_ ? extras_ : options_.Extras();
-    // The credits' fields read the source's bytes, which the picture handed over below replaces.
-    static const std::vector<uint8_t> kNoBytes;
-    const PhotoCredits credits = CreditsOfPhoto(
-        extras, loadedPath_, jpeg.HasStream() ? jpeg.Stream() : kNoBytes, fileNumber_, keptWidth_, keptHeight_);
+    // The credits' fields read the source's bytes, which the picture handed over below replaces;
+    // the markers an output written before kept serve as that output did.
+    const PhotoCredits credits =
+        CreditsOfPhoto(extras, loadedPath_, jpeg.Stream(), fileNumber_, keptWidth_, keptHeight_);
     jpeg.SetMetadataChoices({extras.keepMetadata, extras.dropLocation, extras.keepModificationTime, credits});
     const std::string& shownName = running_ ? runFileName_ : path;
     Reencode reencode = extras.reencode;

@@ -214,7 +214,8 @@ private:
     // and worked out for it.
     Bitmap workingImage_;
     // The picture before the working one, whose memory the next load decodes
-    // into when it is large enough.
+    // into when it is large enough. A run lets it go at its start, so that
+    // stamping the photo on show holds no second picture.
     Bitmap spareImage_;
     bool hasHeldPicture_ = false;
     // Shared with the worker that encodes it, for a file whose save is under way.

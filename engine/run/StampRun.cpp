@@ -29,6 +29,7 @@ public:
         engine_.runResizedWhole_ = 0;
         // The run addresses entries by position and opens them by bare name.
         engine_.listing_.SetHeld(true);
+        engine_.spareImage_.Clear();
     }
     ~RunScope()
     {
@@ -93,6 +94,10 @@ void StampEngine::StampRun()
     else
         StampPasses();
     scope.ReleaseListing();
+    // The output is written: of its bytes only the markers its tags are read
+    // from stay beside the picture on show.
+    if (workingJpeg_)
+        workingJpeg_->ReleaseEncodedScan();
     // The focus stays on the photo the caption and the preview show, so
     // that "Start" again stamps that one.
     listing_.Reread(runFileName_);

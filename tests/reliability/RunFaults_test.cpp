@@ -272,3 +272,49 @@ TEST_F(RunFaults, WorkersKeepPicturesWithinTheMemoryBudget)
     // its stream, beside what the window's thread holds itself.
     EXPECT_LT(budgeted, oneThread + pictureKb * 5 / 2);
 }
+
+namespace {
+
+long ResidentKb()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+} // namespace
+
+// A photo previewed, then another, then "Start" on the second: the run holds
+// the picture it stamps, not the one the preview showed before it as well.
+TEST_F(RunFaults, RunOfThePreviewedPhotoHoldsOnePicture)
+{
+#ifdef VM_SANITIZER_ALLOCATOR
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed pictures";
+#endif
+    JpegFixture smooth;
+    smooth.width = 3000;
+    smooth.height = 2000;
+    WriteJpeg(folder + "/a.jpg", smooth);
+    WriteJpeg(folder + "/b.jpg", smooth);
+    const ChildResult run = RunInChild([&] {
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        EngineAt engine(folder);
+        engine.options.overwriteExisting = true;
+        const long before = ResidentKb();
+        engine->LoadWorkingImage(folder + "/a.jpg");
+        engine->LoadWorkingImage(folder + "/b.jpg");
+        engine->Listing().SetFocusIndex(1);
+        const std::string failure = MessageOf([&] { engine->StampRun(); });
+        return failure + std::to_string(ResidentKb() - before);
+    });
+    ASSERT_TRUE(run.exited);
+    long stamped = 0;
+    ASSERT_EQ(std::sscanf(run.report.c_str(), "%ld", &stamped), 1) << run.report;
+    EXPECT_LT(stamped, 3000 * 2000 * 3 / 1024 * 3 / 2);
+    EXPECT_TRUE(fs::exists(folder + "/b_New.jpg"));
+}

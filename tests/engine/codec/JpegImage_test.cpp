@@ -276,6 +276,47 @@ TEST(JpegImage, WalksThroughItsStates)
     EXPECT_EQ(DecodeJpegStream(j.Stream()).width, 64);
 }
 
+// Once written, an output's scan goes and its markers stay: the bytes up to
+// the scan, where every tag is read; a save then encodes the same file again.
+TEST(JpegImage, ReleasedScanLeavesTheMarkersAndASaveWritesTheSameFile)
+{
+    TempDir dir;
+    JpegFixture fixture;
+    fixture.width = 640;
+    fixture.height = 480;
+    fixture.markers.push_back({JPEG_APP0 + 1, ExifWithOrientation(1, false)});
+    const std::string source = dir.File("a.jpg");
+    WriteJpeg(source, fixture);
+    TJPEGImage j;
+    j.ReleaseEncodedScan(); // nothing encoded yet
+    EXPECT_EQ(j.State(), JpegState::New);
+    j.LoadJpegFile(source);
+    j.ReleaseEncodedScan(); // a loaded source is no output
+    EXPECT_TRUE(j.HasStream());
+    EXPECT_EQ(j.Stream(), ReadBytes(source));
+
+    Bitmap picture = j.DecodeJpeg();
+    j.SetMetadataChoices({true, false, false});
+    j.ReplaceImage(picture);
+    j.SaveJpegFile(dir.File("b.jpg"));
+    const std::vector<uint8_t> written = ReadBytes(dir.File("b.jpg"));
+    j.ReleaseEncodedScan();
+    EXPECT_FALSE(j.HasStream());
+    const std::vector<uint8_t>& kept = j.Stream();
+    ASSERT_GE(kept.size(), 4u);
+    EXPECT_LT(kept.size(), written.size() / 4);
+    const size_t scanAt = kept.size() - 2;
+    EXPECT_TRUE(std::equal(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(scanAt), written.begin()));
+    EXPECT_EQ((std::vector<uint8_t> {kept[scanAt], kept[scanAt + 1], written[scanAt], written[scanAt + 1]}),
+        (std::vector<uint8_t> {0xFF, 0xD9, 0xFF, 0xDA}));
+    const std::vector<int> markers = MarkersBeforeScan(written);
+    EXPECT_NE(std::find(markers.begin(), markers.end(), JPEG_APP0 + 1), markers.end()); // the kept EXIF
+
+    j.SaveJpegFile(dir.File("c.jpg"));
+    EXPECT_EQ(ReadBytes(dir.File("c.jpg")), written);
+    EXPECT_TRUE(j.HasStream());
+}
+
 TEST(JpegImage, DecodeIntoACallersPictureLeavesTheObjectHoldingTheDecodedOne)
 {
     for (int components : {3, 1}) {

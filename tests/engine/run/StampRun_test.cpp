@@ -976,6 +976,23 @@ TEST_F(StampRunTest, RunTakesThePreviewsPictureOfAnUnchangedFile)
     EXPECT_EQ(ReadBytes("a_New.jpg"), changed);
 }
 
+// Once the run has written its output, the codec object keeps of it only the
+// markers before the scan, which the tags are read from as from the file.
+TEST_F(StampRunTest, AfterTheRunOnlyTheOutputsMarkersStay)
+{
+    TextAtTopLeft();
+    WriteJpeg("a.jpg", Photo(96, 64));
+    List();
+    Engine().StampRun();
+    const std::vector<uint8_t> written = ReadBytes("a_New.jpg");
+    const TJPEGImage* jpeg = Engine().WorkingJpeg();
+    ASSERT_NE(jpeg, nullptr);
+    const std::vector<uint8_t>& kept = jpeg->Stream();
+    ASSERT_GE(kept.size(), 4u);
+    EXPECT_LT(kept.size(), written.size());
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end() - 2, written.begin()));
+}
+
 namespace {
 
 // A PNG standing on its side: stored 8 x 4, shown 4 x 8, with a profile and a camera.
