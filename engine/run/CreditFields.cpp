@@ -6,7 +6,7 @@
 
 namespace vellumark {
 
-PhotoCredits CreditsOfPhoto(const ExtraOptions& extras, const std::string& path, const std::vector<uint8_t>& jpeg,
+PhotoCredits CreditsOfPhoto(const ExtraOptions& extras, const std::string& path, const ByteBuffer& jpeg,
     int number, int32_t width, int32_t height)
 {
     std::optional<TextFieldValues> fields;
