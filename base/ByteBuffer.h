@@ -19,18 +19,19 @@ namespace vellumark {
 template <class T> class DefaultInitAllocator : public std::allocator<T> {
 public:
     DefaultInitAllocator() noexcept = default;
-    template <class U> DefaultInitAllocator(const DefaultInitAllocator<U>& other) noexcept : std::allocator<T>(other)
-    {
-    }
+    template <class U> DefaultInitAllocator(const DefaultInitAllocator<U>& other) noexcept : std::allocator<T>(other) {}
 
     // An element made without a value is default-initialised: a byte keeps
     // what the memory held. The names are the allocator interface's.
     template <class U>
-    void construct(U* where) noexcept(std::is_nothrow_default_constructible_v<U>) // NOLINT(readability-identifier-naming)
+    // NOLINTNEXTLINE(readability-identifier-naming)
+    void construct(U* where) noexcept(std::is_nothrow_default_constructible_v<U>)
     {
         ::new (static_cast<void*>(where)) U;
     }
-    template <class U, class... Args> void construct(U* where, Args&&... args) // NOLINT(readability-identifier-naming)
+    template <class U, class... Args>
+    // NOLINTNEXTLINE(readability-identifier-naming)
+    void construct(U* where, Args&&... args)
     {
         ::new (static_cast<void*>(where)) U(std::forward<Args>(args)...);
     }

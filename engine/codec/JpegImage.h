@@ -42,11 +42,8 @@ public:
     void LoadJpegBytes(ByteBuffer bytes);
     // A caller's own vector is copied in.
     template <class Bytes>
-        requires std::same_as<Bytes, std::vector<uint8_t>>
-    void LoadJpegBytes(const Bytes& bytes)
-    {
-        LoadJpegBytes(ByteBuffer(bytes.begin(), bytes.end()));
-    }
+    requires std::same_as<Bytes, std::vector<uint8_t>>
+    void LoadJpegBytes(const Bytes& bytes) { LoadJpegBytes(ByteBuffer(bytes.begin(), bytes.end())); }
     // Reads the whole file and loads it as LoadPhotoBytes does. Throws as
     // LoadJpegFile, and EPhotoFile.
     void LoadPhotoFile(const std::string& path);
@@ -56,11 +53,8 @@ public:
     // as after a decode. Bytes of no known format fail with EPhotoFile.
     void LoadPhotoBytes(ByteBuffer bytes);
     template <class Bytes>
-        requires std::same_as<Bytes, std::vector<uint8_t>>
-    void LoadPhotoBytes(const Bytes& bytes)
-    {
-        LoadPhotoBytes(ByteBuffer(bytes.begin(), bytes.end()));
-    }
+    requires std::same_as<Bytes, std::vector<uint8_t>>
+    void LoadPhotoBytes(const Bytes& bytes) { LoadPhotoBytes(ByteBuffer(bytes.begin(), bytes.end())); }
     // The format of the loaded photo: Jpeg unless LoadPhotoBytes found another.
     PhotoFormat SourceFormat() const { return sourceFormat_; }
 
