@@ -30,9 +30,9 @@ Bytes FullBox(const char* type, int version, uint32_t flags, const Bytes& payloa
 // How the made file stores its canvas item.
 struct Layout {
     const char* type = "grid"; // or "iovl"
-    bool wideFields = false;   // 32-bit output sizes
-    bool inIdat = true;        // construction method 1, else a file offset
-    bool split = false;        // the data in two extents
+    bool wideFields = false; // 32-bit output sizes
+    bool inIdat = true; // construction method 1, else a file offset
+    bool split = false; // the data in two extents
     bool wideAssociations = false;
 };
 
@@ -72,12 +72,12 @@ Bytes MadeHeif(const Layout& layout, uint32_t width, uint32_t height)
     // The iloc's fields have a fixed width, so the file offset of the data
     // after the meta box is known before it is written.
     const auto iloc = [&](uint64_t offset) {
-        const Bytes extents = layout.split ? Be(2, 2) + Be(offset, 4) + Be(3, 4) + Be(offset + 3, 4) +
-                                                 Be(canvas.size() - 3, 4)
-                                           : Be(1, 2) + Be(offset, 4) + Be(canvas.size(), 4);
-        return FullBox("iloc", 1, 0, Be(0x44, 1) + Be(0, 1) + Be(2, 2) + Be(1, 2) + Be(layout.inIdat ? 1 : 0, 2) +
-                                         Be(0, 2) + extents + Be(2, 2) + Be(1, 2) + Be(0, 2) + Be(1, 2) +
-                                         Be(tileAt, 4) + Be(4, 4));
+        const Bytes extents = layout.split
+            ? Be(2, 2) + Be(offset, 4) + Be(3, 4) + Be(offset + 3, 4) + Be(canvas.size() - 3, 4)
+            : Be(1, 2) + Be(offset, 4) + Be(canvas.size(), 4);
+        return FullBox("iloc", 1, 0,
+            Be(0x44, 1) + Be(0, 1) + Be(2, 2) + Be(1, 2) + Be(layout.inIdat ? 1 : 0, 2) + Be(0, 2) + extents +
+                Be(2, 2) + Be(1, 2) + Be(0, 2) + Be(1, 2) + Be(tileAt, 4) + Be(4, 4));
     };
     const auto meta = [&](uint64_t offset) {
         return FullBox("meta", 0, 0, hdlr + pitm + iinf + iref + iprp + iloc(offset) + idat);
@@ -101,11 +101,11 @@ TEST(HeifDeclaredSizes, EveryCanvasAndTileSizeIsFound)
         const char* name;
         Layout layout;
     };
-    for (const Case& c : {Case {"grid in idat", {}}, Case {"grid, 32-bit sizes", {"grid", true}},
-             Case {"overlay", {"iovl"}}, Case {"overlay, 32-bit sizes", {"iovl", true}},
-             Case {"grid at a file offset", {"grid", false, false}},
-             Case {"grid in two extents", {"grid", false, true, true}},
-             Case {"16-bit property associations", {"grid", false, true, false, true}}}) {
+    for (const Case& c :
+        {Case {"grid in idat", {}}, Case {"grid, 32-bit sizes", {"grid", true}}, Case {"overlay", {"iovl"}},
+            Case {"overlay, 32-bit sizes", {"iovl", true}}, Case {"grid at a file offset", {"grid", false, false}},
+            Case {"grid in two extents", {"grid", false, true, true}},
+            Case {"16-bit property associations", {"grid", false, true, false, true}}}) {
         SCOPED_TRACE(c.name);
         const std::vector<HeifDeclaredSize> sizes = SizesOf(MadeHeif(c.layout, 20000, 30000));
         ASSERT_EQ(sizes.size(), 3u);
