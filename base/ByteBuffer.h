@@ -50,5 +50,9 @@ inline bool operator==(const ByteBuffer& a, const std::vector<uint8_t>& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
+inline bool operator==(const ByteBuffer& a, const ByteBuffer& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
 
 } // namespace vellumark
