@@ -16,8 +16,9 @@ using Bytes = std::string;
 Bytes Be(uint64_t value, int count)
 {
     Bytes out;
+    // Bytes beyond the value's eight are zero (a shift by 64 or more is undefined).
     for (int i = count - 1; i >= 0; --i)
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+        out += static_cast<char>(i < 8 ? (value >> (8 * i)) & 0xFF : 0);
     return out;
 }
 
