@@ -207,8 +207,10 @@ std::vector<uint8_t> ItemHead(const MetaBoxes& meta, uint32_t id, const uint8_t*
         const uint8_t* base = data;
         size_t available = size;
         if (extent.method == 1 && meta.idat) {
+            // libheif reads an idat extent on into the bytes after the box,
+            // up to the file's end, and so does this.
             base = meta.idat->Data();
-            available = meta.idat->Size();
+            available = size - static_cast<size_t>(base - data);
         } else if (extent.method != 0) {
             break;
         }

@@ -242,6 +242,12 @@ private:
         // Edits made before this element began: dropping it takes back the
         // edits inside it, so that no two edits overlap.
         size_t editsBefore = 0;
+        // Whether the packet held each credit, and whether the credits were
+        // placed, before this element began: dropping it takes back what it
+        // held and what was placed inside it too.
+        bool artistHeldBefore = false;
+        bool copyrightHeldBefore = false;
+        bool creditsPlacedBefore = false;
         bool drop = false;
         bool orientation = false;
         bool hasChildren = false;
@@ -279,6 +285,9 @@ private:
         element.begin = begin;
         element.tagEnd = begin + length;
         element.editsBefore = edits_.size();
+        element.artistHeldBefore = artistHeld_;
+        element.copyrightHeldBefore = copyrightHeld_;
+        element.creditsPlacedBefore = creditsPlaced_;
         const XmlName elementName(name);
         const XmpPropertyKind kind = KindOfXmpProperty(elementName.uri, elementName.local);
         element.drop = Drops(kind);
@@ -367,6 +376,9 @@ private:
         }
         if (drop) {
             edits_.resize(element.editsBefore);
+            artistHeld_ = element.artistHeldBefore;
+            copyrightHeld_ = element.copyrightHeldBefore;
+            creditsPlaced_ = element.creditsPlacedBefore;
             edits_.push_back({element.begin, end, {}});
         } else if (element.orientation && !empty) {
             const std::string_view text = packet_.substr(element.tagEnd, at - element.tagEnd);

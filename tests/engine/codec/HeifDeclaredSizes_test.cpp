@@ -35,6 +35,7 @@ struct Layout {
     bool inIdat = true; // construction method 1, else a file offset
     bool split = false; // the data in two extents
     bool wideAssociations = false;
+    bool pastIdat = false; // in idat, its first byte the box's last, the rest after the meta box
 };
 
 Bytes CanvasData(const Layout& layout, uint32_t width, uint32_t height)
@@ -67,9 +68,12 @@ Bytes MadeHeif(const Layout& layout, uint32_t width, uint32_t height)
     const Bytes ipma = FullBox("ipma", 0, layout.wideAssociations ? 1 : 0,
         Be(2, 4) + Be(1, 2) + Be(1, 1) + index(1) + Be(2, 2) + Be(2, 1) + index(1) + index(2));
     const Bytes iprp = Box("iprp", Box("ipco", ispe + hvcC) + ipma);
-    // The tile's few bytes follow the canvas data in idat.
-    const Bytes idat = Box("idat", (layout.inIdat ? canvas : Bytes()) + "tile");
-    const uint64_t tileAt = layout.inIdat ? canvas.size() : 0;
+    // The tile's few bytes follow the canvas data in idat, or come first
+    // when the canvas data runs on past the box.
+    const Bytes idat =
+        Box("idat", layout.pastIdat ? "tile" + canvas.substr(0, 1) : (layout.inIdat ? canvas : Bytes()) + "tile");
+    const uint64_t tileAt = layout.inIdat && !layout.pastIdat ? canvas.size() : 0;
+    const uint64_t canvasAt = layout.pastIdat ? 4 : 0;
     // The iloc's fields have a fixed width, so the file offset of the data
     // after the meta box is known before it is written.
     const auto iloc = [&](uint64_t offset) {
@@ -83,6 +87,8 @@ Bytes MadeHeif(const Layout& layout, uint32_t width, uint32_t height)
     const auto meta = [&](uint64_t offset) {
         return FullBox("meta", 0, 0, hdlr + pitm + iinf + iref + iprp + iloc(offset) + idat);
     };
+    if (layout.pastIdat)
+        return ftyp + meta(canvasAt) + canvas.substr(1);
     if (layout.inIdat)
         return ftyp + meta(0);
     const uint64_t mdatData = ftyp.size() + meta(0).size() + 8;
@@ -106,7 +112,9 @@ TEST(HeifDeclaredSizes, EveryCanvasAndTileSizeIsFound)
         {Case {"grid in idat", {}}, Case {"grid, 32-bit sizes", {"grid", true}}, Case {"overlay", {"iovl"}},
             Case {"overlay, 32-bit sizes", {"iovl", true}}, Case {"grid at a file offset", {"grid", false, false}},
             Case {"grid in two extents", {"grid", false, true, true}},
-            Case {"16-bit property associations", {"grid", false, true, false, true}}}) {
+            Case {"16-bit property associations", {"grid", false, true, false, true}},
+            // libheif reads an idat extent on past the box, up to the file's end.
+            Case {"grid data past the idat box", {"grid", false, true, false, false, true}}}) {
         SCOPED_TRACE(c.name);
         const std::vector<HeifDeclaredSize> sizes = SizesOf(MadeHeif(c.layout, 20000, 30000));
         ASSERT_EQ(sizes.size(), 3u);

@@ -204,6 +204,11 @@ TEST(XmpEditing, CreditsGoInTheirOwnDescriptionUnlessThePacketNamesItsOwn)
 {
     const std::string creator = "<dc:creator><rdf:Seq><rdf:li>Bob</rdf:li></rdf:Seq></dc:creator>";
     const std::string blankCreator = "<dc:creator><rdf:Seq><rdf:li> </rdf:li></rdf:Seq></dc:creator>";
+    const auto thumbnail = [](const std::string& inside) {
+        return "<xmp:Thumbnails xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"><rdf:Alt><rdf:li "
+               "rdf:parseType=\"Resource\">" +
+            inside + "</rdf:li></rdf:Alt></xmp:Thumbnails>";
+    };
     struct Case {
         const char* what;
         std::string body;
@@ -216,6 +221,11 @@ TEST(XmpEditing, CreditsGoInTheirOwnDescriptionUnlessThePacketNamesItsOwn)
         {"own creator kept", creator, false, true, false},
         {"own creator replaced", creator, true, false, true},
         {"blank creator counts as none", blankCreator, false, false, true},
+        // What goes takes with it the credits it held, and those it would
+        // have been given at the end of an rdf:RDF inside it.
+        {"creator inside a thumbnail counts as none", thumbnail(creator), false, false, true},
+        {"a packet inside a thumbnail",
+            thumbnail("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF></rdf:RDF></x:xmpmeta>"), false, false, true},
     };
     const PhotoCredits credits {"Ann & <Co>", "\xC2\xA9 Ann", false};
     for (const Case& c : cases) {
