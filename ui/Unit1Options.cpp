@@ -90,9 +90,9 @@ void TForm1::OpenOptions()
         optionsDialog_->fieldValues = [this] {
             if (!engine_.HasHeldPicture())
                 return vellumark::TextFieldValues {};
-            static const std::vector<uint8_t> kNoBytes;
+            static const vellumark::ByteBuffer kNoBytes;
             const vellumark::TJPEGImage* jpeg = engine_.WorkingJpeg();
-            const std::vector<uint8_t>& bytes = jpeg ? jpeg->TagBytes() : kNoBytes;
+            const vellumark::ByteBuffer& bytes = jpeg ? jpeg->TagBytes() : kNoBytes;
             return vellumark::FieldValuesOf(
                 engine_.LoadedPath(), bytes.data(), bytes.size(), 1, engine_.KeptWidth(), engine_.KeptHeight());
         };

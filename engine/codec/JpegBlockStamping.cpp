@@ -230,7 +230,7 @@ struct BlockJob {
     unsigned long headSize = 0;
     std::array<HuffmanTableBits, 2 * NUM_HUFF_TBLS> huffman;
     SpliceRequest splice;
-    std::vector<uint8_t> spliced;
+    ByteBuffer spliced;
     bool isSpliced = false;
 
     BlockJob(const uint8_t* d, size_t s, const PictureArea& a, const Bitmap& u, int o, const BlockStampSettings& b)
@@ -713,7 +713,7 @@ void ReadShape(const uint8_t* data, size_t size, ShapeJob& job)
 // The source's header for a picture of the stored pixels cut: its
 // quantization and Huffman tables, the frame's size made the cut's, the scan's
 // header, and an orientation tag first so that the decode turns it upright.
-bool CutHeader(const uint8_t* data, size_t size, int orientation, int width, int height, std::vector<uint8_t>& out)
+bool CutHeader(const uint8_t* data, size_t size, int orientation, int width, int height, ByteBuffer& out)
 {
     out.assign({0xFF, 0xD8});
     if (orientation != 1) {
@@ -766,7 +766,7 @@ PictureArea ChangedMcus(const uint8_t* data, size_t size, const PictureArea& are
     return McusUnder(job.geometry, area, orientation);
 }
 
-std::vector<uint8_t> StampJpegBlocks(const uint8_t* data, size_t size, const PictureArea& area, const Bitmap& upright,
+ByteBuffer StampJpegBlocks(const uint8_t* data, size_t size, const PictureArea& area, const Bitmap& upright,
     int orientation, const BlockStampSettings& settings)
 {
     const std::string refusal = WhyBlocksCannotBeKept(data, size);
@@ -782,7 +782,7 @@ std::vector<uint8_t> StampJpegBlocks(const uint8_t* data, size_t size, const Pic
         throw EBlocksNotKept(job.refusal);
     if (job.isSpliced)
         return std::move(job.spliced);
-    return std::vector<uint8_t>(job.outStream, job.outStream + job.outSize);
+    return ByteBuffer(job.outStream, job.outStream + job.outSize);
 }
 
 std::optional<BlockIndex> IndexJpegBlocks(const uint8_t* data, size_t size, int orientation)
@@ -910,7 +910,7 @@ bool DecodeBlocksPart(
         const PictureArea cut {std::max<int64_t>(mcus.left - 1, 0), std::max<int64_t>(mcus.top - 1, 0),
             std::min<int64_t>(mcus.right + 1, g.mcuColumns), std::min<int64_t>(mcus.bottom + 1, g.mcuRows)};
         const PictureArea cutPixels = PixelsOfMcus(g, cut);
-        std::vector<uint8_t> stream;
+        ByteBuffer stream;
         if (!CutHeader(data, size, orientation, static_cast<int>(cutPixels.right - cutPixels.left),
                 static_cast<int>(cutPixels.bottom - cutPixels.top), stream))
             return false;
@@ -945,7 +945,7 @@ bool DecodeBlocksPart(
     }
 }
 
-std::vector<uint8_t> StampJpegBlocks(const uint8_t* data, size_t size, const PictureArea& area, const BlocksPart& part,
+ByteBuffer StampJpegBlocks(const uint8_t* data, size_t size, const PictureArea& area, const BlocksPart& part,
     const BlockIndex& index, const BlockStampSettings& settings)
 {
     const std::string refusal = WhyBlocksCannotBeKept(data, size);
@@ -963,7 +963,7 @@ std::vector<uint8_t> StampJpegBlocks(const uint8_t* data, size_t size, const Pic
         throw EBlocksNotKept(job.refusal);
     if (job.isSpliced)
         return std::move(job.spliced);
-    return std::vector<uint8_t>(job.outStream, job.outStream + job.outSize);
+    return ByteBuffer(job.outStream, job.outStream + job.outSize);
 }
 
 OutputMetadata OrientationKept(OutputMetadata metadata, int orientation)

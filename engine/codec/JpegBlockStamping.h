@@ -6,6 +6,7 @@
 // kept: the stamp is taken from the upright picture and turned into the
 // stored frame. Each call touches nothing but its arguments.
 
+#include "base/ByteBuffer.h"
 #include "base/Errors.h"
 #include "engine/codec/JpegEntropySplicing.h"
 #include "engine/codec/JpegMetadata.h"
@@ -66,7 +67,7 @@ struct BlockStampSettings {
 // EBlocksNotKept when the source cannot keep its blocks (see
 // WhyBlocksCannotBeKept, or its data is damaged), EJPEG, EStreamError or
 // EOutOfMemory.
-std::vector<uint8_t> StampJpegBlocks(const uint8_t* data, size_t size, const PictureArea& area, const Bitmap& upright,
+ByteBuffer StampJpegBlocks(const uint8_t* data, size_t size, const PictureArea& area, const Bitmap& upright,
     int orientation, const BlockStampSettings& settings);
 
 // A sequential colour source's scan read once, with what its header says of
@@ -117,7 +118,7 @@ bool DecodeBlocksPart(
 
 // As StampJpegBlocks for the upright picture, with the stamped part alone
 // (DecodeBlocksPart, drawn on) in place of the picture, and the scan's index.
-std::vector<uint8_t> StampJpegBlocks(const uint8_t* data, size_t size, const PictureArea& area, const BlocksPart& part,
+ByteBuffer StampJpegBlocks(const uint8_t* data, size_t size, const PictureArea& area, const BlocksPart& part,
     const BlockIndex& index, const BlockStampSettings& settings);
 
 // The output's metadata with the source's orientation kept: the kept EXIF

@@ -13,10 +13,12 @@ using namespace jpeg;
 
 namespace {
 
-// A destination that gathers the output in a vector, doubling it when full.
+// A destination that gathers the output in a buffer, doubling it when full.
+// The buffer's new bytes are not zeroed: the library writes them, and what it
+// has not written is cut off at the end.
 struct VectorDestination {
     jpeg_destination_mgr pub;
-    std::vector<uint8_t>* out;
+    ByteBuffer* out;
     size_t firstSize;
 };
 
@@ -31,7 +33,7 @@ size_t FirstSizeFor(size_t expectedSize)
     return withRoom > kFirstOutputSize ? withRoom : kFirstOutputSize;
 }
 
-bool GrowOutput(std::vector<uint8_t>& out, size_t firstSize) noexcept
+bool GrowOutput(ByteBuffer& out, size_t firstSize) noexcept
 {
     try {
         out.resize(out.empty() ? firstSize : out.size() * 2);
@@ -46,7 +48,7 @@ VectorDestination& DestinationOf(j_compress_ptr cinfo) { return *reinterpret_cas
 void InitDestination(j_compress_ptr cinfo)
 {
     VectorDestination& dest = DestinationOf(cinfo);
-    std::vector<uint8_t>& out = *dest.out;
+    ByteBuffer& out = *dest.out;
     out.clear();
     if (!GrowOutput(out, dest.firstSize))
         Abandon(reinterpret_cast<j_common_ptr>(cinfo), Failure::StreamMemory);
@@ -58,7 +60,7 @@ boolean EmptyOutputBuffer(j_compress_ptr cinfo)
 {
     // The library hands back the whole buffer as full, whatever free_in_buffer says.
     VectorDestination& dest = DestinationOf(cinfo);
-    std::vector<uint8_t>& out = *dest.out;
+    ByteBuffer& out = *dest.out;
     const size_t used = out.size();
     if (!GrowOutput(out, dest.firstSize))
         Abandon(reinterpret_cast<j_common_ptr>(cinfo), Failure::StreamMemory);
@@ -69,7 +71,7 @@ boolean EmptyOutputBuffer(j_compress_ptr cinfo)
 
 void TermDestination(j_compress_ptr cinfo)
 {
-    std::vector<uint8_t>& out = *DestinationOf(cinfo).out;
+    ByteBuffer& out = *DestinationOf(cinfo).out;
     out.resize(out.size() - cinfo->dest->free_in_buffer);
 }
 
@@ -77,7 +79,7 @@ struct EncodeJob {
     const Bitmap& picture;
     const JpegEncodeSettings& settings;
     size_t firstSize;
-    std::vector<uint8_t> out;
+    ByteBuffer out;
     std::vector<JSAMPROW> rows;
     std::vector<uint8_t> rgbRow; // an indexed row in 24-bit form
     bool grayPlanes = false; // see GrayPlanesFit
@@ -254,7 +256,7 @@ void Encode(EncodeJob& job)
 
 } // namespace
 
-std::vector<uint8_t> EncodeJpegBytes(const Bitmap& picture, const JpegEncodeSettings& settings, size_t expectedSize)
+ByteBuffer EncodeJpegBytes(const Bitmap& picture, const JpegEncodeSettings& settings, size_t expectedSize)
 {
     EncodeJob job {picture, settings, FirstSizeFor(expectedSize), {}, {}, {}, false, {}, {}};
     try {

@@ -4,6 +4,7 @@
 // and the standard progression. Each call reads its picture and touches
 // nothing else, so calls may run on different threads.
 
+#include "base/ByteBuffer.h"
 #include "engine/codec/JpegMetadata.h"
 #include "engine/codec/SourceQuantization.h"
 #include "engine/picture/Bitmap.h"
@@ -33,6 +34,6 @@ struct JpegEncodeSettings {
 // likely to be (the source file's size, say), 0 when unknown: the output is
 // gathered in memory of that size first, so that it rarely has to grow.
 // Throws EJPEG, EStreamError (the output's memory) or EOutOfMemory.
-std::vector<uint8_t> EncodeJpegBytes(const Bitmap& picture, const JpegEncodeSettings& settings, size_t expectedSize);
+ByteBuffer EncodeJpegBytes(const Bitmap& picture, const JpegEncodeSettings& settings, size_t expectedSize);
 
 } // namespace vellumark

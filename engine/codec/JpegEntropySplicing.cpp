@@ -334,7 +334,7 @@ private:
 // Bits into bytes, a zero byte stuffed after each 0xFF.
 class BitWriter {
 public:
-    explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
+    explicit BitWriter(ByteBuffer& out) : out_(out) {}
 
     void Put(uint32_t value, int n)
     {
@@ -381,7 +381,7 @@ public:
     }
 
 private:
-    std::vector<uint8_t>& out_;
+    ByteBuffer& out_;
     uint64_t acc_ = 0;
     int bits_ = 0;
 };
@@ -514,7 +514,7 @@ private:
 };
 
 // The source's bytes up to the reader's place, and the bits of its byte there.
-void CopyPrefix(const uint8_t* scan, const BitReader& in, std::vector<uint8_t>& out, BitWriter& writer)
+void CopyPrefix(const uint8_t* scan, const BitReader& in, ByteBuffer& out, BitWriter& writer)
 {
     const uint8_t* whole = AfterBytes(in.SegmentStart(), in.BitsTaken() / 8);
     out.insert(out.end(), scan, whole);
@@ -580,7 +580,7 @@ void CopyBits(const uint8_t* scan, const ScanPlace& from, const ScanPlace& to, B
         writer.Put(static_cast<uint32_t>(scan[to.byte] >> (8 - to.bit)), to.bit);
 }
 
-bool Splice(const SpliceRequest& request, std::vector<uint8_t>& out, const ScanIndex* index)
+bool Splice(const SpliceRequest& request, ByteBuffer& out, const ScanIndex* index)
 {
     std::vector<Tables> tables;
     if (!BuildTables(request, tables))
@@ -772,7 +772,7 @@ bool Index(const SpliceRequest& request, ScanIndex& index)
     return in.AtMarker(0xD9);
 }
 
-bool Cut(const SpliceRequest& request, const ScanIndex& index, std::vector<uint8_t>& out)
+bool Cut(const SpliceRequest& request, const ScanIndex& index, ByteBuffer& out)
 {
     std::vector<Tables> tables;
     if (!BuildTables(request, tables) || index.rows.size() != static_cast<size_t>(request.mcuRows) ||
@@ -821,7 +821,7 @@ bool IndexScan(const SpliceRequest& request, ScanIndex& index)
     return false;
 }
 
-bool CutScan(const SpliceRequest& request, const ScanIndex& index, std::vector<uint8_t>& out)
+bool CutScan(const SpliceRequest& request, const ScanIndex& index, ByteBuffer& out)
 {
     const size_t start = out.size();
     if (!Cut(request, index, out)) {
@@ -831,7 +831,7 @@ bool CutScan(const SpliceRequest& request, const ScanIndex& index, std::vector<u
     return true;
 }
 
-bool SpliceScan(const SpliceRequest& request, std::vector<uint8_t>& out, const ScanIndex* index)
+bool SpliceScan(const SpliceRequest& request, ByteBuffer& out, const ScanIndex* index)
 {
     const size_t start = out.size();
     // The output is about the source's size: one allocation, no copies as it grows.

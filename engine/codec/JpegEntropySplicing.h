@@ -7,6 +7,8 @@
 // again, which is what makes this faster than a transcode of every block.
 // Works on plain bytes; touches nothing but its arguments.
 
+#include "base/ByteBuffer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -72,7 +74,7 @@ bool IndexScan(const SpliceRequest& request, ScanIndex& index);
 // of its own without restart markers, and the end of image to out: the scan
 // of a picture of those MCUs. False, out's new bytes removed, when the scan
 // does not decode cleanly or a DC difference needs a code the tables lack.
-bool CutScan(const SpliceRequest& request, const ScanIndex& index, std::vector<uint8_t>& out);
+bool CutScan(const SpliceRequest& request, const ScanIndex& index, ByteBuffer& out);
 
 // Appends the spliced entropy-coded data and the end of image to out.
 // Returns false, out's new bytes removed, when the scan does not decode
@@ -81,6 +83,6 @@ bool CutScan(const SpliceRequest& request, const ScanIndex& index, std::vector<u
 // not hold; the caller then takes another way.
 // With an index of the scan, the MCUs before the rectangle and after the
 // first untouched one past it are copied as they are, without being read.
-bool SpliceScan(const SpliceRequest& request, std::vector<uint8_t>& out, const ScanIndex* index = nullptr);
+bool SpliceScan(const SpliceRequest& request, ByteBuffer& out, const ScanIndex* index = nullptr);
 
 } // namespace vellumark

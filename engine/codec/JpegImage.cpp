@@ -43,7 +43,7 @@ using jpeg::kStreamMemoryMessage;
 
 // ---- reading the file ------------------------------------------------------
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path, timespec& modified)
+ByteBuffer ReadWholeFile(const std::string& path, timespec& modified)
 {
     // Non-blocking, so that a named pipe cannot hang the open.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -65,9 +65,9 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, timespec& modified)
                 static_cast<unsigned long long>(kMaxJpegFileBytes / 1000000)));
     }
     const size_t size = static_cast<size_t>(st.st_size);
-    std::vector<uint8_t> bytes;
+    ByteBuffer bytes;
     try {
-        bytes.resize(size);
+        bytes.resize(size); // left as it is: the read below fills it or fails
     } catch (const std::exception&) {
         throw EStreamError(kStreamMemoryMessage);
     }
@@ -92,7 +92,7 @@ TJPEGImage::TJPEGImage(uint8_t defaultPixelFormat) : pixelFormat_(defaultPixelFo
 void TJPEGImage::LoadJpegFile(const std::string& path)
 {
     timespec modified {};
-    std::vector<uint8_t> bytes = ReadWholeFile(path, modified);
+    ByteBuffer bytes = ReadWholeFile(path, modified);
     LoadJpegBytes(std::move(bytes));
     sourceTime_ = modified;
 }
@@ -100,12 +100,12 @@ void TJPEGImage::LoadJpegFile(const std::string& path)
 void TJPEGImage::LoadPhotoFile(const std::string& path)
 {
     timespec modified {};
-    std::vector<uint8_t> bytes = ReadWholeFile(path, modified);
+    ByteBuffer bytes = ReadWholeFile(path, modified);
     LoadPhotoBytes(std::move(bytes));
     sourceTime_ = modified;
 }
 
-void TJPEGImage::LoadPhotoBytes(std::vector<uint8_t> bytes)
+void TJPEGImage::LoadPhotoBytes(ByteBuffer bytes)
 {
     const PhotoFormat format = PhotoFormatOf(bytes.data(), bytes.size());
     if (format == PhotoFormat::Jpeg || bytes.empty()) {
@@ -113,14 +113,15 @@ void TJPEGImage::LoadPhotoBytes(std::vector<uint8_t> bytes)
         return;
     }
     DecodedPhoto photo = ReadOtherPhoto(format, bytes.data(), bytes.size());
-    LoadJpegBytes({});
+    LoadJpegBytes(ByteBuffer {});
     sourceFormat_ = format;
     metadata_ = std::move(photo.metadata);
     image_ = ResizedPicture(std::move(photo.picture), resize_, &decodedResized_);
     decodedResize_ = resize_;
     photoBytes_ = std::move(bytes);
     // The text's fields read the tags as a JPEG carries them.
-    tagBytes_ = ExifAsJpegMarkers(metadata_.exif);
+    const std::vector<uint8_t> tags = ExifAsJpegMarkers(metadata_.exif);
+    tagBytes_.assign(tags.begin(), tags.end());
     hasStream_ = false;
     hasImage_ = true;
     imageWidth_ = image_.Width();
@@ -142,7 +143,7 @@ Bitmap TJPEGImage::DecodeSourceAgain(bool eightBit) const
     return again;
 }
 
-void TJPEGImage::LoadJpegBytes(std::vector<uint8_t> bytes)
+void TJPEGImage::LoadJpegBytes(ByteBuffer bytes)
 {
     metadata_ = {};
     sourceFormat_ = PhotoFormat::Jpeg;
@@ -361,7 +362,7 @@ void TJPEGImage::EncodeJpeg()
     blocksNotKept_.clear();
     const bool fromSource = reencode_ != Reencode::All && !sourceStream_.empty();
     const int orientation = fromSource ? ExifOrientation(metadata_.exif.data(), metadata_.exif.size()) : 1;
-    std::vector<uint8_t> encoded;
+    ByteBuffer encoded;
     bool done = false;
     if (fromSource && reencode_ == Reencode::StampedBlocks && decodedResized_) {
         // Blocks of another size than the picture's cannot be kept.
@@ -407,7 +408,7 @@ void TJPEGImage::ReleaseEncodedScan()
     const std::vector<JpegSegment> segments = SegmentsBeforeScan(stream_.data(), stream_.size());
     const size_t markersEnd = std::min(
         stream_.size(), segments.empty() ? size_t {2} : segments.back().payloadAt + segments.back().payloadLength);
-    std::vector<uint8_t> markers(stream_.begin(), stream_.begin() + static_cast<std::ptrdiff_t>(markersEnd));
+    ByteBuffer markers(stream_.begin(), stream_.begin() + static_cast<std::ptrdiff_t>(markersEnd));
     markers.push_back(0xFF);
     markers.push_back(0xD9);
     stream_ = std::move(markers);

@@ -6,6 +6,7 @@
 // and written with the whole stream once it is complete. One object belongs
 // to one thread at a time; separate objects share nothing.
 
+#include "base/ByteBuffer.h"
 #include "engine/codec/JpegBlockStamping.h"
 #include "engine/codec/JpegMetadata.h"
 #include "engine/codec/PhotoFormat.h"
@@ -13,6 +14,7 @@
 #include "engine/picture/Bitmap.h"
 #include "engine/picture/ResizeRule.h"
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -37,7 +39,11 @@ public:
     void LoadJpegFile(const std::string& path);
     // The bytes become the stream; drops any image and parses the header (an
     // empty stream loads, and fails when decoded). Throws EJPEG or EOutOfMemory.
-    void LoadJpegBytes(std::vector<uint8_t> bytes);
+    void LoadJpegBytes(ByteBuffer bytes);
+    // A caller's own vector is copied in.
+    template <class Bytes>
+    requires std::same_as<Bytes, std::vector<uint8_t>>
+    void LoadJpegBytes(const Bytes& bytes) { LoadJpegBytes(ByteBuffer(bytes.begin(), bytes.end())); }
     // Reads the whole file and loads it as LoadPhotoBytes does. Throws as
     // LoadJpegFile, and EPhotoFile.
     void LoadPhotoFile(const std::string& path);
@@ -45,7 +51,10 @@ public:
     // format (told by its first bytes, see PhotoFormat.h) is decoded at once
     // (PhotoReading.h), the object then holding its picture and no stream,
     // as after a decode. Bytes of no known format fail with EPhotoFile.
-    void LoadPhotoBytes(std::vector<uint8_t> bytes);
+    void LoadPhotoBytes(ByteBuffer bytes);
+    template <class Bytes>
+    requires std::same_as<Bytes, std::vector<uint8_t>>
+    void LoadPhotoBytes(const Bytes& bytes) { LoadPhotoBytes(ByteBuffer(bytes.begin(), bytes.end())); }
     // The format of the loaded photo: Jpeg unless LoadPhotoBytes found another.
     PhotoFormat SourceFormat() const { return sourceFormat_; }
 
@@ -165,11 +174,11 @@ public:
     bool HasImage() const { return hasImage_; }
     // Valid until the stream next changes (a load, ReplaceImage, EncodeJpeg,
     // SaveJpegFile, ReleaseEncodedScan) or the object ends.
-    const std::vector<uint8_t>& Stream() const { return stream_; }
+    const ByteBuffer& Stream() const { return stream_; }
     // What the photo's EXIF tags are read from (ReadPhotoTags): the stream,
     // or for a photo of another format its EXIF block in a JPEG's APP1
     // marker. Valid as Stream's.
-    const std::vector<uint8_t>& TagBytes() const { return sourceFormat_ == PhotoFormat::Jpeg ? stream_ : tagBytes_; }
+    const ByteBuffer& TagBytes() const { return sourceFormat_ == PhotoFormat::Jpeg ? stream_ : tagBytes_; }
     // The held image (empty without one); a picture that went out through
     // DecodeJpegInto is decoded anew here, which may throw as DecodeJpeg. The
     // reference is valid as DecodeJpeg's.
@@ -184,14 +193,14 @@ private:
     JpegMetadata metadata_;
     PhotoFormat sourceFormat_ = PhotoFormat::Jpeg;
     // The file of a photo of another format, kept until ReplaceImage.
-    std::vector<uint8_t> photoBytes_;
-    std::vector<uint8_t> tagBytes_;
+    ByteBuffer photoBytes_;
+    ByteBuffer tagBytes_;
     MetadataChoices metadataChoices_;
     std::optional<timespec> sourceTime_;
-    std::vector<uint8_t> stream_;
+    ByteBuffer stream_;
     bool hasStream_ = false;
     // The loaded stream that ReplaceImage kept for a mode other than All.
-    std::vector<uint8_t> sourceStream_;
+    ByteBuffer sourceStream_;
     Reencode reencode_ = Reencode::All;
     PictureArea stampedArea_;
     std::string blocksNotKept_;

@@ -1,5 +1,7 @@
 #include "engine/picture/PixelMemory.h"
 
+#include "base/PageFaults.h"
+
 #include <cstdlib>
 #include <new>
 
@@ -11,6 +13,8 @@ std::shared_ptr<PixelMemory> PixelMemory::Allocate(size_t bytes) noexcept
     auto* data = static_cast<uint8_t*>(std::malloc(bytes == 0 ? 1 : bytes));
     if (!data)
         return nullptr;
+    // Every picture is written whole right after its memory is had.
+    PrefaultPages(data, bytes);
     try {
         return std::make_shared<PixelMemory>(data, bytes);
     } catch (const std::bad_alloc&) {

@@ -6,8 +6,8 @@
 
 namespace vellumark {
 
-PhotoCredits CreditsOfPhoto(const ExtraOptions& extras, const std::string& path, const std::vector<uint8_t>& jpeg,
-    int number, int32_t width, int32_t height)
+PhotoCredits CreditsOfPhoto(const ExtraOptions& extras, const std::string& path, const ByteBuffer& jpeg, int number,
+    int32_t width, int32_t height)
 {
     std::optional<TextFieldValues> fields;
     const auto expanded = [&](const std::string& typed) {

@@ -8,7 +8,7 @@ namespace {
 
 // Only the library structs and their guard live in this frame, so the
 // longjmp skips no destructor.
-bool ReadHeader(const std::vector<uint8_t>& stream, uint64_t& pixels, uint64_t& coefficients)
+bool ReadHeader(const ByteBuffer& stream, uint64_t& pixels, uint64_t& coefficients)
 {
     jpeg_decompress_struct cinfo {};
     jpeg::ErrorManager err {};
@@ -32,7 +32,7 @@ bool ReadHeader(const std::vector<uint8_t>& stream, uint64_t& pixels, uint64_t& 
 
 } // namespace
 
-std::optional<uint64_t> DecodeFootprint(const std::vector<uint8_t>& stream)
+std::optional<uint64_t> DecodeFootprint(const ByteBuffer& stream)
 {
     uint64_t pixels = 0;
     uint64_t coefficients = 0;

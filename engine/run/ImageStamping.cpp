@@ -130,7 +130,7 @@ void StampEngine::DrawStampText()
     std::string text = options_.StampText();
     SettleTypedFontName(choices_, renderer_);
     // The run's choices with the Options dialog's, on this file.
-    static const std::vector<uint8_t> kNoBytes;
+    static const ByteBuffer kNoBytes;
     const StampedFile photo {loadedPath_, workingJpeg_ ? workingJpeg_->TagBytes() : kNoBytes, keptWidth_, keptHeight_,
         offsets_, anchor_, fileNumber_};
     const StampPlan plan(choices_, extras_, photo, std::move(text), host_, renderer_, &stampImages_);

@@ -105,8 +105,8 @@ std::string StampEngine::OutputPathFor(const std::string& name, bool rename, con
     TextFieldValues fields;
     fields.number = fileNumber_;
     if (rename && PatternReadsPhoto(extras.namePattern)) {
-        static const std::vector<uint8_t> kNoBytes;
-        const std::vector<uint8_t>& bytes = workingJpeg_ ? workingJpeg_->TagBytes() : kNoBytes;
+        static const ByteBuffer kNoBytes;
+        const ByteBuffer& bytes = workingJpeg_ ? workingJpeg_->TagBytes() : kNoBytes;
         fields = FieldValuesOf(loadedPath_, bytes.data(), bytes.size(), fileNumber_, keptWidth_, keptHeight_);
     }
     return OutputPathOf(name, rename, NamingOf(extras), fields);
@@ -165,7 +165,7 @@ void StampEngine::WriteJpeg(const std::string& path)
         runResizedWhole_ += running_ ? 1 : 0;
     } else if (reencode == Reencode::StampedBlocks) {
         // A source that cannot keep its blocks is saved as by default, and the run says so.
-        const std::vector<uint8_t>& source = jpeg.Stream();
+        const ByteBuffer& source = jpeg.Stream();
         const std::string why = jpeg.SourceFormat() != PhotoFormat::Jpeg
             ? std::string("a ") + PhotoFormatName(jpeg.SourceFormat()) + " photo has no JPEG blocks to keep"
             : jpeg.HasStream() ? WhyBlocksCannotBeKept(source.data(), source.size())

@@ -8,6 +8,7 @@
 // constructor, weighed in PreparePicture's choice, measured in InkBounds and
 // drawn in Draw and DrawOnPart, so that the run and the preview both draw it.
 
+#include "base/ByteBuffer.h"
 #include "engine/drawing/TextDrawing.h"
 #include "engine/picture/Bitmap.h"
 #include "engine/run/AddedStampPlan.h"
@@ -65,7 +66,7 @@ StampOffsets ReadStampOffsets(StampOptions& options);
 // The photo the stamp goes on, as loaded.
 struct StampedFile {
     const std::string& path; // as passed to the load
-    const std::vector<uint8_t>& jpeg; // the file's bytes, for its EXIF tags
+    const ByteBuffer& jpeg; // the file's bytes, for its EXIF tags
     int32_t width = 0;
     int32_t height = 0;
     StampOffsets offsets; // as the load read them

@@ -132,7 +132,7 @@ StampOverlay StampPreview::Render(StampOptions& options, StampHost& host, const 
     }
     const ExtraOptions extras = options.Extras();
     const StampOffsets offsets = ReadStampOffsets(options);
-    static const std::vector<uint8_t> kNoBytes;
+    static const ByteBuffer kNoBytes;
     const TJPEGImage* jpeg = engine.WorkingJpeg();
     const int32_t width = engine.KeptWidth();
     const int32_t height = engine.KeptHeight();
