@@ -11,6 +11,7 @@
 #include "engine/run/StampEngine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -65,6 +66,16 @@ int ThreadCount()
     for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task"))
         ++count;
     return count;
+}
+
+// The threads beyond those counted before: a thread joined a moment ago may
+// still be listed while the kernel ends it, so a count above is looked at
+// again for a while before it stands.
+int ThreadsLeftSince(int before)
+{
+    for (int tries = 0; tries < 200 && ThreadCount() > before; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return ThreadCount() - before;
 }
 
 // One run and everything it can be told apart by.
@@ -160,7 +171,7 @@ RunRecord RunScenario(const Scenario& scenario, const RunWorkers& workers)
             record.errorFile = e.FilePath();
             record.errorReason = e.Reason();
         }
-        record.threadsLeft = ThreadCount() - threadsBefore;
+        record.threadsLeft = ThreadsLeftSince(threadsBefore);
         record.calls = host.calls;
         record.captions = host.captions;
         record.progress = host.progress;
