@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -840,42 +842,103 @@ ScanPlace PlaceAtBit(uint64_t at, int restarts, const std::array<int, 4>& pred)
 
 uint64_t BitOf(const ScanPlace& place) { return uint64_t {place.byte} * 8 + static_cast<uint64_t>(place.bit); }
 
-// Runs work(0) .. work(count - 1), each on a thread of its own, the first on
-// the calling one; where no thread can be had, the calling one does the
-// work. The first exception thrown is thrown again once all are done.
-void RunOnThreads(int count, const std::function<void(int)>& work)
-{
-    if (count <= 1) {
-        if (count == 1)
-            work(0);
-        return;
+// Threads started once for the passes of one indexing: Run(work) calls
+// work(0) .. work(Size() - 1) at once, work(0) on the calling thread, and
+// returns when all are done, throwing the first exception one threw. Where
+// no thread can be had, the calling thread does all the work.
+class Crew {
+public:
+    explicit Crew(int size) : size_(std::max(size, 1))
+    {
+        try {
+            helpers_.reserve(static_cast<size_t>(size_ - 1));
+            for (int i = 1; i < size_; ++i)
+                helpers_.emplace_back([this, i] { Serve(i); });
+        } catch (const std::system_error&) {
+        }
     }
-    std::vector<std::exception_ptr> failures(static_cast<size_t>(count));
-    const auto guarded = [&](int i) {
+    ~Crew()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            closing_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& helper : helpers_)
+            helper.join();
+    }
+    Crew(const Crew&) = delete;
+    Crew& operator=(const Crew&) = delete;
+
+    int Size() const { return size_; }
+
+    void Run(const std::function<void(int)>& work)
+    {
+        failures_.assign(static_cast<size_t>(size_), nullptr);
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            work_ = &work;
+            pending_ = static_cast<int>(helpers_.size());
+            ++round_;
+        }
+        wake_.notify_all();
+        Do(work, 0);
+        // The parts no helper was started for.
+        for (auto i = static_cast<int>(helpers_.size()) + 1; i < size_; ++i)
+            Do(work, i);
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return pending_ == 0; });
+        work_ = nullptr;
+        lock.unlock();
+        for (const std::exception_ptr& failure : failures_) {
+            if (failure)
+                std::rethrow_exception(failure);
+        }
+    }
+
+private:
+    void Do(const std::function<void(int)>& work, int i)
+    {
         try {
             work(i);
         } catch (...) {
-            failures[static_cast<size_t>(i)] = std::current_exception();
+            failures_[static_cast<size_t>(i)] = std::current_exception();
         }
-    };
-    std::vector<std::thread> helpers;
-    int started = 1;
-    try {
-        helpers.reserve(static_cast<size_t>(count - 1));
-        for (; started < count; ++started)
-            helpers.emplace_back(guarded, started);
-    } catch (const std::system_error&) {
     }
-    guarded(0);
-    for (int i = started; i < count; ++i)
-        guarded(i);
-    for (std::thread& helper : helpers)
-        helper.join();
-    for (const std::exception_ptr& failure : failures) {
-        if (failure)
-            std::rethrow_exception(failure);
+    void Serve(int i)
+    {
+        uint64_t seen = 0;
+        for (;;) {
+            const std::function<void(int)>* work = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return closing_ || round_ != seen; });
+                if (round_ == seen)
+                    return;
+                seen = round_;
+                work = work_;
+            }
+            Do(*work, i);
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                if (--pending_ > 0)
+                    continue;
+            }
+            done_.notify_one();
+        }
     }
-}
+
+    const int size_;
+    std::vector<std::thread> helpers_;
+    std::vector<std::exception_ptr> failures_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    const std::function<void(int)>* work_ = nullptr;
+    uint64_t round_ = 0;
+    int pending_ = 0;
+    bool closing_ = false;
+};
 
 // The byte offsets that cut the scan into count chunks: never after a 0xFF,
 // so that no chunk starts inside a stuffed pair or a marker. The first is 0;
@@ -1068,15 +1131,15 @@ bool IndexInChunks(const SpliceRequest& request, const std::vector<Tables>& tabl
         chunks[k].begin = begins[k];
         chunks[k].limit = k + 1 < begins.size() ? begins[k + 1] : request.scanSize;
     }
-    const int threads = static_cast<int>(chunks.size());
-    RunOnThreads(threads, [&](int k) { ReadChunk(request, tables, shape, mcus, chunks[static_cast<size_t>(k)]); });
+    Crew crew(static_cast<int>(chunks.size()));
+    crew.Run([&](int k) { ReadChunk(request, tables, shape, mcus, chunks[static_cast<size_t>(k)]); });
     std::vector<Adopted> adopted;
     if (!JoinChunks(request, tables, shape, chunks, index, adopted))
         return false;
-    // Each thread puts in the MCUs of as many chunks' readings.
-    const auto parts = static_cast<int>(std::min(adopted.size(), chunks.size()));
-    RunOnThreads(parts, [&](int t) {
-        for (size_t i = static_cast<size_t>(t); i < adopted.size(); i += static_cast<size_t>(parts))
+    // Each thread puts in the MCUs of about as many chunks' readings.
+    const auto threads = static_cast<size_t>(crew.Size());
+    crew.Run([&](int t) {
+        for (auto i = static_cast<size_t>(t); i < adopted.size(); i += threads)
             PutAdopted(request, shape, adopted[i], index);
     });
     return true;
@@ -1149,8 +1212,8 @@ bool IndexSegments(const SpliceRequest& request, const std::vector<Tables>& tabl
     const int64_t mcus = int64_t {request.mcuRows} * request.mcuColumns;
     const auto segments = static_cast<size_t>((mcus + request.restartInterval - 1) / request.restartInterval);
     std::vector<std::vector<size_t>> stops(begins.size());
-    const int threads = static_cast<int>(begins.size());
-    RunOnThreads(threads, [&](int k) {
+    Crew crew(static_cast<int>(begins.size()));
+    crew.Run([&](int k) {
         const auto i = static_cast<size_t>(k);
         StopsOf(request, begins[i], i + 1 < begins.size() ? begins[i + 1] : request.scanSize, stops[i]);
     });
@@ -1168,11 +1231,11 @@ bool IndexSegments(const SpliceRequest& request, const std::vector<Tables>& tabl
     if (segmentStarts.size() < segments)
         return false;
     readAlone = true;
-    const auto parts = static_cast<int>(std::min<size_t>(begins.size(), segments));
-    std::vector<char> read(static_cast<size_t>(parts), 0);
-    RunOnThreads(parts, [&](int t) {
-        const size_t first = segments * static_cast<size_t>(t) / static_cast<size_t>(parts);
-        const size_t end = segments * static_cast<size_t>(t + 1) / static_cast<size_t>(parts);
+    const auto parts = static_cast<size_t>(crew.Size());
+    std::vector<char> read(parts, 0);
+    crew.Run([&](int t) {
+        const size_t first = segments * static_cast<size_t>(t) / parts;
+        const size_t end = segments * static_cast<size_t>(t + 1) / parts;
         read[static_cast<size_t>(t)] = ReadSegments(request, tables, segmentStarts, first, end, index) ? 1 : 0;
     });
     return std::all_of(read.begin(), read.end(), [](char ok) { return ok != 0; });
