@@ -2,6 +2,7 @@
 // field, for every sampling, size and restart interval, any number of chunks,
 // and damaged scans alike.
 
+#include "engine/codec/JpegBlockStamping.h"
 #include "engine/codec/JpegEntropySplicing.h"
 #include "tests/support/BareJpeg.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,23 @@ TEST(IndexScan, DamagedScanInChunksGivesWhatOneReadingGives)
                 ExpectAsOneReading(changed, {2, 5, 61});
             }
         }
+    }
+}
+
+// A photo's index for the stamp, its scan large enough to be shared among
+// threads, is the one a single thread makes.
+TEST(IndexScan, BlocksIndexOnThreadsIsTheOneOfOneThread)
+{
+    for (const Source& s : {Source {"4:2:0", 1200, 800, 2, 2}, Source {"4:2:2, restarts", 1200, 800, 2, 1, 9}}) {
+        SCOPED_TRACE(s.name);
+        const std::vector<uint8_t> jpeg = MakeSource(s);
+        ASSERT_GT(jpeg.size(), size_t {256 * 1024});
+        const std::optional<BlockIndex> one = IndexJpegBlocks(jpeg.data(), jpeg.size(), 6, 1);
+        const std::optional<BlockIndex> many = IndexJpegBlocks(jpeg.data(), jpeg.size(), 6, 8);
+        ASSERT_TRUE(one && many);
+        ExpectSameIndex(one->scan, many->scan);
+        EXPECT_EQ(many->mcuRows, one->mcuRows);
+        EXPECT_EQ(many->orientation, 6);
     }
 }
 
