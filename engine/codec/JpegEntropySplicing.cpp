@@ -948,6 +948,8 @@ std::vector<size_t> ChunkStarts(const SpliceRequest& request, int count)
     std::vector<size_t> starts {0};
     for (int k = 1; k < count; ++k) {
         size_t at = request.scanSize / static_cast<size_t>(count) * static_cast<size_t>(k);
+        if (at == 0)
+            continue;
         while (at < request.scanSize && request.scan[at - 1] == 0xFF)
             ++at;
         if (at > starts.back() && at < request.scanSize)
