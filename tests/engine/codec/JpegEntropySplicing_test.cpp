@@ -5,6 +5,7 @@
 #include "engine/codec/JpegBlockStamping.h"
 #include "engine/codec/JpegEntropySplicing.h"
 #include "tests/support/BareJpeg.h"
+#include "tests/support/ScanOfJpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -61,54 +62,6 @@ std::vector<uint8_t> MakeSource(const Source& s)
         }
         jpeg_finish_compress(&c);
     }).Bytes();
-}
-
-// The scan of a stream as the splicing reads it; the tables live here.
-struct Scan {
-    std::array<HuffmanTableBits, 8> tables;
-    SpliceRequest request;
-};
-
-bool ReadScan(const std::vector<uint8_t>& jpeg, Scan& scan)
-{
-    return barejpeg::TryDecompress(jpeg.data(), jpeg.size(), [&](jpeg_decompress_struct& d) {
-        jpeg_read_header(&d, TRUE);
-        SpliceRequest& r = scan.request;
-        r.scan = d.src->next_input_byte;
-        r.scanSize = d.src->bytes_in_buffer;
-        r.restartInterval = static_cast<int>(d.restart_interval);
-        int maxH = 1, maxV = 1;
-        for (int c = 0; c < d.num_components; ++c) {
-            maxH = std::max(maxH, d.comp_info[c].h_samp_factor);
-            maxV = std::max(maxV, d.comp_info[c].v_samp_factor);
-        }
-        const bool single = d.comps_in_scan == 1;
-        const int mcuWidth = single ? 8 : 8 * maxH;
-        const int mcuHeight = single ? 8 : 8 * maxV;
-        r.mcuColumns = (static_cast<int>(d.image_width) + mcuWidth - 1) / mcuWidth;
-        r.mcuRows = (static_cast<int>(d.image_height) + mcuHeight - 1) / mcuHeight;
-        for (int i = 0; i < d.comps_in_scan; ++i) {
-            const jpeg_component_info& comp = *d.cur_comp_info[i];
-            SplicedComponent spliced;
-            spliced.blocksAcross = single ? 1 : comp.h_samp_factor;
-            spliced.blocksDown = single ? 1 : comp.v_samp_factor;
-            const auto bitsOf = [](const JHUFF_TBL& table, HuffmanTableBits& bits) {
-                int codes = 0;
-                for (int len = 1; len <= 16; ++len) {
-                    bits.counts[len] = table.bits[len];
-                    codes += table.bits[len];
-                }
-                bits.symbols.assign(table.huffval, table.huffval + std::min(codes, 256));
-            };
-            HuffmanTableBits& dc = scan.tables[static_cast<size_t>(comp.dc_tbl_no)];
-            HuffmanTableBits& ac = scan.tables[4 + static_cast<size_t>(comp.ac_tbl_no)];
-            bitsOf(*d.dc_huff_tbl_ptrs[comp.dc_tbl_no], dc);
-            bitsOf(*d.ac_huff_tbl_ptrs[comp.ac_tbl_no], ac);
-            spliced.dc = &dc;
-            spliced.ac = &ac;
-            r.components.push_back(spliced);
-        }
-    });
 }
 
 std::string Describe(const ScanPlace& p)
@@ -170,8 +123,8 @@ TEST(IndexScan, InChunksGivesWhatOneReadingGives)
     for (const Source& s : kSources) {
         SCOPED_TRACE(s.name);
         const std::vector<uint8_t> jpeg = MakeSource(s);
-        Scan scan;
-        ASSERT_TRUE(ReadScan(jpeg, scan));
+        barejpeg::ScanOfJpeg scan;
+        ASSERT_TRUE(barejpeg::ReadScanOf(jpeg.data(), jpeg.size(), scan));
         ScanIndex one;
         ASSERT_TRUE(IndexScan(scan.request, one, 1));
         ASSERT_EQ(one.rows.size(), static_cast<size_t>(scan.request.mcuRows));
@@ -188,8 +141,8 @@ TEST(IndexScan, DamagedScanInChunksGivesWhatOneReadingGives)
     for (const Source& s : damaged) {
         SCOPED_TRACE(s.name);
         const std::vector<uint8_t> clean = MakeSource(s);
-        Scan scan;
-        ASSERT_TRUE(ReadScan(clean, scan));
+        barejpeg::ScanOfJpeg scan;
+        ASSERT_TRUE(barejpeg::ReadScanOf(clean.data(), clean.size(), scan));
         const auto start = static_cast<size_t>(scan.request.scan - clean.data());
         const size_t length = scan.request.scanSize;
         for (size_t keep : {length - 1, length - 2, length - 3, length / 2, length / 3 + 1, size_t {5}}) {
