@@ -2,7 +2,8 @@
 // encode with the source's metadata kept, in each way of encoding anew; and
 // as a run of only the blocks under the stamp does it: index the scan, make
 // the preview, decode the part under the stamp, draw on it and splice. Any
-// failure must be one of the engine's exceptions.
+// failure must be one of the engine's exceptions. The scan's index read in
+// chunks on several threads must be the one of one reading, field for field.
 //
 // Inputs whose frame declares more than kMaxFuzzPixels are skipped: a few
 // header bytes can ask for hundreds of megapixels, each such run would take
@@ -13,7 +14,9 @@
 #include "engine/codec/JpegImage.h"
 #include "engine/drawing/TextDrawing.h"
 #include "tests/support/BareJpeg.h"
+#include "tests/support/ScanOfJpeg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -35,12 +38,37 @@ bool SmallOrUnreadable(const uint8_t* data, size_t size)
     return small;
 }
 
+bool SamePlace(const vellumark::ScanPlace& a, const vellumark::ScanPlace& b)
+{
+    return a.byte == b.byte && a.bit == b.bit && a.restarts == b.restarts && std::equal(a.dc, a.dc + 4, b.dc);
+}
+
+// The index in chunks against the one of one reading, a chunk count the
+// input picks.
+void IndexInChunksAsOneReading(const uint8_t* data, size_t size)
+{
+    vellumark::barejpeg::ScanOfJpeg scan;
+    if (!vellumark::barejpeg::ReadScanOf(data, size, scan))
+        return;
+    vellumark::ScanIndex one;
+    vellumark::ScanIndex chunked;
+    const bool read = vellumark::IndexScan(scan.request, one, 1);
+    if (vellumark::IndexScan(scan.request, chunked, 2 + static_cast<int>(size % 3)) != read)
+        __builtin_trap();
+    if (read &&
+        (one.rows.size() != chunked.rows.size() ||
+            !std::equal(one.rows.begin(), one.rows.end(), chunked.rows.begin(), SamePlace) ||
+            !SamePlace(one.end, chunked.end) || one.dc != chunked.dc))
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0 || !SmallOrUnreadable(data, size))
         return 0;
+    IndexInChunksAsOneReading(data, size);
 
     static vellumark::TextRenderer renderer;
     vellumark::TJPEGImage jpeg;

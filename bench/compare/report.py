@@ -500,8 +500,8 @@ def missed_notes(result):
             + ". Only the MCUs under the stamp are decoded and encoded, the rest of the file is copied, and the "
             "picture is never held whole; what is left is reading past every code of the scan once (a photo "
             "without restart markers gives no other way to find where the stamp's MCU rows start and where the "
-            "last one ends, which the copy needs to the bit; it costs about what the library's own entropy "
-            "decoding does, a fifth of a bare round trip), and what every process of the engine pays whatever "
+            "last one ends, which the copy needs to the bit; for one photo the read is shared among the "
+            "workers, in pieces that fall into step with the one true reading), and what every process of the engine pays whatever "
             "the photo's size: its libraries, fontconfig, the font, the listing, and an output written durably "
             "(the file and its folder synced) before it takes the name.")
     behind = behind_peers(result)
@@ -640,7 +640,7 @@ def document(result, one_png, workers_png, notes, outside=""):
         "round trip of the same round, median over the rounds; peak memory (\"Maximum resident set size\" of "
         "`/usr/bin/time -v`, the largest process of a pipeline) as a ratio to the decoded picture, W×H×3 bytes. "
         "The engine runs with the window's worker count, as \"Start\" does; a run of one file keeps to the "
-        "calling thread.",
+        "calling thread, but for the reading of its scan with only the blocks under the stamp.",
         "",
     ] + one_stamp_tables(result["one"]) + startup_lines(result) + [
         "",

@@ -785,7 +785,7 @@ ByteBuffer StampJpegBlocks(const uint8_t* data, size_t size, const PictureArea& 
     return ByteBuffer(job.outStream, job.outStream + job.outSize);
 }
 
-std::optional<BlockIndex> IndexJpegBlocks(const uint8_t* data, size_t size, int orientation)
+std::optional<BlockIndex> IndexJpegBlocks(const uint8_t* data, size_t size, int orientation, int threads)
 {
     if (size == 0)
         return std::nullopt;
@@ -795,7 +795,11 @@ std::optional<BlockIndex> IndexJpegBlocks(const uint8_t* data, size_t size, int 
         if (!job.fits)
             return std::nullopt;
         BlockIndex index;
-        if (!IndexScan(job.request, index.scan))
+        // A thread pays for itself from about this much entropy-coded data on.
+        constexpr size_t kBytesPerThread = 64 * 1024;
+        const auto chunks = static_cast<int>(
+            std::clamp<size_t>(job.request.scanSize / kBytesPerThread, 1, static_cast<size_t>(std::max(threads, 1))));
+        if (!IndexScan(job.request, index.scan, chunks))
             return std::nullopt;
         const Geometry& g = job.geometry;
         index.width = g.width;

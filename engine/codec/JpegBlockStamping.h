@@ -93,8 +93,9 @@ struct BlockIndex {
 // The index of a source whose full decode is a plain 24-bit picture (one
 // sequential Huffman-coded scan of three components) and whose blocks can be
 // kept; nothing for any other, or one whose scan does not read cleanly.
-// orientation is the source's EXIF orientation. Throws EOutOfMemory.
-std::optional<BlockIndex> IndexJpegBlocks(const uint8_t* data, size_t size, int orientation);
+// orientation is the source's EXIF orientation. A large scan is read on up
+// to threads threads at once (IndexScan). Throws EOutOfMemory.
+std::optional<BlockIndex> IndexJpegBlocks(const uint8_t* data, size_t size, int orientation, int threads = 1);
 
 // The indexed picture upright at an eighth of its size (each side rounded
 // up), from its blocks' DC coefficients alone, for a preview: no block is

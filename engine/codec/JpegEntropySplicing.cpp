@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace vellumark {
 
@@ -196,6 +202,9 @@ public:
         bits_ -= n;
     }
     int Available() const { return bits_; }
+    // Whether the segment's last byte before a marker, or the data's end, is
+    // among the bits read in.
+    bool Stopped() const { return stopped_; }
 
     // Reads past one block: its DC difference is added to pred, its AC
     // codes are read past, each with its value bits at once. The reader's
@@ -772,6 +781,493 @@ bool Index(const SpliceRequest& request, ScanIndex& index)
     return in.AtMarker(0xD9);
 }
 
+// Reading the scan on several threads. Without restart markers, each chunk
+// of the entropy-coded data is read from its first byte as if an MCU began
+// there; Huffman codes fall into step within a few codes, so once the one
+// true reading, coming from the chunk before, reaches a place where the
+// chunk's reading believed an MCU to begin, the rest of that reading is the
+// true one, its DC predictions off by what they were at the meeting. Where
+// they never meet, the true reading reads on itself: the index is that of
+// one reading in every case. Restart markers cut the scan into segments
+// that start from known places and are read each on its own.
+
+// The blocks of one MCU in the scan's order, and where the last block of
+// each component lies among them.
+struct McuShape {
+    int blocks = 0;
+    std::array<int, 4> lastOf {};
+};
+
+McuShape ShapeOf(const SpliceRequest& request)
+{
+    McuShape shape;
+    for (size_t c = 0; c < request.components.size(); ++c) {
+        const SplicedComponent& comp = request.components[c];
+        shape.blocks += comp.blocksAcross * comp.blocksDown;
+        shape.lastOf[c] = shape.blocks - 1;
+    }
+    return shape;
+}
+
+// Reads past one MCU at (row, column), each block's DC put into the index.
+bool ReadMcu(const SpliceRequest& request, const std::vector<Tables>& tables, BitReader& in, int row, int column,
+    std::array<int, 4>& pred, ScanIndex& index)
+{
+    for (size_t c = 0; c < tables.size(); ++c) {
+        const SplicedComponent& comp = request.components[c];
+        const size_t across = static_cast<size_t>(request.mcuColumns) * static_cast<size_t>(comp.blocksAcross);
+        int16_t* dc = index.dc[c].data() + static_cast<size_t>(row) * static_cast<size_t>(comp.blocksDown) * across +
+            static_cast<size_t>(column) * static_cast<size_t>(comp.blocksAcross);
+        for (int by = 0; by < comp.blocksDown; ++by, dc += across) {
+            for (int bx = 0; bx < comp.blocksAcross; ++bx) {
+                if (!in.SkipBlock(tables[c].dc, tables[c].ac, pred[c]))
+                    return false;
+                dc[bx] = static_cast<int16_t>(pred[c]);
+            }
+        }
+    }
+    return true;
+}
+
+// The place of bit position at (a byte times 8 plus its bits taken).
+ScanPlace PlaceAtBit(uint64_t at, int restarts, const std::array<int, 4>& pred)
+{
+    ScanPlace place;
+    place.byte = static_cast<size_t>(at >> 3);
+    place.bit = static_cast<int>(at & 7);
+    place.restarts = restarts;
+    std::copy(pred.begin(), pred.end(), place.dc);
+    return place;
+}
+
+uint64_t BitOf(const ScanPlace& place) { return uint64_t {place.byte} * 8 + static_cast<uint64_t>(place.bit); }
+
+// Threads started once for the passes of one indexing: Run(work) calls
+// work(0) .. work(Size() - 1) at once, work(0) on the calling thread, and
+// returns when all are done, throwing the first exception one threw. Where
+// no thread can be had, the calling thread does all the work.
+class Crew {
+public:
+    explicit Crew(int size) : size_(std::max(size, 1))
+    {
+        try {
+            helpers_.reserve(static_cast<size_t>(size_ - 1));
+            for (int i = 1; i < size_; ++i)
+                helpers_.emplace_back([this, i] { Serve(i); });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~Crew()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            closing_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& helper : helpers_)
+            helper.join();
+    }
+    Crew(const Crew&) = delete;
+    Crew& operator=(const Crew&) = delete;
+
+    int Size() const { return size_; }
+
+    void Run(const std::function<void(int)>& work)
+    {
+        failures_.assign(static_cast<size_t>(size_), nullptr);
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            work_ = &work;
+            pending_ = static_cast<int>(helpers_.size());
+            ++round_;
+        }
+        wake_.notify_all();
+        Do(work, 0);
+        // The parts no helper was started for.
+        for (auto i = static_cast<int>(helpers_.size()) + 1; i < size_; ++i)
+            Do(work, i);
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return pending_ == 0; });
+        work_ = nullptr;
+        lock.unlock();
+        for (const std::exception_ptr& failure : failures_) {
+            if (failure)
+                std::rethrow_exception(failure);
+        }
+    }
+
+private:
+    void Do(const std::function<void(int)>& work, int i)
+    {
+        try {
+            work(i);
+        } catch (...) {
+            failures_[static_cast<size_t>(i)] = std::current_exception();
+        }
+    }
+    void Serve(int i)
+    {
+        uint64_t seen = 0;
+        for (;;) {
+            const std::function<void(int)>* work = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return closing_ || round_ != seen; });
+                if (round_ == seen)
+                    return;
+                seen = round_;
+                work = work_;
+            }
+            Do(*work, i);
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                if (--pending_ > 0)
+                    continue;
+            }
+            done_.notify_one();
+        }
+    }
+
+    const int size_;
+    std::vector<std::thread> helpers_;
+    std::vector<std::exception_ptr> failures_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    const std::function<void(int)>* work_ = nullptr;
+    uint64_t round_ = 0;
+    int pending_ = 0;
+    bool closing_ = false;
+};
+
+// The byte offsets that cut the scan into count chunks: never after a 0xFF,
+// so that no chunk starts inside a stuffed pair or a marker. The first is 0;
+// none repeats.
+std::vector<size_t> ChunkStarts(const SpliceRequest& request, int count)
+{
+    std::vector<size_t> starts {0};
+    for (int k = 1; k < count; ++k) {
+        size_t at = request.scanSize / static_cast<size_t>(count) * static_cast<size_t>(k);
+        if (at == 0)
+            continue;
+        while (at < request.scanSize && request.scan[at - 1] == 0xFF)
+            ++at;
+        if (at > starts.back() && at < request.scanSize)
+            starts.push_back(at);
+    }
+    return starts;
+}
+
+// What one chunk's reading believed: the places where MCUs begin (bits, as
+// BitOf), from the chunk's start to the first at or past the next chunk's,
+// and the DC of each of their blocks. A reading that meets a code no table
+// holds is out of step: it ends at the last place it believed, and a new one
+// starts a bit past it. Each reading's predictions start from 0.
+struct ChunkReading {
+    size_t begin = 0;
+    size_t limit = 0;
+    std::vector<uint64_t> starts;
+    std::vector<int32_t> dcs; // blocks of each place's MCU; none read at a reading's last
+    std::vector<size_t> readings {0}; // where each reading's places start among starts
+
+    // The prediction of component c before the MCU that starts at starts[i].
+    int Prediction(size_t i, const McuShape& shape, size_t c) const
+    {
+        return std::binary_search(readings.begin(), readings.end(), i)
+            ? 0
+            : dcs[(i - 1) * static_cast<size_t>(shape.blocks) + static_cast<size_t>(shape.lastOf[c])];
+    }
+    // The last place of the reading that starts[i] belongs to.
+    size_t LastOfReading(size_t i) const
+    {
+        const auto next = std::upper_bound(readings.begin(), readings.end(), i);
+        return (next == readings.end() ? starts.size() : *next) - 1;
+    }
+};
+
+void ReadChunk(const SpliceRequest& request, const std::vector<Tables>& tables, const McuShape& shape, int64_t mcus,
+    ChunkReading& chunk)
+{
+    BitReader in(request.scan + chunk.begin, request.scanSize - chunk.begin);
+    std::array<int, 4> pred {};
+    const auto blocks = static_cast<size_t>(shape.blocks);
+    const auto expected = static_cast<size_t>(static_cast<double>(mcus) *
+        static_cast<double>(chunk.limit - chunk.begin) / static_cast<double>(request.scanSize));
+    chunk.starts.reserve(expected + expected / 8 + 16);
+    chunk.dcs.reserve(chunk.starts.capacity() * blocks);
+    // Readings out of step may believe more MCUs than there are.
+    const size_t most = 2 * static_cast<size_t>(mcus) + 16;
+    ScanPlace place;
+    for (;;) {
+        in.PlaceOf(request.scan, place);
+        chunk.starts.push_back(BitOf(place));
+        if (place.byte >= chunk.limit || chunk.starts.size() > most)
+            break;
+        bool read = true;
+        for (size_t c = 0; c < tables.size() && read; ++c) {
+            const SplicedComponent& comp = request.components[c];
+            for (int b = comp.blocksAcross * comp.blocksDown; b > 0 && read; --b) {
+                read = in.SkipBlock(tables[c].dc, tables[c].ac, pred[c]);
+                chunk.dcs.push_back(pred[c]);
+            }
+        }
+        if (read)
+            continue;
+        chunk.dcs.resize(chunk.starts.size() * blocks);
+        // At a marker or the data's end every reading stops, in step or not.
+        if (in.Stopped())
+            return;
+        // A bit on, past a stuffed zero.
+        uint64_t next = chunk.starts.back() + 1;
+        if (next % 8 == 0 && request.scan[next / 8 - 1] == 0xFF)
+            next += 8;
+        if (next / 8 >= chunk.limit)
+            return;
+        chunk.readings.push_back(chunk.starts.size());
+        in = BitReader(request.scan + next / 8, request.scanSize - next / 8);
+        in.Take(static_cast<int>(next % 8));
+        pred.fill(0);
+    }
+    chunk.dcs.resize(chunk.starts.size() * blocks);
+}
+
+// The MCUs from..to of a chunk's reading, which are the true ones from the
+// MCU numbered mcu on, their predictions off by delta.
+struct Adopted {
+    const ChunkReading* chunk = nullptr;
+    size_t from = 0;
+    size_t to = 0;
+    int64_t mcu = 0;
+    std::array<int, 4> delta {};
+};
+
+void PutAdopted(const SpliceRequest& request, const McuShape& shape, const Adopted& part, ScanIndex& index)
+{
+    const ChunkReading& chunk = *part.chunk;
+    const size_t count = request.components.size();
+    const auto columns = static_cast<int64_t>(request.mcuColumns);
+    for (size_t i = part.from; i < part.to; ++i) {
+        const int64_t mcu = part.mcu + static_cast<int64_t>(i - part.from);
+        const auto row = static_cast<size_t>(mcu / columns);
+        const auto column = static_cast<size_t>(mcu % columns);
+        if (column == 0) {
+            std::array<int, 4> pred {};
+            for (size_t c = 0; c < count; ++c) {
+                pred[c] = (i == part.from ? chunk.Prediction(i, shape, c)
+                                          : chunk.dcs[(i - 1) * static_cast<size_t>(shape.blocks) +
+                                                static_cast<size_t>(shape.lastOf[c])]) +
+                    part.delta[c];
+            }
+            index.rows[row] = PlaceAtBit(chunk.starts[i], 0, pred);
+        }
+        const int32_t* dcs = chunk.dcs.data() + i * static_cast<size_t>(shape.blocks);
+        for (size_t c = 0; c < count; ++c) {
+            const SplicedComponent& comp = request.components[c];
+            const size_t across = static_cast<size_t>(request.mcuColumns) * static_cast<size_t>(comp.blocksAcross);
+            int16_t* dc = index.dc[c].data() + row * static_cast<size_t>(comp.blocksDown) * across +
+                column * static_cast<size_t>(comp.blocksAcross);
+            for (int by = 0; by < comp.blocksDown; ++by, dc += across) {
+                for (int bx = 0; bx < comp.blocksAcross; ++bx)
+                    dc[bx] = static_cast<int16_t>(*dcs++ + part.delta[c]);
+            }
+        }
+    }
+}
+
+// The true reading through the chunks' readings, taking over each one's
+// MCUs from where it meets them.
+bool JoinChunks(const SpliceRequest& request, const std::vector<Tables>& tables, const McuShape& shape,
+    const std::vector<ChunkReading>& chunks, ScanIndex& index, std::vector<Adopted>& adopted)
+{
+    const int64_t mcus = int64_t {request.mcuRows} * request.mcuColumns;
+    const size_t count = tables.size();
+    BitReader in(request.scan, request.scanSize);
+    std::array<int, 4> pred {};
+    size_t k = 0;
+    size_t at = 0;
+    ScanPlace place;
+    for (int64_t mcu = 0; mcu < mcus;) {
+        in.PlaceOf(request.scan, place);
+        const uint64_t here = BitOf(place);
+        while (k + 1 < chunks.size() && uint64_t {chunks[k + 1].begin} * 8 <= here)
+            ++k, at = 0;
+        const std::vector<uint64_t>& starts = chunks[k].starts;
+        while (at < starts.size() && starts[at] < here)
+            ++at;
+        const size_t last = at < starts.size() ? chunks[k].LastOfReading(at) : at;
+        if (at < last && starts[at] == here) {
+            Adopted part {&chunks[k], at, at + std::min<size_t>(last - at, static_cast<size_t>(mcus - mcu)), mcu, {}};
+            for (size_t c = 0; c < count; ++c)
+                part.delta[c] = pred[c] - chunks[k].Prediction(at, shape, c);
+            for (size_t c = 0; c < count; ++c)
+                pred[c] = chunks[k].Prediction(part.to, shape, c) + part.delta[c];
+            mcu += static_cast<int64_t>(part.to - at);
+            at = part.to;
+            const ScanPlace next = PlaceAtBit(starts[at], 0, pred);
+            in = BitReader(request.scan + next.byte, request.scanSize - next.byte);
+            if (next.bit > 0)
+                in.Take(next.bit);
+            adopted.push_back(part);
+            continue;
+        }
+        const int row = static_cast<int>(mcu / request.mcuColumns);
+        const int column = static_cast<int>(mcu % request.mcuColumns);
+        if (column == 0)
+            index.rows[static_cast<size_t>(row)] = PlaceAtBit(here, 0, pred);
+        if (!ReadMcu(request, tables, in, row, column, pred, index))
+            return false;
+        ++mcu;
+    }
+    in.PlaceOf(request.scan, place);
+    index.end = PlaceAtBit(BitOf(place), 0, pred);
+    return in.AtMarker(0xD9);
+}
+
+bool IndexInChunks(const SpliceRequest& request, const std::vector<Tables>& tables, const std::vector<size_t>& begins,
+    ScanIndex& index)
+{
+    const McuShape shape = ShapeOf(request);
+    const int64_t mcus = int64_t {request.mcuRows} * request.mcuColumns;
+    std::vector<ChunkReading> chunks(begins.size());
+    for (size_t k = 0; k < begins.size(); ++k) {
+        chunks[k].begin = begins[k];
+        chunks[k].limit = k + 1 < begins.size() ? begins[k + 1] : request.scanSize;
+    }
+    Crew crew(static_cast<int>(chunks.size()));
+    crew.Run([&](int k) { ReadChunk(request, tables, shape, mcus, chunks[static_cast<size_t>(k)]); });
+    std::vector<Adopted> adopted;
+    if (!JoinChunks(request, tables, shape, chunks, index, adopted))
+        return false;
+    // Each thread puts in the MCUs of about as many chunks' readings.
+    const auto threads = static_cast<size_t>(crew.Size());
+    crew.Run([&](int t) {
+        for (auto i = static_cast<size_t>(t); i < adopted.size(); i += threads)
+            PutAdopted(request, shape, adopted[i], index);
+    });
+    return true;
+}
+
+// The places of the scan where its reading stops (a 0xFF not followed by a
+// stuffed zero, or a last byte 0xFF) from begin to limit, the 0xFF's offsets.
+void StopsOf(const SpliceRequest& request, size_t begin, size_t limit, std::vector<size_t>& stops)
+{
+    const uint8_t* p = request.scan + begin;
+    const uint8_t* end = request.scan + limit;
+    while (p < end) {
+        const auto* ff = static_cast<const uint8_t*>(std::memchr(p, 0xFF, static_cast<size_t>(end - p)));
+        if (!ff)
+            return;
+        const auto offset = static_cast<size_t>(ff - request.scan);
+        if (offset + 1 == request.scanSize || ff[1] != 0)
+            stops.push_back(offset);
+        p = ff + 2;
+    }
+}
+
+// Reads restart segments first..end, each from just past the marker before
+// it; the place of an MCU row that starts a segment is that of the one
+// before, ahead of its marker, as one reading gives it.
+bool ReadSegments(const SpliceRequest& request, const std::vector<Tables>& tables,
+    const std::vector<size_t>& segmentStarts, size_t first, size_t end, ScanIndex& index)
+{
+    const int64_t mcus = int64_t {request.mcuRows} * request.mcuColumns;
+    const int64_t interval = request.restartInterval;
+    const size_t segments = segmentStarts.size();
+    const auto columns = static_cast<int64_t>(request.mcuColumns);
+    ScanPlace place;
+    for (size_t s = first; s < end; ++s) {
+        const size_t start = segmentStarts[s];
+        BitReader in(request.scan + start, request.scanSize - start);
+        std::array<int, 4> pred {};
+        const auto restarts = static_cast<int>(s);
+        const int64_t firstMcu = static_cast<int64_t>(s) * interval;
+        const int64_t endMcu = std::min(mcus, firstMcu + interval);
+        for (int64_t mcu = firstMcu; mcu < endMcu; ++mcu) {
+            const int row = static_cast<int>(mcu / columns);
+            const int column = static_cast<int>(mcu % columns);
+            if (column == 0 && (mcu > firstMcu || mcu == 0)) {
+                in.PlaceOf(request.scan, place);
+                index.rows[static_cast<size_t>(row)] = PlaceAtBit(BitOf(place), restarts, pred);
+            }
+            if (!ReadMcu(request, tables, in, row, column, pred, index))
+                return false;
+        }
+        in.PlaceOf(request.scan, place);
+        if (s + 1 == segments) {
+            index.end = PlaceAtBit(BitOf(place), restarts, pred);
+            return in.AtMarker(0xD9);
+        }
+        if (endMcu % columns == 0)
+            index.rows[static_cast<size_t>(endMcu / columns)] = PlaceAtBit(BitOf(place), restarts, pred);
+        if (!in.AtMarker(static_cast<uint8_t>(0xD0 + (restarts & 7))))
+            return false;
+    }
+    return true;
+}
+
+// With restart markers: where every segment starts, found by the markers'
+// places; false when they are not the markers one reading would meet in
+// turn, which it would then fail at.
+bool IndexSegments(const SpliceRequest& request, const std::vector<Tables>& tables, const std::vector<size_t>& begins,
+    ScanIndex& index, bool& readAlone)
+{
+    const int64_t mcus = int64_t {request.mcuRows} * request.mcuColumns;
+    const auto segments = static_cast<size_t>((mcus + request.restartInterval - 1) / request.restartInterval);
+    std::vector<std::vector<size_t>> stops(begins.size());
+    Crew crew(static_cast<int>(begins.size()));
+    crew.Run([&](int k) {
+        const auto i = static_cast<size_t>(k);
+        StopsOf(request, begins[i], i + 1 < begins.size() ? begins[i + 1] : request.scanSize, stops[i]);
+    });
+    std::vector<size_t> segmentStarts {0};
+    segmentStarts.reserve(segments);
+    for (const std::vector<size_t>& some : stops) {
+        for (size_t i = 0; i < some.size() && segmentStarts.size() < segments; ++i) {
+            const size_t stop = some[i];
+            const auto expected = static_cast<uint8_t>(0xD0 + ((segmentStarts.size() - 1) & 7));
+            if (stop + 1 >= request.scanSize || request.scan[stop + 1] != expected)
+                return false;
+            segmentStarts.push_back(stop + 2);
+        }
+    }
+    if (segmentStarts.size() < segments)
+        return false;
+    readAlone = true;
+    const auto parts = static_cast<size_t>(crew.Size());
+    std::vector<char> read(parts, 0);
+    crew.Run([&](int t) {
+        const size_t first = segments * static_cast<size_t>(t) / parts;
+        const size_t end = segments * static_cast<size_t>(t + 1) / parts;
+        read[static_cast<size_t>(t)] = ReadSegments(request, tables, segmentStarts, first, end, index) ? 1 : 0;
+    });
+    return std::all_of(read.begin(), read.end(), [](char ok) { return ok != 0; });
+}
+
+bool IndexInParallel(const SpliceRequest& request, ScanIndex& index, int chunks)
+{
+    std::vector<Tables> tables;
+    if (!BuildTables(request, tables))
+        return false;
+    const std::vector<size_t> begins = ChunkStarts(request, chunks);
+    if (begins.size() < 2 || request.mcuRows <= 0 || request.mcuColumns <= 0)
+        return Index(request, index);
+    index.rows.assign(static_cast<size_t>(request.mcuRows), {});
+    index.end = {};
+    index.dc.assign(tables.size(), {});
+    for (size_t c = 0; c < tables.size(); ++c) {
+        const SplicedComponent& comp = request.components[c];
+        index.dc[c].resize(static_cast<size_t>(request.mcuColumns) * static_cast<size_t>(comp.blocksAcross) *
+            static_cast<size_t>(request.mcuRows) * static_cast<size_t>(comp.blocksDown));
+    }
+    if (request.restartInterval <= 0)
+        return IndexInChunks(request, tables, begins, index);
+    bool readAlone = false;
+    if (IndexSegments(request, tables, begins, index, readAlone))
+        return true;
+    // Markers out of place: one reading finds where it fails.
+    return !readAlone && Index(request, index);
+}
+
 bool Cut(const SpliceRequest& request, const ScanIndex& index, ByteBuffer& out)
 {
     std::vector<Tables> tables;
@@ -813,9 +1309,9 @@ bool Cut(const SpliceRequest& request, const ScanIndex& index, ByteBuffer& out)
 
 } // namespace
 
-bool IndexScan(const SpliceRequest& request, ScanIndex& index)
+bool IndexScan(const SpliceRequest& request, ScanIndex& index, int chunks)
 {
-    if (Index(request, index))
+    if (chunks > 1 ? IndexInParallel(request, index, chunks) : Index(request, index))
         return true;
     index = {};
     return false;

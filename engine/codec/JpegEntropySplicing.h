@@ -68,7 +68,10 @@ struct ScanIndex {
 
 // Reads the whole scan of request (its rectangle and blocks unused) into
 // index. False when the scan does not decode cleanly, as for SpliceScan.
-bool IndexScan(const SpliceRequest& request, ScanIndex& index);
+// With more than one chunk, the scan is cut into that many pieces, each read
+// on a thread of its own (the calling one among them); the index and the
+// answer are those of one reading, for any stream.
+bool IndexScan(const SpliceRequest& request, ScanIndex& index, int chunks = 1);
 
 // Appends the entropy-coded data of the request's rectangle alone, as a scan
 // of its own without restart markers, and the end of image to out: the scan

@@ -255,14 +255,14 @@ int TJPEGImage::Width() const { return hasImage_ || blockIndex_ ? imageWidth_ : 
 
 int TJPEGImage::Height() const { return hasImage_ || blockIndex_ ? imageHeight_ : 0; }
 
-bool TJPEGImage::IndexBlocks()
+bool TJPEGImage::IndexBlocks(int threads)
 {
     if (blockIndex_)
         return true;
     if (hasImage_ || !hasStream_ || state_ != JpegState::Loaded || pixelFormat_ == 1 || stream_.empty())
         return blockIndex_.has_value();
     const int orientation = ExifOrientation(metadata_.exif.data(), metadata_.exif.size());
-    blockIndex_ = IndexJpegBlocks(stream_.data(), stream_.size(), orientation);
+    blockIndex_ = IndexJpegBlocks(stream_.data(), stream_.size(), orientation, threads);
     if (!blockIndex_)
         return false;
     const bool swap = OrientationSwapsSides(orientation);

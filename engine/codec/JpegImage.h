@@ -114,8 +114,9 @@ public:
     // whose full decode is a plain 24-bit picture (see IndexJpegBlocks) has
     // its scan indexed here instead; Width and Height then give the upright
     // picture's size. False, and nothing changed, for any other source, an
-    // object holding an image, or an 8-bit pixel format. Throws EOutOfMemory.
-    bool IndexBlocks();
+    // object holding an image, or an 8-bit pixel format. A large scan is read
+    // on up to threads threads. Throws EOutOfMemory.
+    bool IndexBlocks(int threads = 1);
     bool BlocksIndexed() const { return blockIndex_.has_value(); }
     // The indexed picture at an eighth of its size, for a preview
     // (PreviewOfBlocks); empty without an index. One made ahead by

@@ -89,10 +89,10 @@ AheadState ReadFile(AheadFile& file, uint8_t defaultPixelFormat, const ResizeLim
     }
 }
 
-AheadState DecodeFile(AheadFile& file, bool indexBlocks)
+AheadState DecodeFile(AheadFile& file, bool indexBlocks, int indexThreads)
 {
     try {
-        if (indexBlocks && file.jpeg->IndexBlocks()) {
+        if (indexBlocks && file.jpeg->IndexBlocks(indexThreads)) {
             file.jpeg->MakeBlocksPreview();
             return AheadState::Decoded;
         }

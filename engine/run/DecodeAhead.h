@@ -72,7 +72,7 @@ AheadState LookAtFile(AheadFile& file);
 AheadState ReadFile(
     AheadFile& file, uint8_t defaultPixelFormat, const ResizeLimit& resize = {}, bool allPhotos = false);
 // With indexBlocks, a source that allows it has its scan indexed rather than
-// its picture decoded (TJPEGImage::IndexBlocks).
-AheadState DecodeFile(AheadFile& file, bool indexBlocks = false);
+// its picture decoded (TJPEGImage::IndexBlocks), on up to indexThreads threads.
+AheadState DecodeFile(AheadFile& file, bool indexBlocks = false, int indexThreads = 1);
 
 } // namespace vellumark

@@ -97,7 +97,7 @@ void StampEngine::LoadWorkingImageNow(const std::string& path)
 
 bool StampEngine::LoadPartOnly(TJPEGImage& fresh)
 {
-    if (!running_ || extras_.reencode != Reencode::StampedBlocks || !fresh.IndexBlocks())
+    if (!running_ || extras_.reencode != Reencode::StampedBlocks || !fresh.IndexBlocks(IndexThreads()))
         return false;
     // Only the part under the stamp is decoded at full size; a window shows
     // the photo at a fraction of it.

@@ -29,6 +29,7 @@
 #include "engine/run/StampPlan.h"
 #include "engine/run/StartPhotoDecode.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -153,6 +154,9 @@ private:
     // fresh codec object's scan and decodes the preview reduced; false, and
     // nothing decoded, when the source needs its whole decode.
     bool LoadPartOnly(TJPEGImage& fresh);
+    // The threads the window's thread may read a scan with: the run's
+    // workers while none of them is busy with files of their own.
+    int IndexThreads() const { return pipeline_ ? 1 : std::max(runWorkers_.count, 1); }
     // The part under the stamp decoded and drawn on; false when the whole
     // picture has to be decoded after all.
     bool DrawOnStampedPart(const StampPlan& plan);

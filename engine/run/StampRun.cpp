@@ -121,7 +121,7 @@ void StampEngine::ReadFirstPhotoAhead()
     if (first.identity == undrawnDecodeOf_ && workingJpeg_ && workingJpeg_->Resizing() == extras_.Resizing())
         return;
     if (ReadFile(first, defaultPixelFormat_, extras_.Resizing(), readsAllPhotos_) != AheadState::Loaded ||
-        DecodeFile(first, extras_.reencode == Reencode::StampedBlocks) != AheadState::Decoded)
+        DecodeFile(first, extras_.reencode == Reencode::StampedBlocks, IndexThreads()) != AheadState::Decoded)
         return;
     firstAhead_ = std::move(first);
 }
