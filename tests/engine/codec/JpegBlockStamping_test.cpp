@@ -9,6 +9,7 @@
 #include "tests/support/BareJpeg.h"
 #include "tests/support/MetadataFixtures.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TexturedJpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -22,57 +23,7 @@ namespace vellumark::test {
 
 namespace {
 
-struct Source {
-    const char* name;
-    int width;
-    int height;
-    int h; // the luminance's sampling factors; 0 for a gray source
-    int v;
-    int restartInterval = 0;
-    bool progressive = false;
-    int quality = 85;
-    bool optimized = false; // Huffman tables fitted to the picture
-};
-
-// A photo-like picture: gradients with a little texture, so that every block
-// holds coefficients of its own.
-std::vector<uint8_t> MakeSource(const Source& s, const std::vector<std::pair<int, std::vector<uint8_t>>>& markers = {})
-{
-    return barejpeg::Compress("fixture", [&](jpeg_compress_struct& c) {
-        const bool gray = s.h == 0;
-        c.image_width = static_cast<JDIMENSION>(s.width);
-        c.image_height = static_cast<JDIMENSION>(s.height);
-        c.input_components = gray ? 1 : 3;
-        c.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
-        jpeg_set_defaults(&c);
-        jpeg_set_quality(&c, s.quality, TRUE);
-        if (!gray) {
-            c.comp_info[0].h_samp_factor = s.h;
-            c.comp_info[0].v_samp_factor = s.v;
-        }
-        c.restart_interval = static_cast<unsigned>(s.restartInterval);
-        c.optimize_coding = s.optimized ? TRUE : FALSE;
-        if (s.progressive)
-            jpeg_simple_progression(&c);
-        jpeg_start_compress(&c, TRUE);
-        for (const auto& [code, payload] : markers)
-            jpeg_write_marker(&c, code, payload.data(), static_cast<unsigned>(payload.size()));
-        std::vector<uint8_t> row(static_cast<size_t>(s.width) * static_cast<size_t>(c.input_components));
-        while (c.next_scanline < c.image_height) {
-            const int y = static_cast<int>(c.next_scanline);
-            for (int x = 0; x < s.width; ++x) {
-                for (int k = 0; k < c.input_components; ++k) {
-                    const int texture = ((x * 7 + y * 13 + k * 5) * 2654435761u >> 27) & 31;
-                    row[static_cast<size_t>(x * c.input_components + k)] =
-                        static_cast<uint8_t>((x * 3 + y * 2 + k * 60) % 200 + texture);
-                }
-            }
-            JSAMPROW rows[1] = {row.data()};
-            jpeg_write_scanlines(&c, rows, 1);
-        }
-        jpeg_finish_compress(&c);
-    }).Bytes();
-}
+using Source = barejpeg::TexturedSource;
 
 struct Component {
     int h = 1;
@@ -222,7 +173,7 @@ TEST(JpegBlockStamping, CopiedEntropyCodeDecodesAsEveryBlockCodedAgain)
         {37, 29, 101, 61}, {150, 100, 260, 180}, {64, 32, 65, 33}, {0, 0, 40, 20}, {0, 0, 0, 0}};
     int kept = 0;
     for (const Source& s : sources) {
-        const std::vector<uint8_t> source = MakeSource(s);
+        const std::vector<uint8_t> source = barejpeg::MakeTexturedJpeg(s);
         for (const PictureArea& area : areas) {
             SCOPED_TRACE(
                 std::string(s.name) + ", area at " + std::to_string(area.left) + "," + std::to_string(area.top));
@@ -273,7 +224,7 @@ TEST(JpegBlockStamping, StampedPartWritesWhatTheWholePictureWrites)
         ExifFixture exif;
         exif.orientation = orientation;
         for (const Source& s : sources) {
-            const std::vector<uint8_t> source = MakeSource(s, {{JPEG_APP0 + 1, MakeExif(exif).app1}});
+            const std::vector<uint8_t> source = barejpeg::MakeTexturedJpeg(s, {{JPEG_APP0 + 1, MakeExif(exif).app1}});
             const std::optional<BlockIndex> index = IndexJpegBlocks(source.data(), source.size(), orientation);
             // Fitted tables may lack a code that the splicing needs.
             if (!index) {
@@ -324,11 +275,11 @@ TEST(JpegBlockStamping, StampedPartWritesWhatTheWholePictureWrites)
 TEST(JpegBlockStamping, OnlySequentialColourSourcesAreIndexed)
 {
     EXPECT_FALSE(IndexJpegBlocks(nullptr, 0, 1));
-    EXPECT_FALSE(
-        IndexJpegBlocks(MakeSource({"gray", 64, 48, 0, 0}).data(), MakeSource({"gray", 64, 48, 0, 0}).size(), 1));
-    const std::vector<uint8_t> progressive = MakeSource({"progressive", 64, 48, 2, 2, 0, true});
+    EXPECT_FALSE(IndexJpegBlocks(barejpeg::MakeTexturedJpeg({"gray", 64, 48, 0, 0}).data(),
+        barejpeg::MakeTexturedJpeg({"gray", 64, 48, 0, 0}).size(), 1));
+    const std::vector<uint8_t> progressive = barejpeg::MakeTexturedJpeg({"progressive", 64, 48, 2, 2, 0, true});
     EXPECT_FALSE(IndexJpegBlocks(progressive.data(), progressive.size(), 1));
-    std::vector<uint8_t> cut = MakeSource({"4:2:0", 64, 48, 2, 2});
+    std::vector<uint8_t> cut = barejpeg::MakeTexturedJpeg({"4:2:0", 64, 48, 2, 2});
     ASSERT_TRUE(IndexJpegBlocks(cut.data(), cut.size(), 1));
     std::vector<uint8_t> badTable = cut;
     cut.resize(cut.size() - 40);
@@ -359,7 +310,7 @@ TEST(JpegBlockStamping, KeepsEveryBlockOutsideTheStampsMcus)
     // Inside, across the right and bottom edges, and over one block alone.
     const PictureArea areas[] = {{37, 29, 101, 61}, {150, 100, 260, 180}, {64, 32, 65, 33}};
     for (const Source& s : sources) {
-        const std::vector<uint8_t> source = MakeSource(s);
+        const std::vector<uint8_t> source = barejpeg::MakeTexturedJpeg(s);
         const Coefficients before = ReadCoefficients(source);
         const int mcuWidth = s.h == 0 ? 8 : 8 * s.h;
         const int mcuHeight = s.h == 0 ? 8 : 8 * s.v;
@@ -393,7 +344,7 @@ TEST(JpegBlockStamping, KeepsEveryBlockOutsideTheStampsMcus)
 
 TEST(JpegBlockStamping, NothingStampedKeepsEveryBlock)
 {
-    const std::vector<uint8_t> source = MakeSource({"4:2:0", 120, 90, 2, 2, 4, true});
+    const std::vector<uint8_t> source = barejpeg::MakeTexturedJpeg({"4:2:0", 120, 90, 2, 2, 4, true});
     const PictureArea offThePicture {200, 200, 300, 300};
     Bitmap picture;
     DecodeJpegBytes(source.data(), source.size(), false, picture);
@@ -407,7 +358,7 @@ TEST(JpegBlockStamping, NothingStampedKeepsEveryBlock)
 TEST(JpegBlockStamping, GrayscaleAndProgressiveOutputKeepTheBlocksToo)
 {
     const Source s {"4:2:0", 203, 141, 2, 2, 2};
-    const std::vector<uint8_t> source = MakeSource(s);
+    const std::vector<uint8_t> source = barejpeg::MakeTexturedJpeg(s);
     const PictureArea area {150, 100, 260, 180};
     const PictureArea mcus = McusOf(area, 16, 16, s.width, s.height);
     const Coefficients before = ReadCoefficients(source);
@@ -435,7 +386,7 @@ TEST(JpegBlockStamping, GrayscaleAndProgressiveOutputKeepTheBlocksToo)
 TEST(JpegBlockStamping, IndexedPictureGivesItsColours)
 {
     const Source s {"4:2:0", 120, 90, 2, 2};
-    const std::vector<uint8_t> source = MakeSource(s);
+    const std::vector<uint8_t> source = barejpeg::MakeTexturedJpeg(s);
     Bitmap indexed;
     DecodeJpegBytes(source.data(), source.size(), true, indexed);
     ASSERT_EQ(indexed.Layout(), PixelLayout::Indexed8);
@@ -455,7 +406,7 @@ TEST(JpegBlockStamping, TurnedPhotoKeepsItsStoredFrameAndOrientation)
     ExifFixture exif;
     exif.orientation = 6; // stored on its side: the viewer turns it a quarter clockwise
     const Source s {"4:2:0", 203, 141, 2, 2};
-    const std::vector<uint8_t> source = MakeSource(s, {{JPEG_APP0 + 1, MakeExif(exif).app1}});
+    const std::vector<uint8_t> source = barejpeg::MakeTexturedJpeg(s, {{JPEG_APP0 + 1, MakeExif(exif).app1}});
     // Upright the photo is 141 x 203; the stamp goes at its bottom right.
     const PictureArea area {90, 170, 141, 203};
     const Bitmap upright = Stamped(source, area);
@@ -512,7 +463,7 @@ TEST(JpegBlockStamping, SourcesThatCannotKeepTheirBlocksSayWhy)
         const char* reason;
     };
     // A table's first step cleared, which the decoder takes and an encoder would divide by.
-    std::vector<uint8_t> zeroStep = MakeSource({"4:2:0", 64, 48, 2, 2});
+    std::vector<uint8_t> zeroStep = barejpeg::MakeTexturedJpeg({"4:2:0", 64, 48, 2, 2});
     zeroStep[FindMarker(zeroStep, 0xDB) + 5] = 0;
     const Case cases[] = {
         {MakeJpeg(cmyk), "CMYK colours"},
@@ -527,13 +478,13 @@ TEST(JpegBlockStamping, SourcesThatCannotKeepTheirBlocksSayWhy)
         EXPECT_EQ(WhyBlocksCannotBeKept(c.jpeg.data(), c.jpeg.size()), c.reason);
         EXPECT_THROW(StampJpegBlocks(c.jpeg.data(), c.jpeg.size(), {0, 0, 8, 8}, picture, 1, {}), Exception);
     }
-    const std::vector<uint8_t> fine = MakeSource({"4:2:0", 64, 48, 2, 2});
+    const std::vector<uint8_t> fine = barejpeg::MakeTexturedJpeg({"4:2:0", 64, 48, 2, 2});
     EXPECT_EQ(WhyBlocksCannotBeKept(fine.data(), fine.size()), "");
 }
 
 TEST(JpegBlockStamping, PictureOfAnotherSizeIsRefused)
 {
-    const std::vector<uint8_t> source = MakeSource({"4:2:0", 64, 48, 2, 2});
+    const std::vector<uint8_t> source = barejpeg::MakeTexturedJpeg({"4:2:0", 64, 48, 2, 2});
     Bitmap small;
     small.Reset(32, 48, PixelLayout::Rgb24);
     EXPECT_THROW(StampJpegBlocks(source.data(), source.size(), {40, 8, 60, 20}, small, 1, {}), EBlocksNotKept);
@@ -550,7 +501,7 @@ TEST(JpegBlockStamping, PictureOfAnotherSizeIsRefused)
 // again, nor reads past its data.
 TEST(JpegBlockStamping, ChangedByteInTheScanIsCopiedOnlyWhereItDecodes)
 {
-    const std::vector<uint8_t> clean = MakeSource({"4:2:0, restarts", 120, 90, 2, 2, 4});
+    const std::vector<uint8_t> clean = barejpeg::MakeTexturedJpeg({"4:2:0, restarts", 120, 90, 2, 2, 4});
     size_t scan = 2;
     while (clean[scan + 1] != 0xDA)
         scan += 2 + (static_cast<size_t>(clean[scan + 2]) << 8 | clean[scan + 3]);
@@ -581,7 +532,7 @@ TEST(JpegBlockStamping, ChangedByteInTheScanIsCopiedOnlyWhereItDecodes)
 
 TEST(JpegBlockStamping, DamagedDataIsNotKept)
 {
-    std::vector<uint8_t> source = MakeSource({"4:2:0", 120, 90, 2, 2});
+    std::vector<uint8_t> source = barejpeg::MakeTexturedJpeg({"4:2:0", 120, 90, 2, 2});
     source.resize(source.size() * 2 / 3); // cut off in the middle of the scan
     Bitmap picture;
     DecodeJpegBytes(source.data(), source.size(), false, picture);

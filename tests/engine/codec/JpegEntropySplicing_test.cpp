@@ -6,6 +6,7 @@
 #include "engine/codec/JpegEntropySplicing.h"
 #include "tests/support/BareJpeg.h"
 #include "tests/support/ScanOfJpeg.h"
+#include "tests/support/TexturedJpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -19,50 +20,7 @@ namespace vellumark::test {
 
 namespace {
 
-struct Source {
-    const char* name;
-    int width;
-    int height;
-    int h; // the luminance's sampling factors; 0 for a gray source
-    int v;
-    int restartInterval = 0; // MCUs
-    bool optimized = false; // Huffman tables fitted to the picture
-};
-
-// Gradients with a little texture, so that codes of many lengths occur.
-std::vector<uint8_t> MakeSource(const Source& s)
-{
-    return barejpeg::Compress("fixture", [&](jpeg_compress_struct& c) {
-        const bool gray = s.h == 0;
-        c.image_width = static_cast<JDIMENSION>(s.width);
-        c.image_height = static_cast<JDIMENSION>(s.height);
-        c.input_components = gray ? 1 : 3;
-        c.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
-        jpeg_set_defaults(&c);
-        jpeg_set_quality(&c, 90, TRUE);
-        if (!gray) {
-            c.comp_info[0].h_samp_factor = s.h;
-            c.comp_info[0].v_samp_factor = s.v;
-        }
-        c.restart_interval = static_cast<unsigned>(s.restartInterval);
-        c.optimize_coding = s.optimized ? TRUE : FALSE;
-        jpeg_start_compress(&c, TRUE);
-        std::vector<uint8_t> row(static_cast<size_t>(s.width) * static_cast<size_t>(c.input_components));
-        while (c.next_scanline < c.image_height) {
-            const int y = static_cast<int>(c.next_scanline);
-            for (int x = 0; x < s.width; ++x) {
-                for (int k = 0; k < c.input_components; ++k) {
-                    const int texture = ((x * 7 + y * 13 + k * 5) * 2654435761u >> 26) & 63;
-                    row[static_cast<size_t>(x * c.input_components + k)] =
-                        static_cast<uint8_t>((x * 3 + y * 2 + k * 60) % 180 + texture);
-                }
-            }
-            JSAMPROW rows[1] = {row.data()};
-            jpeg_write_scanlines(&c, rows, 1);
-        }
-        jpeg_finish_compress(&c);
-    }).Bytes();
-}
+using Source = barejpeg::TexturedSource;
 
 std::string Describe(const ScanPlace& p)
 {
@@ -106,14 +64,14 @@ const Source kSources[] = {
     {"4:2:0", 203, 141, 2, 2},
     {"4:2:0, 640 x 480", 640, 480, 2, 2},
     {"4:2:2", 203, 141, 2, 1},
-    {"4:4:4, fitted tables", 203, 141, 1, 1, 0, true},
+    {"4:4:4, fitted tables", 203, 141, 1, 1, 0, false, 85, true},
     {"gray", 203, 141, 0, 0},
     {"one MCU row", 300, 16, 2, 2},
     {"one MCU column", 16, 300, 2, 2},
     {"4:2:0, restart every 3 MCUs", 203, 141, 2, 2, 3},
     {"4:2:2, restart every MCU", 203, 141, 2, 1, 1},
     {"4:2:0, restart every row", 320, 240, 2, 2, 20},
-    {"gray, restart every 7 blocks, fitted tables", 203, 141, 0, 0, 7, true},
+    {"gray, restart every 7 blocks, fitted tables", 203, 141, 0, 0, 7, false, 85, true},
 };
 
 } // namespace
@@ -122,7 +80,7 @@ TEST(IndexScan, InChunksGivesWhatOneReadingGives)
 {
     for (const Source& s : kSources) {
         SCOPED_TRACE(s.name);
-        const std::vector<uint8_t> jpeg = MakeSource(s);
+        const std::vector<uint8_t> jpeg = barejpeg::MakeTexturedJpeg(s);
         barejpeg::ScanOfJpeg scan;
         ASSERT_TRUE(barejpeg::ReadScanOf(jpeg.data(), jpeg.size(), scan));
         ScanIndex one;
@@ -140,7 +98,7 @@ TEST(IndexScan, DamagedScanInChunksGivesWhatOneReadingGives)
     const Source damaged[] = {kSources[1], kSources[4], kSources[7], kSources[9]};
     for (const Source& s : damaged) {
         SCOPED_TRACE(s.name);
-        const std::vector<uint8_t> clean = MakeSource(s);
+        const std::vector<uint8_t> clean = barejpeg::MakeTexturedJpeg(s);
         barejpeg::ScanOfJpeg scan;
         ASSERT_TRUE(barejpeg::ReadScanOf(clean.data(), clean.size(), scan));
         const auto start = static_cast<size_t>(scan.request.scan - clean.data());
@@ -172,7 +130,7 @@ TEST(IndexScan, BlocksIndexOnThreadsIsTheOneOfOneThread)
 {
     for (const Source& s : {Source {"4:2:0", 1200, 800, 2, 2}, Source {"4:2:2, restarts", 1200, 800, 2, 1, 9}}) {
         SCOPED_TRACE(s.name);
-        const std::vector<uint8_t> jpeg = MakeSource(s);
+        const std::vector<uint8_t> jpeg = barejpeg::MakeTexturedJpeg(s);
         ASSERT_GT(jpeg.size(), size_t {256 * 1024});
         const std::optional<BlockIndex> one = IndexJpegBlocks(jpeg.data(), jpeg.size(), 6, 1);
         const std::optional<BlockIndex> many = IndexJpegBlocks(jpeg.data(), jpeg.size(), 6, 8);
