@@ -14,7 +14,6 @@
 #include "cli/StandardStreams.h"
 #include "cli/StopSignals.h"
 #include "cli/UsageError.h"
-#include "engine/drawing/FontConfigurationLoad.h"
 #include "engine/listing/PathText.h"
 
 #include <algorithm>
@@ -119,10 +118,6 @@ int RunCommand(const std::vector<std::string>& arguments)
         return Print(HelpText());
     if (command.action == Command::Action::Version)
         return Print(VersionText());
-    // A run draws its text after reading the settings, listing the names and
-    // decoding the first photo; fontconfig reads its configuration beside them.
-    if (!command.dryRun)
-        StartLoadingFontConfiguration();
 
     const StopSignals signals;
     CommandChoices choices;

@@ -17,7 +17,6 @@
 
 #include "bench/QuietHost.h"
 #include "bench/compare/FixedOptions.h"
-#include "engine/drawing/FontConfigurationLoad.h"
 #include "engine/run/RunWorkers.h"
 #include "engine/run/StampEngine.h"
 #include "settings/AddedStampChoices.h"
@@ -164,8 +163,6 @@ int main(int argc, char** argv)
 {
     try {
         Request request = ParseArguments(argc, argv);
-        // As the command does: fontconfig loads while the photo is listed and decoded.
-        StartLoadingFontConfiguration();
         Stamp(request);
         return 0;
     } catch (const UsageError& e) {

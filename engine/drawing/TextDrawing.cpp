@@ -2,7 +2,6 @@
 
 #include "base/Errors.h"
 #include "base/Rounding.h"
-#include "engine/drawing/FontConfigurationLoad.h"
 #include "engine/drawing/FontFace.h"
 #include "engine/drawing/FontResolver.h"
 #include "engine/drawing/GlyphLayout.h"
@@ -16,6 +15,8 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace vellumark {
@@ -101,6 +102,11 @@ struct TextRenderer::Impl {
     // installed font has the character.
     std::map<std::pair<std::string, uint32_t>, FontFace*> fallbacks;
 
+    // fontconfig loading its configuration ahead (LoadFontsAhead); every
+    // resolution waits for it.
+    std::thread configurationLoad;
+    bool configurationAsked = false;
+
     // The last laid-out line: a batch run draws the same text on every file.
     const FontFace* lineFace = nullptr;
     std::string lineName;
@@ -108,9 +114,12 @@ struct TextRenderer::Impl {
     std::string lineText;
     LineLayout line;
 
-    // A load started ahead (LoadFontsAhead or the program itself) ends with
-    // the renderer at the latest; every resolution waits for it.
-    ~Impl() { AwaitFontConfiguration(); }
+    ~Impl() { AwaitConfiguration(); }
+    void AwaitConfiguration()
+    {
+        if (configurationLoad.joinable())
+            configurationLoad.join();
+    }
     // Faces are dropped only here, before a call's work begins, so that no
     // face in use goes away during it.
     void LimitCache();
@@ -197,7 +206,7 @@ FontFace& TextRenderer::Impl::FaceFor(const std::string& name)
 {
     if (auto it = byName.find(name); it != byName.end())
         return *it->second;
-    AwaitFontConfiguration();
+    AwaitConfiguration();
     FontFace* face = nullptr;
     try {
         face = &FaceOf(ResolveFont(name));
@@ -214,7 +223,7 @@ FontFace* TextRenderer::Impl::FallbackFor(const std::string& name, uint32_t char
     const auto key = std::make_pair(name, character);
     if (auto it = fallbacks.find(key); it != fallbacks.end())
         return it->second;
-    AwaitFontConfiguration();
+    AwaitConfiguration();
     FontFace* face = nullptr;
     try {
         if (const auto font = ResolveFontForCharacter(name, character))
@@ -332,15 +341,20 @@ TextRenderer::~TextRenderer() = default;
 
 void TextRenderer::LoadFontsAhead()
 {
-    if (!impl_->faces.empty())
+    if (impl_->configurationAsked || !impl_->faces.empty())
         return;
-    StartLoadingFontConfiguration();
+    impl_->configurationAsked = true;
+    try {
+        impl_->configurationLoad = std::thread(LoadFontConfiguration);
+    } catch (const std::system_error&) {
+        // Without a thread the first resolution loads it, as it always could.
+    }
 }
 
 std::string TextRenderer::ListedFamily(const std::string& name)
 {
     // fontconfig is not to be asked while it loads on the other thread.
-    AwaitFontConfiguration();
+    impl_->AwaitConfiguration();
     return vellumark::ListedFamily(name, InstalledFamilies());
 }
 

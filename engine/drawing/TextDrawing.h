@@ -79,8 +79,7 @@ public:
     // Starts loading the font configuration on a thread of its own, for a
     // caller with other work to do before its first drawing (a run decoding
     // its first photo); the first call that needs a face waits for it. Does
-    // nothing once a face is loaded or the loading has started in this
-    // process (FontConfigurationLoad.h).
+    // nothing once a face is loaded or the loading has started.
     void LoadFontsAhead();
 
     // The installed family that the window's typeface list selects for name
