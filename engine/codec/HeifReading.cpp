@@ -9,8 +9,13 @@
 #include "engine/codec/PhotoLibraries.h"
 #include "engine/codec/PhotoReading.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace vellumark {
@@ -114,12 +119,41 @@ std::vector<uint8_t> ReadHeifExif(const uint8_t* data, size_t size)
     return metadata.exif;
 }
 
-DecodedPhoto ReadHeifPhoto(const uint8_t* data, size_t size, uint64_t maxPixels)
+namespace {
+
+// libheif bounds each side of every picture it reads, not their area. A
+// first reading allows the square of the limit's area; a picture refused for
+// a longer side is read again with that side allowed, once the size libheif
+// names is within the limit. So the bound holds for every size libheif finds,
+// those HeifDeclaredSizes does not know among them, and a long panorama
+// still reads.
+constexpr int kMostHeifReadings = 4;
+
+struct SideRefused {
+    int64_t width = 0;
+    int64_t height = 0;
+    std::string message;
+};
+
+// libheif's failure, or its refusal of a picture beyond its bound by size.
+void CheckWithinBound(const heif_error& error)
+{
+    long long width = 0;
+    long long height = 0;
+    const char* size = error.message ? std::strstr(error.message, "Image size ") : nullptr;
+    if (error.code == heif_error_Memory_allocation_error && error.subcode == heif_suberror_Security_limit_exceeded &&
+        size && std::sscanf(size, "Image size %lldx%lld", &width, &height) == 2)
+        throw SideRefused {width, height, error.message};
+    Check(error);
+}
+
+DecodedPhoto ReadHeifWithin(const uint8_t* data, size_t size, uint64_t maxPixels, int longestSide)
 {
     const std::unique_ptr<heif_context, ContextFree> context(Libheif().heif_context_alloc());
     if (!context)
         throw EOutOfMemory("Out of memory while decoding a HEIF photo");
-    Check(Libheif().heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr));
+    Libheif().heif_context_set_maximum_image_size_limit(context.get(), longestSide);
+    CheckWithinBound(Libheif().heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr));
     heif_image_handle* primary = nullptr;
     Check(Libheif().heif_context_get_primary_image_handle(context.get(), &primary));
     const std::unique_ptr<heif_image_handle, HandleFree> handle(primary);
@@ -139,7 +173,7 @@ DecodedPhoto ReadHeifPhoto(const uint8_t* data, size_t size, uint64_t maxPixels)
     const std::unique_ptr<heif_decoding_options, OptionsFree> options(Libheif().heif_decoding_options_alloc());
     options->convert_hdr_to_8bit = 1;
     heif_image* decodedImage = nullptr;
-    Check(Libheif().heif_decode_image(handle.get(), &decodedImage, heif_colorspace_RGB,
+    CheckWithinBound(Libheif().heif_decode_image(handle.get(), &decodedImage, heif_colorspace_RGB,
         alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get()));
     const std::unique_ptr<heif_image, ImageFree> image(decodedImage);
 
@@ -156,6 +190,25 @@ DecodedPhoto ReadHeifPhoto(const uint8_t* data, size_t size, uint64_t maxPixels)
         canvas.PutRow(y, plane + static_cast<size_t>(y) * static_cast<size_t>(stride));
     photo.picture = canvas.Finish();
     return photo;
+}
+
+} // namespace
+
+DecodedPhoto ReadHeifPhoto(const uint8_t* data, size_t size, uint64_t maxPixels)
+{
+    // libheif refuses a side as long as its bound.
+    int64_t longestSide = static_cast<int64_t>(std::sqrt(static_cast<double>(maxPixels))) + 1;
+    for (int reading = 1;; ++reading) {
+        try {
+            return ReadHeifWithin(data, size, maxPixels, static_cast<int>(longestSide));
+        } catch (const SideRefused& refused) {
+            CheckPhotoSize(PhotoFormat::Heif, refused.width, refused.height, maxPixels);
+            const int64_t longer = std::max(refused.width, refused.height);
+            if (reading == kMostHeifReadings || longer < longestSide || longer >= std::numeric_limits<int>::max())
+                throw EPhotoFile(PhotoFormat::Heif, refused.message);
+            longestSide = longer + 1;
+        }
+    }
 }
 
 } // namespace vellumark

@@ -314,6 +314,23 @@ TEST(PhotoReading, DamagedAndOversizedFilesAreRefusedWithTheFormatsName)
         "PNG error: the picture is too large: 20000 x 20000 pixels (the limit is 268 megapixels)");
 }
 
+TEST(PhotoReading, ALongHeifWithinTheLimitReadsAndOneBeyondItIsRefused)
+{
+    // libheif bounds sides, not areas: a panorama longer than the square of
+    // the limit's area still reads when its area is within the limit.
+    PhotoRecipe recipe;
+    recipe.width = 640;
+    recipe.height = 64;
+    recipe.pixel = Distinct;
+    const std::vector<uint8_t> heif = EncodeHeif(recipe);
+    const uint64_t area = 640 * 64;
+    const DecodedPhoto photo = ReadHeifPhoto(heif.data(), heif.size(), area);
+    EXPECT_EQ(photo.picture.Width(), 640);
+    EXPECT_EQ(photo.picture.Height(), 64);
+    EXPECT_THROW_MESSAGE((void)ReadHeifPhoto(heif.data(), heif.size(), area - 1), EPhotoFile,
+        "HEIF error: the picture is too large: 640 x 64 pixels (the limit is 0 megapixels)");
+}
+
 TEST(PhotoReading, LoadingTellsTheFormatAndKeepsNoStream)
 {
     TJPEGImage jpeg;
