@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -121,18 +120,15 @@ std::vector<uint8_t> ReadHeifExif(const uint8_t* data, size_t size)
 
 namespace {
 
-// libheif bounds each side of every picture it reads, not their area. A
-// first reading allows the square of the limit's area; a picture refused for
-// a longer side is read again with that side allowed, once the size libheif
-// names is within the limit. So the bound holds for every size libheif finds,
-// those HeifDeclaredSizes does not know among them, and a long panorama
-// still reads.
-constexpr int kMostHeifReadings = 4;
-
+// libheif bounds each side of every picture it reads, not their area, and it
+// finds sizes by rules of its own (a grid's, an overlay's, a tile's), some of
+// which no reading of the boxes here sees. Allowed a square of the limit's
+// area, it holds every one of them to the limit. A longer side cannot be
+// allowed for one picture without allowing it for all, so a panorama longer
+// than that square's side is refused, in its own words.
 struct SideRefused {
     int64_t width = 0;
     int64_t height = 0;
-    std::string message;
 };
 
 // libheif's failure, or its refusal of a picture beyond its bound by size.
@@ -143,7 +139,7 @@ void CheckWithinBound(const heif_error& error)
     const char* size = error.message ? std::strstr(error.message, "Image size ") : nullptr;
     if (error.code == heif_error_Memory_allocation_error && error.subcode == heif_suberror_Security_limit_exceeded &&
         size && std::sscanf(size, "Image size %lldx%lld", &width, &height) == 2)
-        throw SideRefused {width, height, error.message};
+        throw SideRefused {width, height};
     Check(error);
 }
 
@@ -196,18 +192,16 @@ DecodedPhoto ReadHeifWithin(const uint8_t* data, size_t size, uint64_t maxPixels
 
 DecodedPhoto ReadHeifPhoto(const uint8_t* data, size_t size, uint64_t maxPixels)
 {
-    // libheif refuses a side as long as its bound.
-    int64_t longestSide = static_cast<int64_t>(std::sqrt(static_cast<double>(maxPixels))) + 1;
-    for (int reading = 1;; ++reading) {
-        try {
-            return ReadHeifWithin(data, size, maxPixels, static_cast<int>(longestSide));
-        } catch (const SideRefused& refused) {
-            CheckPhotoSize(PhotoFormat::Heif, refused.width, refused.height, maxPixels);
-            const int64_t longer = std::max(refused.width, refused.height);
-            if (reading == kMostHeifReadings || longer < longestSide || longer >= std::numeric_limits<int>::max())
-                throw EPhotoFile(PhotoFormat::Heif, refused.message);
-            longestSide = longer + 1;
-        }
+    const auto longestSide = static_cast<int64_t>(std::sqrt(static_cast<double>(maxPixels)));
+    try {
+        // libheif refuses a side as long as its bound.
+        return ReadHeifWithin(data, size, maxPixels, static_cast<int>(longestSide + 1));
+    } catch (const SideRefused& refused) {
+        CheckPhotoSize(PhotoFormat::Heif, refused.width, refused.height, maxPixels);
+        throw EPhotoFile(PhotoFormat::Heif,
+            FormatMessage("the picture is too large: %lld x %lld pixels (the limit is %lld pixels a side)",
+                static_cast<long long>(refused.width), static_cast<long long>(refused.height),
+                static_cast<long long>(longestSide)));
     }
 }
 

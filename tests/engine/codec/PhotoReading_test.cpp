@@ -314,21 +314,21 @@ TEST(PhotoReading, DamagedAndOversizedFilesAreRefusedWithTheFormatsName)
         "PNG error: the picture is too large: 20000 x 20000 pixels (the limit is 268 megapixels)");
 }
 
-TEST(PhotoReading, ALongHeifWithinTheLimitReadsAndOneBeyondItIsRefused)
+TEST(PhotoReading, HeifPicturesAreHeldToASquareOfTheLimitsArea)
 {
-    // libheif bounds sides, not areas: a panorama longer than the square of
-    // the limit's area still reads when its area is within the limit.
+    // libheif bounds sides, not areas, so every picture it reads, those only
+    // it finds among them, is held to the square of the limit's area.
     PhotoRecipe recipe;
-    recipe.width = 640;
+    recipe.width = 64;
     recipe.height = 64;
     recipe.pixel = Distinct;
-    const std::vector<uint8_t> heif = EncodeHeif(recipe);
-    const uint64_t area = 640 * 64;
-    const DecodedPhoto photo = ReadHeifPhoto(heif.data(), heif.size(), area);
-    EXPECT_EQ(photo.picture.Width(), 640);
-    EXPECT_EQ(photo.picture.Height(), 64);
-    EXPECT_THROW_MESSAGE((void)ReadHeifPhoto(heif.data(), heif.size(), area - 1), EPhotoFile,
-        "HEIF error: the picture is too large: 640 x 64 pixels (the limit is 0 megapixels)");
+    const std::vector<uint8_t> square = EncodeHeif(recipe);
+    EXPECT_EQ(ReadHeifPhoto(square.data(), square.size(), 64 * 64).picture.Width(), 64);
+    recipe.width = 640;
+    const std::vector<uint8_t> wide = EncodeHeif(recipe);
+    EXPECT_THROW_MESSAGE((void)ReadHeifPhoto(wide.data(), wide.size(), 640 * 64), EPhotoFile,
+        "HEIF error: the picture is too large: 640 x 64 pixels (the limit is 202 pixels a side)");
+    EXPECT_EQ(ReadHeifPhoto(wide.data(), wide.size(), 640 * 640).picture.Width(), 640);
 }
 
 TEST(PhotoReading, LoadingTellsTheFormatAndKeepsNoStream)
